@@ -1,0 +1,141 @@
+#include "codec/decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "codec/convert.h"
+#include "codec/encoder.h"
+#include "codec/errors.h"
+#include "codec/text.h"
+
+namespace orvanel {
+namespace {
+
+constexpr std::u16string_view kExampleBits =
+    u"001100000011010000000001001100011100100001100001011011100100000000010001001010101000"
+    u"100000000001";
+
+struct Expected {
+  std::u16string_view epc, header, filter, partition, company, item, serial, urn;
+};
+
+constexpr Expected kExamples[] = {
+    {u"30340131C8616E40112A8801", u"30", u"001", u"5", u"19570", u"99769", u"288000001",
+     u"19570.99769.288000001"},
+    {u"30340131c8616e40112a8801", u"30", u"001", u"5", u"19570", u"99769", u"288000001",
+     u"19570.99769.288000001"},
+    {u"3034FFFFFFFFFFFFFFFFFFFF", u"30", u"001", u"5", u"4194303", u"1048575",
+     u"274877906943", u"4194303.1048575.274877906943"},
+    {u"3020FFFFFFFFFFFFFFFFFFFF", u"30", u"001", u"0", u"274877906943", u"15", u"274877906943",
+     u"274877906943.15.274877906943"},
+    {u"000000000000000000000000", u"00", u"000", u"0", u"0", u"0", u"0", u"0.0.0"},
+};
+
+TEST(Decoder, SplitsTheFields) {
+  for (const auto& x : kExamples) {
+    SCOPED_TRACE(toUtf8(x.epc));
+    DecoderOutputs out;
+    out.workingBits = u"stale";
+    ASSERT_TRUE(Decode(x.epc, out));
+    EXPECT_EQ(out.header, x.header);
+    EXPECT_EQ(out.filter, x.filter);
+    EXPECT_EQ(out.partition, x.partition);
+    EXPECT_EQ(out.company, x.company);
+    EXPECT_EQ(out.item, x.item);
+    EXPECT_EQ(out.serial, x.serial);
+    EXPECT_EQ(out.urn, x.urn);
+    EXPECT_EQ(out.bitsDisplay, HexStrToBitStr(x.epc));
+    EXPECT_TRUE(out.workingBits.empty());
+  }
+  DecoderOutputs out;
+  Decode(kExamples[0].epc, out);
+  EXPECT_EQ(out.bitsDisplay, kExampleBits);
+}
+
+TEST(Decoder, WrongLengthDoesNothing) {
+  for (const auto epc : {u"30340131C8616E40112A880", u"30340131C8616E40112A88011", u""}) {
+    DecoderOutputs out;
+    out.header = u"kept";
+    EXPECT_FALSE(Decode(epc, out));
+    EXPECT_EQ(out.header, u"kept");
+    EXPECT_TRUE(out.bitsDisplay.empty());
+  }
+}
+
+TEST(Decoder, BadCharacterLeavesTheVisibleOutputs) {
+  struct Case {
+    std::u16string_view epc, offending;
+    std::size_t workingBits;  // bits of the pairs before the bad one
+  } const cases[] = {
+      {u"30340131C8616E40112A880G", u"$G", 88},
+      {u"30340131C8616E40112A88 1", u"$ ", 88},
+      {u"3034XY31C8616E40112A8801", u"$Y", 16},  // a pair is read right to left
+      {u"G034XY31C8616E40112A8801", u"$G", 0},
+  };
+  for (const auto& c : cases) {
+    DecoderOutputs out;
+    Decode(kExamples[0].epc, out);
+    const DecoderOutputs before = out;
+    out.workingBits = u"previous";
+    try {
+      Decode(c.epc, out);
+      ADD_FAILURE() << toUtf8(c.epc);
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(e.offendingText(), c.offending);
+    }
+    EXPECT_EQ(out.bitsDisplay, before.bitsDisplay);
+    EXPECT_EQ(out.urn, before.urn);
+    EXPECT_EQ(out.header, before.header);
+    if (c.workingBits == 0) {
+      EXPECT_EQ(out.workingBits, u"previous");
+    } else {
+      EXPECT_EQ(out.workingBits, HexStrToBitStr(c.epc.substr(0, c.workingBits / 4)));
+    }
+  }
+}
+
+TEST(Decoder, PartitionSevenShowsNoNumbers) {
+  DecoderOutputs out;
+  Decode(kExamples[0].epc, out);
+  try {
+    Decode(u"303C0131C8616E40112A8801", out);
+    ADD_FAILURE();
+  } catch (const InvalidInputError& e) {
+    EXPECT_STREQ(e.what(), "分区值 7 无效：SGTIN-96 的分区值为 0 到 6");
+  }
+  EXPECT_EQ(out.header, u"30");
+  EXPECT_EQ(out.filter, u"001");
+  EXPECT_EQ(out.partition, u"7");
+  EXPECT_EQ(out.bitsDisplay, HexStrToBitStr(u"303C0131C8616E40112A8801"));
+  EXPECT_TRUE(out.company.empty() && out.item.empty() && out.serial.empty() && out.urn.empty());
+}
+
+std::u16string randomDigits(std::mt19937& rng, int count) {
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::u16string s;
+  for (int i = 0; i < count; ++i) s += static_cast<char16_t>(u'0' + digit(rng));
+  return s;
+}
+
+TEST(Decoder, EveryEncodedDigitInputDecodesBack) {
+  std::mt19937 rng(96);
+  for (int i = 0; i < 3000; ++i) {
+    EncoderState state;
+    state.inputs = {randomDigits(rng, 12), randomDigits(rng, 9), IntToText(4 + i % 3), u"30",
+                    u"001", u"0"};
+    std::vector<std::u16string> list;
+    ASSERT_TRUE(GenerateOne(state, appendTo(list)));
+    DecoderOutputs out;
+    ASSERT_TRUE(Decode(list.at(0), out));
+    const auto& in = state.inputs;
+    ASSERT_EQ(out.company, IntToText(TextToInt(in.upc.substr(0, 6)))) << toUtf8(in.upc);
+    ASSERT_EQ(out.item, IntToText(TextToInt(in.upc.substr(6, 5)))) << toUtf8(in.upc);
+    ASSERT_EQ(out.serial, IntToText(TextToInt(in.serial)));
+    ASSERT_EQ(out.partition, in.partition);
+    ASSERT_EQ(out.urn, state.urn);
+  }
+}
+
+}  // namespace
+}  // namespace orvanel

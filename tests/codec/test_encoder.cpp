@@ -1,0 +1,269 @@
+#include "codec/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include "codec/errors.h"
+#include "codec/text.h"
+
+namespace orvanel {
+namespace {
+
+// The encode tab's defaults.
+EncoderState defaults() {
+  EncoderState state;
+  state.inputs = {u"019570997696", u"288000001", u"5", u"30", u"001", u"0"};
+  return state;
+}
+
+bool operator==(const EncodeBitFields& a, const EncodeBitFields& b) {
+  return a.header == b.header && a.filter == b.filter && a.partition == b.partition &&
+         a.company == b.company && a.item == b.item && a.serial == b.serial;
+}
+
+bool sameState(const EncoderState& a, const EncoderState& b) {
+  const auto& x = a.inputs;
+  const auto& y = b.inputs;
+  return x.upc == y.upc && x.serial == y.serial && x.partition == y.partition &&
+         x.header == y.header && x.filter == y.filter && x.quantity == y.quantity &&
+         a.itemReference == b.itemReference && a.bits == b.bits && a.urn == b.urn;
+}
+
+// Retained results set to markers, to see which ones a failed run rewrote.
+EncoderState withMarkers(EncoderState state) {
+  state.itemReference = u"old";
+  state.bits = {u"old", u"old", u"old", u"old", u"old", u"old"};
+  state.urn = u"old";
+  return state;
+}
+
+TEST(Encoder, DefaultsGiveTheWorkedExample) {
+  EncoderState state = defaults();
+  std::vector<std::u16string> list;
+  ASSERT_TRUE(GenerateOne(state, appendTo(list)));
+  EXPECT_EQ(list, std::vector<std::u16string>{u"30340131C8616E40112A8801"});
+  EXPECT_EQ(state.urn, u"19570.99769.288000001");
+  EXPECT_EQ(state.itemReference, u"99769");
+  const EncodeBitFields expected{u"00110000", u"001", u"101", u"000000000100110001110010",
+                                 u"00011000010110111001",
+                                 u"00000000010001001010101000100000000001"};
+  EXPECT_TRUE(state.bits == expected);
+  EXPECT_EQ(state.inputs.serial, u"288000001");  // generating does not advance
+}
+
+TEST(Encoder, WorkedExamplesByPartitionAndSerial) {
+  struct Case {
+    std::u16string_view partition, serial, epc;
+  } const cases[] = {
+      {u"5", u"288000001", u"30340131C8616E40112A8801"},
+      {u"5", u"288000002", u"30340131C8616E40112A8802"},
+      {u"6", u"288000001", u"3038131C80616E40112A8801"},
+      {u"4", u"288000001", u"3030002639616E40112A8801"},
+      {u" +5", u"288000001", u"30340131C8616E40112A8801"},  // any integer text
+  };
+  for (const auto& c : cases) {
+    EncoderState state = defaults();
+    state.inputs.partition = c.partition;
+    state.inputs.serial = c.serial;
+    std::vector<std::u16string> list;
+    GenerateOne(state, appendTo(list));
+    EXPECT_EQ(list, std::vector<std::u16string>{std::u16string(c.epc)}) << toUtf8(c.partition);
+  }
+}
+
+TEST(Encoder, WrongLengthsDoNothing) {
+  struct Case {
+    std::u16string_view upc, serial;
+  } const cases[] = {{u"01957099769", u"288000001"},
+                     {u"0195709976961", u"288000001"},
+                     {u"019570997696", u"28800000"},
+                     {u"019570997696", u""}};
+  for (const auto& c : cases) {
+    EncoderState state = withMarkers(defaults());
+    state.inputs.upc = c.upc;
+    state.inputs.serial = c.serial;
+    state.inputs.quantity = u"3";
+    const EncoderState before = state;
+    std::vector<std::u16string> list;
+    EXPECT_FALSE(GenerateOne(state, appendTo(list)));
+    GenerateBatch(state, appendTo(list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(sameState(state, before));
+  }
+}
+
+TEST(Encoder, CheckDigitIsNeitherUsedNorVerified) {
+  EncoderState state = defaults();
+  state.inputs.upc = u"01957099769X";
+  std::vector<std::u16string> list;
+  GenerateOne(state, appendTo(list));
+  EXPECT_EQ(list, std::vector<std::u16string>{u"30340131C8616E40112A8801"});
+}
+
+TEST(Encoder, BatchAdvancesTheSerial) {
+  EncoderState state = defaults();
+  state.inputs.quantity = u"3";
+  std::vector<std::u16string> list;
+  GenerateBatch(state, appendTo(list));
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"30340131C8616E40112A8801",
+                                               u"30340131C8616E40112A8802",
+                                               u"30340131C8616E40112A8803"}));
+  EXPECT_EQ(state.inputs.serial, u"288000004");
+  EXPECT_EQ(state.urn, u"19570.99769.288000003");
+
+  GenerateBatch(state, appendTo(list));  // a second batch continues
+  EXPECT_EQ(list.back(), u"30340131C8616E40112A8806");
+  EXPECT_EQ(state.inputs.serial, u"288000007");
+}
+
+TEST(Encoder, BatchQuantityRules) {
+  EncoderState state = defaults();
+  std::vector<std::u16string> list;
+  for (const auto quantity : {u"0", u"-2"}) {
+    state.inputs.quantity = quantity;
+    GenerateBatch(state, appendTo(list));
+  }
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(state.inputs.serial, u"288000001");
+
+  state.inputs.quantity = u"";
+  EXPECT_THROW(
+      try { GenerateBatch(state, appendTo(list)); } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+        throw;
+      },
+      ConversionError);
+}
+
+// A failed run leaves what it had written and no line.
+TEST(Encoder, ConversionErrorLeavesFieldsWrittenSoFar) {
+  struct Case {
+    const char* name;
+    std::u16string_view upc, serial, partition, offending;
+    std::size_t rewritten;  // retained results rewritten, in the order of preparation
+  } const cases[] = {
+      {"partition", u"019570997696", u"288000001", u"5a", u"5a", 3},
+      {"company", u"01957a997696", u"288000001", u"5", u"01957a", 4},
+      {"item", u"0195709x7696", u"288000001", u"5", u"9x769", 5},
+      {"serial", u"019570997696", u"28800000a", u"5", u"28800000a", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncoderState state = withMarkers(defaults());
+    state.inputs.upc = c.upc;
+    state.inputs.serial = c.serial;
+    state.inputs.partition = c.partition;
+    std::vector<std::u16string> list;
+    try {
+      GenerateOne(state, appendTo(list));
+      ADD_FAILURE() << "no error";
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(e.offendingText(), c.offending);
+    }
+    const std::u16string* order[] = {&state.itemReference, &state.bits.header,
+                                     &state.bits.filter,   &state.bits.partition,
+                                     &state.bits.company,  &state.bits.item,
+                                     &state.bits.serial};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+      EXPECT_EQ(*order[i] != u"old", i < c.rewritten) << "field " << i;
+    }
+    EXPECT_EQ(state.urn, u"old");
+    EXPECT_TRUE(list.empty());
+  }
+}
+
+TEST(Encoder, FailedBatchAppendsNothingAndKeepsTheSerial) {
+  EncoderState state = defaults();
+  state.inputs.upc = u"0195709x7696";
+  state.inputs.quantity = u"5";
+  std::vector<std::u16string> list;
+  EXPECT_THROW(GenerateBatch(state, appendTo(list)), ConversionError);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(state.inputs.serial, u"288000001");
+}
+
+TEST(Encoder, PartitionWithoutARowIsRefusedBeforeAnythingChanges) {
+  for (const auto partition : {u"7", u"-1", u"100", u"$7"}) {
+    EncoderState state = withMarkers(defaults());
+    state.inputs.partition = partition;
+    state.inputs.quantity = u"2";
+    const EncoderState before = state;
+    std::vector<std::u16string> list;
+    for (const bool batch : {false, true}) {
+      try {
+        batch ? GenerateBatch(state, appendTo(list)) : void(GenerateOne(state, appendTo(list)));
+        ADD_FAILURE() << "accepted " << toUtf8(partition);
+      } catch (const InvalidInputError& e) {
+        EXPECT_NE(std::string(e.what()).find("0 到 6"), std::string::npos) << e.what();
+      }
+      EXPECT_TRUE(list.empty());
+      EXPECT_TRUE(sameState(state, before));
+    }
+  }
+}
+
+TEST(Encoder, NumbersOutsideTheirFieldAreRefusedByName) {
+  struct Case {
+    std::u16string_view upc, serial, partition;
+    const char* message;
+  } const cases[] = {
+      {u"019570997696", u"288000001", u"0", "商品项目代码 99769 超出范围：应为 0 到 15"},
+      {u"019570997696", u"288000001", u"3", "商品项目代码 99769 超出范围：应为 0 到 16383"},
+      {u"-19570997696", u"288000001", u"5", "厂商识别代码 -19570 超出范围：应为 0 到 16777215"},
+      {u"019570-97696", u"288000001", u"5", "商品项目代码 -9769 超出范围：应为 0 到 1048575"},
+      {u"019570997696", u"-00000001", u"5", "产品序列号 -1 超出范围：应为 0 到 274877906943"},
+      {u"019570997696", u"$FFFFFFFF", u"5", "产品序列号 -1 超出范围：应为 0 到 274877906943"},
+  };
+  for (const auto& c : cases) {
+    EncoderState state = defaults();
+    state.inputs.upc = c.upc;
+    state.inputs.serial = c.serial;
+    state.inputs.partition = c.partition;
+    std::vector<std::u16string> list;
+    try {
+      GenerateOne(state, appendTo(list));
+      ADD_FAILURE() << "accepted " << c.message;
+    } catch (const InvalidInputError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_TRUE(list.empty());
+  }
+  // The widest item reference that partition 3 holds still encodes.
+  EncoderState state = defaults();
+  state.inputs.upc = u"019570163836";
+  state.inputs.partition = u"3";
+  std::vector<std::u16string> list;
+  GenerateOne(state, appendTo(list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].size(), 24u);
+  EXPECT_EQ(state.urn, u"19570.16383.288000001");
+}
+
+TEST(Encoder, BatchStopsAtTheLastNineDigitSerial) {
+  EncoderState state = defaults();
+  state.inputs.serial = u"999999998";
+  state.inputs.quantity = u"3";
+  std::vector<std::u16string> list;
+  EXPECT_THROW(GenerateBatch(state, appendTo(list)), InvalidInputError);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(state.inputs.serial, u"999999998");
+
+  state.inputs.quantity = u"2";
+  GenerateBatch(state, appendTo(list));
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(state.urn, u"19570.99769.999999999");
+  EXPECT_EQ(state.inputs.serial, u"");  // no nine-digit serial follows
+}
+
+TEST(Encoder, HeaderOrFilterOfTheWrongWidthIsRefused) {
+  for (const auto& [header, filter] : {std::pair{u"3", u"001"}, std::pair{u"30", u"01"}}) {
+    EncoderState state = defaults();
+    state.inputs.header = header;
+    state.inputs.filter = filter;
+    std::vector<std::u16string> list;
+    EXPECT_THROW(GenerateOne(state, appendTo(list)), InvalidInputError);
+    EXPECT_TRUE(list.empty());
+  }
+}
+
+}  // namespace
+}  // namespace orvanel
