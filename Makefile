@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test run bench clean
+.PHONY: all setup build test test-asan fuzz run bench clean
 
 all: build
 
@@ -18,6 +18,15 @@ test: build
 
 run: build
 	@$(BUILD)/cli/sgtin96 --help
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+# Each libFuzzer target for FUZZ_SECONDS over its seed corpus.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 bench: build
 	@$(BUILD)/bench/orvanel_bench

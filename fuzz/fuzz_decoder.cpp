@@ -1,0 +1,62 @@
+// The decoder on any UTF-16 text: a decoded EPC re-assembles to its own bits.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "codec/convert.h"
+#include "codec/decoder.h"
+#include "codec/errors.h"
+#include "codec/sgtin96.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+std::u16string bitsOf(std::int64_t value, std::size_t width) {
+  std::u16string bits(width, u'0');
+  for (std::size_t i = 0; i < width; ++i) {
+    if ((value >> i) & 1) bits[width - 1 - i] = u'1';
+  }
+  return bits;
+}
+
+std::int64_t number(const std::u16string& decimal) {
+  std::int64_t value = 0;
+  for (const char16_t c : decimal) value = value * 10 + (c - u'0');
+  return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  using namespace orvanel;
+  FuzzedDataProvider data(bytes, size);
+  const bool exact = data.ConsumeIntegralInRange<int>(0, 7) != 0;
+  std::u16string epc = fuzz::text(data, exact ? 24 : 30, u"0123456789abcdefABCDEF");
+  if (exact) epc.resize(24, u'0');
+
+  DecoderOutputs out;
+  out.company = u"previous";
+  try {
+    if (!Decode(epc, out)) {
+      if (epc.size() == 24 || out.company != u"previous") std::abort();
+      return 0;
+    }
+  } catch (const ConversionError&) {
+    if (out.company != u"previous" || !out.bitsDisplay.empty()) std::abort();
+    return 0;
+  } catch (const InvalidInputError&) {
+    if (out.partition != u"7" || !out.company.empty() || !out.urn.empty()) std::abort();
+    return 0;
+  }
+
+  const auto row = sgtin96::partitionRow(number(out.partition));
+  if (!row || !out.workingBits.empty()) std::abort();
+  const std::u16string rebuilt = HexStrToBitStr(out.header) + out.filter +
+                                 bitsOf(number(out.partition), 3) +
+                                 bitsOf(number(out.company), row->companyBits) +
+                                 bitsOf(number(out.item), row->itemBits) +
+                                 bitsOf(number(out.serial), sgtin96::kSerial.width);
+  if (rebuilt != HexStrToBitStr(epc) || rebuilt != out.bitsDisplay) std::abort();
+  if (out.urn != out.company + u"." + out.item + u"." + out.serial) std::abort();
+  return 0;
+}

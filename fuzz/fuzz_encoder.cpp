@@ -1,0 +1,49 @@
+// The encoder on any inputs, including batches: every EPC it hands out is 24
+// upper-case hex digits and decodes back to the numbers it was made from.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "codec/convert.h"
+#include "codec/decoder.h"
+#include "codec/encoder.h"
+#include "codec/errors.h"
+#include "fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  using namespace orvanel;
+  FuzzedDataProvider data(bytes, size);
+  constexpr std::u16string_view kMostlyDigits = u"01234567890123456789 -+$x";
+  EncoderState state;
+  state.inputs.upc = fuzz::text(data, 13, kMostlyDigits);
+  state.inputs.serial = fuzz::text(data, 10, kMostlyDigits);
+  state.inputs.partition = fuzz::text(data, 3, u"0123456789-");
+  state.inputs.header = data.ConsumeBool() ? u"30" : fuzz::text(data, 3);
+  state.inputs.filter = data.ConsumeBool() ? u"001" : fuzz::text(data, 4, u"01a");
+  state.inputs.quantity = fuzz::text(data, 3, u"0123456789");
+  const bool batch = data.ConsumeBool();
+
+  const std::u16string upc = state.inputs.upc;
+  std::optional<std::int64_t> lastSerial;
+  const EpcSink check = [&](const std::u16string& epc, const std::u16string& urn) {
+    if (epc.size() != 24) std::abort();
+    for (const char16_t c : epc) {
+      if (!IsHexDigit(c) || (c >= u'a' && c <= u'f')) std::abort();
+    }
+    DecoderOutputs out;
+    if (!Decode(epc, out) || out.urn != urn) std::abort();
+    if (out.company != IntToText(TextToInt(upc.substr(0, 6)))) std::abort();
+    if (out.item != IntToText(TextToInt(upc.substr(6, 5)))) std::abort();
+    if (out.partition != IntToText(TextToInt(state.inputs.partition))) std::abort();
+    const std::int64_t serial = BitStrToInt(HexStrToBitStr(epc).substr(58));
+    if (out.serial != IntToText(serial) || (batch && serial > kLastSerial)) std::abort();
+    if (lastSerial && serial <= *lastSerial) std::abort();
+    lastSerial = serial;
+  };
+  try {
+    batch ? GenerateBatch(state, check) : void(GenerateOne(state, check));
+  } catch (const CodecError&) {
+  }
+  return 0;
+}
