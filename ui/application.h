@@ -1,0 +1,49 @@
+// The application object. Errors are not caught where they happen: the codec's
+// exceptions (and any other std::exception) that escape an event handler end
+// that handler and land here, where they are shown in a modal box titled
+// "Error" with the critical icon and one OK button; the window then carries on.
+#pragma once
+
+#include <QApplication>
+#include <QLocale>
+
+#include <functional>
+#include <memory>
+
+class QMessageBox;
+class QTranslator;
+
+class OrvanelApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  // Shows an error message to the user; the default opens the modal box.
+  using ErrorPresenter = std::function<void(const QString& message)>;
+
+  OrvanelApplication(int& argc, char** argv);
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Replaces how errors are shown (tests record them instead); an empty
+  // presenter restores the modal box. Returns the previous presenter.
+  static ErrorPresenter setErrorPresenter(ErrorPresenter presenter);
+
+  // Shows `message` through the current presenter.
+  static void showError(const QString& message);
+};
+
+// The text the error box shows: the message with a full stop appended when its
+// last character comes after "." in code order.
+QString errorBoxText(const QString& message);
+
+// The error box for `message`, ready to exec().
+std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* parent = nullptr);
+
+// Loads Qt's own texts (context menus, dialog buttons) for `locale` and
+// installs them; returns the installed translator (owned by `app`), or null
+// when Qt has no translation for that language.
+QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system());
+
+// Makes "WenQuanYi Micro Hei" the interface font where it is installed, so the
+// Chinese texts have their glyphs; returns whether it was found.
+bool useChineseUiFont(QApplication& app);

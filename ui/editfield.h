@@ -1,0 +1,35 @@
+// A single-line edit field whose maximum length holds for every way text gets
+// in. Typing and text set by the program are cut by QLineEdit itself; pasting
+// (keyboard, context menu, middle-click selection) goes through pasteFrom():
+// only the clipboard's first line is used, it replaces the selection and is cut
+// to the room left after removing the selection; with no room nothing changes.
+// Fields without a maximum length take text of any length.
+#pragma once
+
+#include <QClipboard>
+#include <QLineEdit>
+
+class QMenu;
+
+class EditField : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit EditField(QWidget* parent = nullptr);
+
+  // Pastes the first line of the clipboard under the rules above. A read-only
+  // field refuses it.
+  void pasteFrom(QClipboard::Mode mode = QClipboard::Clipboard);
+
+  // The standard context menu with its Paste entry bound to pasteFrom(); it
+  // opens as an ordinary pop-up window (see popUpContextMenu()).
+  QMenu* createContextMenu();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// The text before the first line break (CR or LF) of `text`.
+QString firstLine(const QString& text);
