@@ -8,8 +8,34 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <stdexcept>
+
 #include "qt_printers.h"
+#include "form_fixture.h"
 #include "ui/application.h"
+
+namespace {
+
+// Stands in for the codec's errors: derived from std::exception, what() is the
+// UTF-8 message.
+struct ConversionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Records what would be shown instead of opening the modal box.
+class RecordedErrors {
+ public:
+  RecordedErrors() {
+    previous_ = OrvanelApplication::setErrorPresenter([this](const QString& m) { messages << m; });
+  }
+  ~RecordedErrors() { OrvanelApplication::setErrorPresenter(std::move(previous_)); }
+  QStringList messages;
+
+ private:
+  OrvanelApplication::ErrorPresenter previous_;
+};
+
+}  // namespace
 
 TEST(ErrorBox, AppendsFullStopAfterCharactersPastThePeriod) {
   const struct {
@@ -35,6 +61,28 @@ TEST(ErrorBox, IsModalCriticalTitledErrorWithOneOk) {
   EXPECT_EQ(box->icon(), QMessageBox::Critical);
   EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
   EXPECT_EQ(box->buttons().size(), 1);
+}
+
+// An error thrown by a click handler ends that handler (what it wrote stays),
+// is shown, and the window carries on.
+TEST_F(FormTest, ErrorEscapingHandlerIsShownAndWindowCarriesOn) {
+  RecordedErrors errors;
+  const QString message = u"'１２ab' is not a valid integer value"_qs;
+  QObject::connect(form->btnToURI, &QPushButton::clicked, form.get(), [&] {
+    form->edtUrn->setText("written before the error");
+    throw ConversionError(message.toStdString());
+  });
+
+  click(form->btnToURI);
+  EXPECT_EQ(errors.messages, QStringList{message});
+  EXPECT_EQ(form->edtUrn->text(), "written before the error");
+
+  click(form->btnToURI);
+  EXPECT_EQ(errors.messages.size(), 2);
+  EXPECT_FALSE(form->btnToURI->isDown());
+  focus(form->edtQty);
+  type("7");
+  EXPECT_EQ(form->edtQty->text(), "07");
 }
 
 // Without a replacement the error opens the real modal box.
