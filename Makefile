@@ -16,8 +16,11 @@ build: setup
 test: build
 	@ctest --preset $(PRESET)
 
-run: build
-	@$(BUILD)/cli/sgtin96 --help
+# Opens the window; without a display it says so and stops before building.
+run:
+	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error make run: no display to open the Orvanel window on (DISPLAY and WAYLAND_DISPLAY are both unset)))
+	@$(MAKE) --no-print-directory build
+	@$(BUILD)/ui/orvanel
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
