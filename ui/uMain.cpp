@@ -1,7 +1,46 @@
 #include "ui/uMain.h"
 
+#include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codec/decoder.h"
+#include "codec/encoder.h"
+#include "ui/digitfilter.h"
+#include "ui/listfile.h"
+#include "ui/memo.h"
+
+namespace {
+
+// Edit fields and the codec texts they hold, read before an action and
+// written back after it, also when the action ends in an error.
+using FieldBindings = std::vector<std::pair<QLineEdit*, std::u16string*>>;
+
+void load(const FieldBindings& bindings) {
+  for (const auto& [field, text] : bindings) *text = field->text().toStdU16String();
+}
+
+void store(const FieldBindings& bindings) {
+  for (const auto& [field, text] : bindings) {
+    const QString value = QString::fromStdU16String(*text);
+    if (field->text() != value) field->setText(value);
+  }
+}
+
+QStringList memoLines(const QPlainTextEdit* memo) {
+  const QString text = memo->toPlainText();
+  return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+}  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setupUi(this);
@@ -17,6 +56,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   ScaledLayout1->setContent(pgEncode);
   ScaledLayout2->setContent(pgDecode);
+
+  for (QLineEdit* field : {edtCompanyCode, edtSerial, edtQty}) field->installEventFilter(this);
+  connect(btnToURI, &QPushButton::clicked, this, &TForm1::btnToURIClick);
+  connect(btn1, &QPushButton::clicked, this, &TForm1::btn1Click);
+  connect(btnTo2hex, &QPushButton::clicked, this, &TForm1::btnTo2hexClick);
+  connect(btnClear, &QPushButton::clicked, this, &TForm1::btnClearClick);
+  connect(btnSaveFile, &QPushButton::clicked, this, &TForm1::btnSaveFileClick);
+  connect(btn2, &QPushButton::clicked, this, &TForm1::btn2Click);
+
+  chooseSaveFile = [this](const QStringList& filters, QString& selected) {
+    return showSaveDialog(filters, selected);
+  };
 }
 
 void TForm1::centreOnScreen() {
@@ -24,4 +75,163 @@ void TForm1::centreOnScreen() {
   QRect frame = frameGeometry();
   frame.moveCenter(screenArea.center());
   move(frame.topLeft());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (watched == edtCompanyCode) return edtCompanyCodeKeyDown(key);
+      if (watched == edtSerial) return edtSerialKeyDown(key);
+      if (watched == edtQty) return edtQtyKeyDown(key);
+      break;
+    }
+    case QEvent::InputMethod: {
+      // Characters committed by an input method pass the same filter.
+      auto* input = static_cast<QInputMethodEvent*>(event);
+      if (!input->commitString().isEmpty()) {
+        input->setCommitString(filterDigits(input->commitString()), input->replacementStart(),
+                               input->replacementLength());
+      }
+      break;
+    }
+    case QEvent::MouseButtonDblClick:
+      doubleClicked_ = watched;
+      break;
+    case QEvent::MouseButtonRelease: {
+      // A click is a left-button release over the field; the release that
+      // ends a double-click does not count again.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const bool closesDoubleClick = std::exchange(doubleClicked_, nullptr) == watched;
+      const auto* field = static_cast<QWidget*>(watched);
+      if (mouse->button() != Qt::LeftButton || closesDoubleClick ||
+          !field->rect().contains(mouse->position().toPoint())) {
+        break;
+      }
+      if (watched == edtCompanyCode) edtCompanyCodeClick();
+      if (watched == edtSerial) edtSerialClick();
+      break;
+    }
+    case QEvent::FocusOut: {
+      // Leaving the field, not the window or into a context menu.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (watched == edtSerial && reason != Qt::ActiveWindowFocusReason &&
+          reason != Qt::PopupFocusReason) {
+        edtSerialExit();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::edtCompanyCodeClick() { edtCompanyCode->clear(); }
+
+bool TForm1::edtCompanyCodeKeyDown(QKeyEvent* key) { return !passesDigitFilter(*key); }
+
+void TForm1::edtSerialClick() { edtSerial->clear(); }
+
+bool TForm1::edtSerialKeyDown(QKeyEvent* key) { return !passesDigitFilter(*key); }
+
+void TForm1::edtSerialExit() {
+  // A serial may not start with 0: the first 0 becomes 1.
+  QString serial = edtSerial->text();
+  if (serial.startsWith(QLatin1Char('0'))) {
+    serial[0] = QLatin1Char('1');
+    edtSerial->setText(serial);
+  }
+}
+
+bool TForm1::edtQtyKeyDown(QKeyEvent* key) { return !passesDigitFilter(*key); }
+
+namespace {
+
+// Runs an encoder operation on the encode tab's fields. The generated EPCs
+// join the list in one update; fields are written back even when it throws.
+template <typename Operation>
+void runEncoder(Ui::TForm1& form, Operation operation) {
+  orvanel::EncoderState state;
+  const FieldBindings bindings = {
+      {form.edtCompanyCode, &state.inputs.upc},
+      {form.edtSerial, &state.inputs.serial},
+      {form.edtPartity16Hex, &state.inputs.partition},
+      {form.edtHead16, &state.inputs.header},
+      {form.edtFilter2Hex, &state.inputs.filter},
+      {form.edtQty, &state.inputs.quantity},
+      {form.edtItemReference, &state.itemReference},
+      {form.edtHead2Hex, &state.bits.header},
+      {form.edtfilter2, &state.bits.filter},
+      {form.edtPartity2Hex, &state.bits.partition},
+      {form.edtCompanyCode2Hex, &state.bits.company},
+      {form.edtitem2Hex, &state.bits.item},
+      {form.edtSerial2Hex, &state.bits.serial},
+      {form.edtUrn, &state.urn},
+  };
+  load(bindings);
+  QStringList generated;
+  const auto show = qScopeGuard([&] {
+    store(bindings);
+    appendLines(form.mmo1, generated);
+  });
+  operation(state, [&generated](const std::u16string& epc, const std::u16string&) {
+    generated += QString::fromStdU16String(epc);
+  });
+}
+
+}  // namespace
+
+void TForm1::btnToURIClick() {
+  runEncoder(*this, [](orvanel::EncoderState& state, const orvanel::EpcSink& sink) {
+    orvanel::GenerateOne(state, sink);
+  });
+}
+
+void TForm1::btn1Click() { runEncoder(*this, orvanel::GenerateBatch); }
+
+void TForm1::btnTo2hexClick() {
+  runEncoder(*this, [](orvanel::EncoderState& state, const orvanel::EpcSink&) {
+    orvanel::PrepareFields(state);
+  });
+}
+
+void TForm1::btnClearClick() { mmo1->clear(); }
+
+void TForm1::btnSaveFileClick() {
+  const QStringList lines = memoLines(mmo1);
+  if (lines.isEmpty()) return;
+  QString selectedFilter;
+  const QString path = chooseSaveFile(nameFilters(dlgSaveFile.filter), selectedFilter);
+  if (path.isEmpty()) return;
+  saveListFile(withDefaultExtension(path, selectedFilter), lines);
+}
+
+QString TForm1::showSaveDialog(const QStringList& nameFilters, QString& selectedFilter) {
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(nameFilters);
+  dialog.selectNameFilter(nameFilters.value(0));
+  // It replaces an existing file without asking.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  selectedFilter = dialog.selectedNameFilter();
+  return dialog.selectedFiles().constFirst();
+}
+
+void TForm1::btn2Click() {
+  orvanel::DecoderOutputs out;
+  const FieldBindings bindings = {
+      {edtEpcBin, &out.workingBits}, {edtHead, &out.header},     {edtfilter, &out.filter},
+      {edtPart, &out.partition},     {edtFactory, &out.company}, {edtProduct, &out.item},
+      {edtitemno, &out.serial},      {edtUrnEPC, &out.urn},
+  };
+  load(bindings);
+  out.bitsDisplay = mmo2->toPlainText().toStdU16String();
+  const auto show = qScopeGuard([&] {
+    store(bindings);
+    const QString bits = QString::fromStdU16String(out.bitsDisplay);
+    if (mmo2->toPlainText() != bits) mmo2->setPlainText(bits);
+  });
+  orvanel::Decode(edtEPC->text().toStdU16String(), out);
 }

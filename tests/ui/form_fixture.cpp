@@ -69,6 +69,13 @@ void FormTest::type(const QString& text) {
   for (QChar c : text) QTest::keyClick(form->windowHandle(), c.toLatin1());
 }
 
+void FormTest::typeCharacters(const QString& text) {
+  for (const uint character : text.toUcs4()) {
+    const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&character), 1);
+    QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key_unknown, one, Qt::NoModifier);
+  }
+}
+
 void FormTest::focus(QWidget* control) {
   if (ScaledLayout* view = viewOf(control)) view->setFocus(Qt::OtherFocusReason);
   control->setFocus(Qt::OtherFocusReason);

@@ -11,7 +11,21 @@
 
 #include <memory>
 
+#include "ui/application.h"
 #include "ui/uMain.h"
+
+// Records what the error box would show, instead of opening it.
+class RecordedErrors {
+ public:
+  RecordedErrors() {
+    previous_ = OrvanelApplication::setErrorPresenter([this](const QString& m) { messages << m; });
+  }
+  ~RecordedErrors() { OrvanelApplication::setErrorPresenter(std::move(previous_)); }
+  QStringList messages;
+
+ private:
+  OrvanelApplication::ErrorPresenter previous_;
+};
 
 class FormTest : public ::testing::Test {
  protected:
@@ -31,6 +45,9 @@ class FormTest : public ::testing::Test {
   void releaseAt(QPoint inWindow);
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   void type(const QString& text);
+  // Types `text` character by character, each as the key event a keyboard or
+  // input method would send (any character, not only Latin-1).
+  void typeCharacters(const QString& text);
 
   // Gives `control` the keyboard focus as the program would.
   void focus(QWidget* control);

@@ -22,19 +22,6 @@ struct ConversionError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Records what would be shown instead of opening the modal box.
-class RecordedErrors {
- public:
-  RecordedErrors() {
-    previous_ = OrvanelApplication::setErrorPresenter([this](const QString& m) { messages << m; });
-  }
-  ~RecordedErrors() { OrvanelApplication::setErrorPresenter(std::move(previous_)); }
-  QStringList messages;
-
- private:
-  OrvanelApplication::ErrorPresenter previous_;
-};
-
 }  // namespace
 
 TEST(ErrorBox, AppendsFullStopAfterCharactersPastThePeriod) {

@@ -1,0 +1,110 @@
+#include "ui/listfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+const QStringList kTwo = {"30340131C8616E40112A8801", "30340131C8616E40112A8802"};
+
+TEST(ListFile, LinesJoinedByCrLfWithoutBom) {
+  QTemporaryDir dir;
+  const QString one = dir.filePath("one.csv");
+  saveListFile(one, {kTwo[0]});
+  EXPECT_EQ(readAll(one), QByteArray("30340131C8616E40112A8801"));
+
+  const QString two = dir.filePath("two.txt");
+  saveListFile(two, kTwo);
+  EXPECT_EQ(readAll(two), QByteArray("30340131C8616E40112A8801\r\n30340131C8616E40112A8802"));
+  EXPECT_EQ(readAll(two).size(), 26 * 2 - 2);
+}
+
+TEST(ListFile, ReplacesAnExistingFileWholly) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.csv");
+  saveListFile(path, QStringList(100, kTwo[0]));
+  saveListFile(path, {kTwo[1]});
+  EXPECT_EQ(readAll(path), QByteArray("30340131C8616E40112A8802"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.csv"});
+}
+
+TEST(ListFile, MissingFolderIsCannotCreate) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("no/such/folder/list.csv");
+  try {
+    saveListFile(path, kTwo);
+    ADD_FAILURE();
+  } catch (const FileError& e) {
+    const std::string expected = "Cannot create file \"" + path.toStdString() + "\". ";
+    EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected);
+    EXPECT_GT(std::string(e.what()).size(), expected.size());  // the system's reason follows
+  }
+}
+
+TEST(ListFile, FolderInTheWayIsCannotCreate) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.csv");
+  QDir(dir.path()).mkdir("list.csv");
+  try {
+    saveListFile(path, kTwo);
+    ADD_FAILURE();
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + path.toStdString() + "\". ", 0), 0u)
+        << e.what();
+  }
+  EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+// A write that fails part-way (here: past a file-size limit) raises "Stream
+// write error", leaves the old file as it was and no temporary file behind.
+TEST(ListFile, FailedWriteLeavesTheOldFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.csv");
+  saveListFile(path, {kTwo[0]});
+
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  try {
+    saveListFile(path, QStringList(1000, kTwo[1]));
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_STREQ(e.what(), "Stream write error");
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(readAll(path), QByteArray("30340131C8616E40112A8801"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.csv"});
+}
+
+TEST(ListFile, DialogFiltersAndExtensions) {
+  const QStringList filters =
+      nameFilters("'CSV文本文件(*.csv)|*.csv|'TXT文本文件(*.txt)|*.txt");
+  EXPECT_EQ(filters, (QStringList{"'CSV文本文件(*.csv)", "'TXT文本文件(*.txt)"}));
+  EXPECT_EQ(nameFilters("Lists|*.lst"), QStringList{"Lists (*.lst)"});
+
+  EXPECT_EQ(withDefaultExtension("/tmp/epcs", filters[0]), "/tmp/epcs.csv");
+  EXPECT_EQ(withDefaultExtension("/tmp/epcs", filters[1]), "/tmp/epcs.txt");
+  EXPECT_EQ(withDefaultExtension("/tmp/epcs.dat", filters[0]), "/tmp/epcs.dat");
+}
+
+}  // namespace

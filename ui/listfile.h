@@ -1,0 +1,26 @@
+// The saved list file: the generated EPCs in their order, joined by CR LF with
+// no break after the last line, as plain ASCII without a byte-order mark. The
+// file is written beside the target and moved over it only when complete, so
+// a failed save leaves an existing file as it was.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// "Cannot create file "<path>". <reason>" or "Stream write error".
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes `lines` to `path`, creating or replacing it without asking.
+void saveListFile(const QString& path, const QStringList& lines);
+
+// The save dialog's "text|pattern|text|pattern" filter as Qt name filters.
+QStringList nameFilters(const QString& filter);
+
+// `path` with the extension of `nameFilter`'s pattern ("*.csv" gives ".csv")
+// added when the file name has none.
+QString withDefaultExtension(const QString& path, const QString& nameFilter);
