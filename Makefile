@@ -33,6 +33,7 @@ fuzz: setup
 
 bench: build
 	@$(BUILD)/bench/orvanel_bench
+	@$(BUILD)/bench/orvanel_bench_window
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 // The real program under a private Xvfb: its window comes up titled
-// "Orvanel V1.0" with a 474 x 592 client area in the middle of the screen; a
-// screenshot of the screen is left in the build folder.
+// "Orvanel V1.0" with a 474 x 592 client area in the middle of the screen (a
+// screenshot of the screen is left in the build folder), and a user's short
+// session driven through xdotool and the clipboard through xclip.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -40,39 +42,72 @@ QString run(const QProcessEnvironment& env, const QString& program, const QStrin
 
 }  // namespace
 
-TEST(Smoke, RealProgramOpensItsWindow) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  const QString xdotool = QStandardPaths::findExecutable("xdotool");
-  const QString import = QStandardPaths::findExecutable("import");
-  if (xvfb.isEmpty() || xdotool.isEmpty() || import.isEmpty())
-    GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+// Starts a private Xvfb and the real program on it, and drives it.
+class RealProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb = QStandardPaths::findExecutable("Xvfb");
+    xdotoolPath = QStandardPaths::findExecutable("xdotool");
+    import = QStandardPaths::findExecutable("import");
+    xclip = QStandardPaths::findExecutable("xclip");
+    if (xvfb.isEmpty() || xdotoolPath.isEmpty() || import.isEmpty() || xclip.isEmpty())
+      GTEST_SKIP() << "needs Xvfb, xdotool, xclip and ImageMagick's import";
 
-  // Xvfb picks a free display itself and writes its number once it is ready.
-  Process server;
-  server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                      QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight)});
-  ASSERT_TRUE(server.waitForStarted(3000));
-  QByteArray displayNumber;
-  const QDeadlineTimer ready(5000);
-  while (!displayNumber.contains('\n') && server.waitForReadyRead(int(ready.remainingTime())))
-    displayNumber += server.readAllStandardOutput();
-  ASSERT_TRUE(displayNumber.contains('\n')) << "Xvfb did not start";
+    // Xvfb picks a free display itself and writes its number once it is ready.
+    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                        QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight)});
+    ASSERT_TRUE(server.waitForStarted(3000));
+    QByteArray displayNumber;
+    const QDeadlineTimer ready(5000);
+    while (!displayNumber.contains('\n') && server.waitForReadyRead(int(ready.remainingTime())))
+      displayNumber += server.readAllStandardOutput();
+    ASSERT_TRUE(displayNumber.contains('\n')) << "Xvfb did not start";
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", ":" + QString::fromLatin1(displayNumber.trimmed()));
-  env.remove("QT_QPA_PLATFORM");
-  env.remove("WAYLAND_DISPLAY");
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(displayNumber.trimmed()));
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
 
-  Process program;
-  program.setProcessEnvironment(env);
-  program.start(ORVANEL_GUI_PROGRAM, {});
-  ASSERT_TRUE(program.waitForStarted(3000));
+    program.setProcessEnvironment(env);
+    program.start(ORVANEL_GUI_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(3000));
 
-  const QString window =
-      run(env, xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Orvanel V1\\.0$"}, 8000)
-          .section('\n', 0, 0);
-  ASSERT_FALSE(window.isEmpty()) << "no window titled \"Orvanel V1.0\"";
-  const QString geometry = run(env, xdotool, {"getwindowgeometry", window});
+    window = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Orvanel V1\\.0$"}, 8000)
+                 .section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty()) << "no window titled \"Orvanel V1.0\"";
+  }
+
+  QString xdotool(const QStringList& args, int timeoutMs = 5000) {
+    return run(env, xdotoolPath, args, timeoutMs);
+  }
+
+  // Clicks the point (x, y) of the window's client area.
+  void clickAt(int x, int y) {
+    xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click",
+             "1"});
+    QThread::msleep(250);
+  }
+
+  void typeText(const QString& text) {
+    xdotool({"type", "--delay", "20", text});
+    QThread::msleep(200);
+  }
+
+  void keys(const QString& chord) {
+    xdotool({"key", chord});
+    QThread::msleep(200);
+  }
+
+  QString clipboard() { return run(env, xclip, {"-o", "-selection", "clipboard"}); }
+
+  QString xvfb, xdotoolPath, import, xclip;
+  QProcessEnvironment env;
+  Process server, program;
+  QString window;
+};
+
+TEST_F(RealProgram, OpensItsWindow) {
+  const QString geometry = xdotool({"getwindowgeometry", window});
   EXPECT_TRUE(geometry.contains("Geometry: 474x592")) << geometry.toStdString();
   EXPECT_TRUE(geometry.contains(QStringLiteral("Position: %1,%2")
                                     .arg((kScreenWidth - 474) / 2)
@@ -92,4 +127,32 @@ TEST(Smoke, RealProgramOpensItsWindow) {
 
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(5000));
+}
+
+// Type, click, batch and copy the list out; then decode a typed EPC and copy
+// its URN body. Places are the design's, the window being at its design size.
+TEST_F(RealProgram, UserSessionThroughTheClipboard) {
+  clickAt(260, 185);  // the UPC-A field empties on the click
+  typeText("0614141abc123455");
+  clickAt(260, 222);  // the serial field
+  typeText("012345678");
+  clickAt(404, 93);   // 生成EPC: the serial's leading 0 becomes 1 first
+  clickAt(432, 221);  // the quantity
+  keys("BackSpace");
+  typeText("2");
+  clickAt(404, 169);  // 批量产生EPC
+  clickAt(200, 400);  // the list
+  keys("ctrl+a");
+  keys("ctrl+c");
+  EXPECT_EQ(clipboard(),
+            "303403BF980AF88006B2424E\n303403BF980AF88006B2424E\n303403BF980AF88006B2424F");
+
+  clickAt(112, 577);  // the EPC解码 tab
+  clickAt(300, 20);   // the EPC field
+  typeText("30340131c8616e40112a8801");
+  clickAt(80, 526);   // EPC解码
+  clickAt(300, 463);  // the URN body
+  keys("ctrl+a");
+  keys("ctrl+c");
+  EXPECT_EQ(clipboard(), "19570.99769.288000001");
 }
