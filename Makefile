@@ -16,10 +16,12 @@ build: setup
 test: build
 	@ctest --preset $(PRESET)
 
-# Opens the window; without a display it says so and stops before building.
-run:
-	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error make run: no display to open the Orvanel window on (DISPLAY and WAYLAND_DISPLAY are both unset)))
-	@$(MAKE) --no-print-directory build
+# Builds and opens the window; without a display it says so in one line.
+run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display to open the Orvanel window on (DISPLAY and WAYLAND_DISPLAY are both unset)" >&2; \
+	  exit 1; \
+	fi
 	@$(BUILD)/ui/orvanel
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
