@@ -1,228 +1,706 @@
 #include "cli/commands.h"
 
-#include <istream>
-#include <ostream>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "codec/convert.h"
-#include "codec/decoder.h"
 #include "codec/encoder.h"
+#include "codec/epc96.h"
 #include "codec/errors.h"
 #include "codec/sgtin96.h"
+#include "codec/tds.h"
 #include "codec/text.h"
+#include "orvanel/version.h"
 
 namespace orvanel::cli {
 namespace {
 
 constexpr std::string_view kProgram = "sgtin96";
+constexpr std::string_view kVersion = "sgtin96 (Orvanel) " ORVANEL_VERSION "\n";
 
-constexpr std::string_view kMainHelp =
-    "Usage: sgtin96 COMMAND [OPTIONS] [ARGS]\n"
-    "GS1 SGTIN-96 EPCs from UPC-A numbers, and back.\n"
-    "\n"
-    "Commands:\n"
-    "  encode   UPC-A and serial to 24-hex-digit EPCs\n"
-    "  decode   EPCs to header, filter, partition, company, item, serial\n"
-    "\n"
-    "Run 'sgtin96 COMMAND --help' for a command's options.\n"
-    "Exit status: 0 success, 1 bad input, 2 wrong usage.\n";
+constexpr std::string_view kMainHelp = R"(Usage: sgtin96 COMMAND [OPTIONS] [ARGUMENTS]
+Makes and reads GS1 SGTIN-96 EPCs, the 96-bit identities written into the
+RFID tags of trade items. It follows the GS1 Tag Data Standard (TDS) and the
+usual Unix conventions: options go before or after the arguments, '--' ends
+them, results go to standard output and problems to standard error.
 
-constexpr std::string_view kEncodeHelp =
-    "Usage: sgtin96 encode [--partition P] [--count N] [--with-urn] UPC SERIAL\n"
-    "Prints the SGTIN-96 EPC (24 upper-case hex digits) for a 12-digit UPC-A\n"
-    "and a 9-digit serial, or N EPCs for consecutive serials from SERIAL.\n"
-    "The company number is UPC digits 1-6, the item number digits 7-11;\n"
-    "header 30, filter 001.\n"
-    "\n"
-    "  --partition P   partition 0 to 6 (default 5)\n"
-    "  --count N       number of consecutive serials (default 1)\n"
-    "  --with-urn      append a tab and the URN body company.item.serial\n"
-    "  --help          show this help\n";
+Commands:
+  encode   EPCs from a GTIN, a pure identity or tag URI, or a UPC-A
+  decode   EPCs checked and shown as fields, URIs and GTIN-14
 
-constexpr std::string_view kDecodeHelp =
-    "Usage: sgtin96 decode [EPC...]\n"
-    "Prints, for each 24-hex-digit EPC, one line of tab-separated fields:\n"
-    "header, filter, partition, company prefix, item reference, serial and\n"
-    "URN body. Without EPC arguments, reads one EPC per line from standard input.\n"
-    "\n"
-    "  --help          show this help\n";
+Options:
+  -h, --help     show this help; 'sgtin96 COMMAND --help' shows a command's
+      --version  show the version
 
-// Long inputs (a pasted file, say) are shortened in messages.
-constexpr std::size_t kShownInputLength = 40;
+Exit status: 0 when all went well, 1 when some input was refused or a read
+or write failed, 2 when the command line itself was wrong.
+)";
 
-// An error that ends the command with its exit code and message.
+constexpr std::string_view kEncodeHelp = R"(Usage: sgtin96 encode [OPTIONS] --gtin GTIN --company-prefix-length L SERIAL
+       sgtin96 encode [OPTIONS] --uri URI
+       sgtin96 encode [OPTIONS] UPC-A SERIAL
+Prints the SGTIN-96 EPC of a trade item and serial number as 24 upper-case
+hex digits; with --count, one line each for consecutive serial numbers.
+
+  GTIN    a GTIN-14, or a GTIN-8, -12 or -13 that is padded with zeros to 14
+          digits; the check digit must be right. The company prefix length
+          L (6 to 12) chooses the partition: 12 - L.
+  URI     a pure identity URI such as urn:epc:id:sgtin:0614141.812345.6789,
+          or a tag URI such as urn:epc:tag:sgtin-96:3.0614141.812345.6789,
+          which carries its own filter.
+  SERIAL  0 to 274877906943, written in decimal without leading zeros.
+  UPC-A   12 digits, taken as the Orvanel window takes them: the company
+          number is digits 1 to 6, the item number digits 7 to 11, the check
+          digit is not used, partition 5 unless --partition says otherwise.
+          Here SERIAL has nine digits and a batch stays within 100000000 to
+          999999999.
+
+Options:
+  -g, --gtin GTIN                encode from a GTIN
+  -c, --company-prefix-length L  how many digits of the GTIN (after the
+                                 indicator) are the GS1 company prefix
+  -u, --uri URI                  encode from a pure identity or tag URI
+  -p, --partition P              the partition of the UPC-A form, 0 to 6
+      --filter F                 filter value 0 to 7 (default 1, point-of-sale
+                                 trade item)
+  -n, --count N                  N EPCs for serials SERIAL to SERIAL + N - 1;
+                                 a batch that would pass the last serial is
+                                 refused whole
+  -l, --long                     print the columns of 'sgtin96 decode' rather
+                                 than the EPC alone
+      --with-urn                 add a column urn_body: company.item.serial
+                                 without padding, as the window shows it
+  -f, --format FORMAT            tsv (default), csv or json, as for decode
+  -h, --help                     show this help
+      --version                  show the version
+
+Whatever encode prints, decode accepts: a UPC-A whose item number does not
+fit the partition's digits, for instance, is refused, naming the rule.
+
+Examples:
+  sgtin96 encode --gtin 80614141123458 -c 7 6789
+  sgtin96 encode --uri urn:epc:id:sgtin:0614141.812345.6789 --long
+  sgtin96 encode --count 3 019570997696 288000001
+)";
+
+constexpr std::string_view kDecodeHelp = R"(Usage: sgtin96 decode [OPTIONS] [EPC...]
+Checks each EPC (24 hex digits, either case) against the GS1 Tag Data
+Standard and prints one line for it. Without EPC arguments it reads one EPC
+per line from standard input. Blank lines are skipped; CR LF line ends and a
+UTF-8 byte-order mark at the start are accepted. A bad EPC is reported on
+standard error, with its line number, and decoding goes on to the end; the
+exit status is then 1.
+
+An EPC is refused unless TDS allows it as an SGTIN-96: header 30 (another
+header is named with its scheme, such as 31 SSCC-96), partition 0 to 6, a
+company prefix below 10^L and an item reference below 10^K, where L = 12 -
+partition and K = partition + 1 are their digit counts.
+
+Columns, in this order:
+  epc                the EPC as given
+  header             30
+  filter             0 to 7
+  partition          0 to 6
+  company_prefix     L digits
+  item_reference     K digits; the first is the GTIN's indicator digit
+  serial             decimal
+  pure_identity_uri  urn:epc:id:sgtin:COMPANY.ITEM.SERIAL
+  tag_uri            urn:epc:tag:sgtin-96:FILTER.COMPANY.ITEM.SERIAL
+  gtin14             indicator, company prefix, item reference, check digit
+  urn_body           company.item.serial without padding, as the window shows
+
+Options:
+  -f, --format FORMAT  tsv: tab-separated (the default); csv: comma-separated
+                       with a header line and CR LF line ends (RFC 4180);
+                       json: one JSON object per line (JSON Lines), every
+                       value a string
+      --raw            split any 96 bits the way the Orvanel window does,
+                       without the TDS checks; only partition 7 is refused.
+                       Columns: epc, header (hex), filter (three bits),
+                       partition, company_prefix, item_reference, serial
+                       (numbers without padding) and urn_body
+  -h, --help           show this help
+      --version        show the version
+
+Examples:
+  sgtin96 decode 3074257BF7194E4000001A85
+  sgtin96 decode --format csv < epcs.txt > epcs.csv
+)";
+
+enum class Format { Tsv, Csv, Json };
+
+struct FormatName {
+  std::string_view name;
+  Format format;
+};
+constexpr FormatName kFormats[] = {{"tsv", Format::Tsv}, {"csv", Format::Csv}, {"json", Format::Json}};
+
+// Ends the command: a usage error (exit 2) or a refused input (exit 1).
 struct Failure {
   int code;
   std::string message;
 };
 
-std::string quoted(std::u16string_view text) {
-  if (text.size() <= kShownInputLength) return "'" + toUtf8(text) + "'";
-  return "'" + toUtf8(text.substr(0, kShownInputLength)) + "...' (" +
-         std::to_string(text.size()) + " characters)";
-}
+[[noreturn]] void refuse(std::string message) { throw Failure{kFailure, std::move(message)}; }
 
-void requireLength(std::string_view what, std::u16string_view text, std::size_t length) {
-  if (text.size() == length) return;
-  throw Failure{kBadInput, std::string(what) + " " + quoted(text) + " has " +
-                               std::to_string(text.size()) + " characters; it must have " +
-                               std::to_string(length)};
-}
-
-bool wantsHelp(const std::vector<std::string>& args) {
-  for (const auto& a : args) {
-    if (a == "--help" || a == "-h") return true;
+// Control characters and malformed UTF-8 as \xNN, so that a message never
+// sends raw bytes of a bad input to a terminal.
+std::string escaped(std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char byte) {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      escape(byte);
+      ++i;
+      continue;
+    }
+    if (byte < 0x80) {
+      out += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    // A well-formed multi-byte sequence passes unless it is a C1 control.
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+    bool wellFormed = length > 0 && byte < 0xF5 && i + length <= text.size();
+    for (std::size_t k = 1; wellFormed && k < length; ++k) {
+      wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    const std::u16string decoded = wellFormed ? fromUtf8(text.substr(i, length)) : u"";
+    const bool control = !decoded.empty() && decoded[0] >= 0x80 && decoded[0] <= 0x9F;
+    if (!wellFormed || decoded.find(u'\uFFFD') != std::u16string::npos || control) {
+      escape(byte);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
   }
-  return false;
+  return out;
 }
 
-struct EncodeOptions {
-  std::u16string partition = IntToText(sgtin96::kDefaultPartition);
-  std::u16string count = u"1";
-  bool withUrn = false;
-  std::vector<std::u16string> operands;
+// Writes "sgtin96: MESSAGE" on standard error, after what standard output
+// holds so far, so that the two read in order on one terminal.
+class Reporter {
+ public:
+  Reporter(Writer& out, Output& err) : out_(out), err_(err) {}
+  void report(std::string_view message) {
+    out_.flush();
+    err_.write(std::string(kProgram) + ": " + escaped(message) + "\n");
+    ++reports_;
+  }
+  int exitCode() const { return reports_ == 0 ? kOk : kFailure; }
+
+ private:
+  Writer& out_;
+  Output& err_;
+  std::size_t reports_ = 0;
 };
 
-EncodeOptions parseEncode(const std::vector<std::string>& args) {
-  EncodeOptions options;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() {
-      if (i + 1 >= args.size()) throw Failure{kUsage, a + " needs a value"};
-      return fromUtf8(args[++i]);
-    };
-    if (a == "--partition") {
-      options.partition = value();
-    } else if (a == "--count") {
-      options.count = value();
-    } else if (a == "--with-urn") {
-      options.withUrn = true;
-    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      throw Failure{kUsage, "unknown option " + a};
+// Prints records of named columns in the chosen format.
+class RecordPrinter {
+ public:
+  RecordPrinter(Writer& out, Format format, std::span<const std::string_view> columns)
+      : out_(out), format_(format), columns_(columns) {}
+
+  void print(std::span<const std::string_view> values) {
+    if (!headerDone_) printHeader();
+    printLine(values);
+  }
+
+  // A CSV file has its header line even when it has no records.
+  void printHeader() {
+    if (!headerDone_ && format_ == Format::Csv) printLine(columns_);
+    headerDone_ = true;
+  }
+
+ private:
+  void printLine(std::span<const std::string_view> values) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      size += values[i].size() + columns_[i].size() + kPerColumn;
+    }
+    char* at = out_.room(size + kPerRecord);
+    if (format_ == Format::Json) {
+      *at++ = '{';
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) *at++ = ',';
+        *at++ = '"';
+        at = copy(columns_[i], at);
+        at = copy("\":\"", at);
+        at = copy(values[i], at);
+        *at++ = '"';
+      }
+      *at++ = '}';
     } else {
-      options.operands.push_back(fromUtf8(a));
+      const char separator = format_ == Format::Csv ? ',' : '\t';
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) *at++ = separator;
+        at = copy(values[i], at);
+      }
+      if (format_ == Format::Csv) *at++ = '\r';
     }
+    *at++ = '\n';
+    out_.advance(at);
   }
-  if (options.operands.size() != 2) {
-    throw Failure{kUsage, "encode takes a UPC and a SERIAL"};
-  }
-  return options;
+
+  // Quotes, colon and comma of a JSON member; the values are digits, hex
+  // digits, URIs and dots, which neither JSON nor CSV needs to quote.
+  static constexpr std::size_t kPerColumn = 6;
+  static constexpr std::size_t kPerRecord = 4;
+
+  static char* copy(std::string_view text, char* at) { return std::copy(text.begin(), text.end(), at); }
+
+  Writer& out_;
+  Format format_;
+  std::span<const std::string_view> columns_;
+  bool headerDone_ = false;
+};
+
+constexpr std::string_view kEpcColumn = "epc";
+constexpr std::string_view kUrnBodyColumn = "urn_body";
+constexpr std::array<std::string_view, 11> kTdsColumns = {
+    kEpcColumn,  "header", "filter",   "partition", "company_prefix", "item_reference",
+    "serial",    "pure_identity_uri", "tag_uri",   "gtin14",          kUrnBodyColumn};
+constexpr std::array<std::string_view, 8> kRawColumns = {
+    kEpcColumn, "header", "filter", "partition", "company_prefix", "item_reference",
+    "serial",   kUrnBodyColumn};
+constexpr std::array<std::string_view, 2> kShortColumns = {kEpcColumn, kUrnBodyColumn};
+
+char* writeHeaderHex(unsigned header, char* at) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  *at++ = kHex[(header >> 4) & 0xF];
+  *at++ = kHex[header & 0xF];
+  return at;
 }
 
-int encode(const std::vector<std::string>& args, std::ostream& out) {
-  const EncodeOptions options = parseEncode(args);
-  EncoderState state;
-  state.inputs = {options.operands[0], options.operands[1], options.partition,
-                  std::u16string(sgtin96::kDefaultHeaderHex),
-                  std::u16string(sgtin96::kDefaultFilterBits), options.count};
-  requireLength("UPC", state.inputs.upc, 12);
-  requireLength("serial", state.inputs.serial, kSerialMaxLength);
+char* writeUrnBody(const epc96::Fields& f, char* at) {
+  at = epc96::writeDecimal(f.company, at);
+  *at++ = '.';
+  at = epc96::writeDecimal(f.item, at);
+  *at++ = '.';
+  return epc96::writeDecimal(f.serial, at);
+}
 
-  const std::int32_t count = TextToInt(state.inputs.quantity);
-  if (count < 1) throw Failure{kBadInput, "count must be at least 1, not " + toUtf8(options.count)};
+// The values of one record, written into a scratch area they point into.
+class Record {
+ public:
+  std::span<const std::string_view> values() const { return {values_.data(), count_}; }
 
-  std::string buffer;
-  const EpcSink print = [&](const std::u16string& epc, const std::u16string& urn) {
-    buffer += toUtf8(epc);
-    if (options.withUrn) buffer += '\t' + toUtf8(urn);
-    buffer += '\n';
-    if (buffer.size() > (1 << 16)) {
-      out << buffer;
-      buffer.clear();
+  // The columns of kTdsColumns for an EPC that tds::check accepts.
+  void fillTds(std::string_view epc, const epc96::Fields& f) {
+    start(epc);
+    add(writeHeaderHex(f.header, at_));
+    add(epc96::writeDecimal(f.filter, at_));
+    add(epc96::writeDecimal(f.partition, at_));
+    add(tds::writeCompanyPrefix(f, at_));
+    add(tds::writeItemReference(f, at_));
+    add(epc96::writeDecimal(f.serial, at_));
+    add(tds::writePureIdentityUri(f, at_));
+    add(tds::writeTagUri(f, at_));
+    add(tds::writeGtin14(f, at_));
+    add(writeUrnBody(f, at_));
+  }
+
+  // The columns of kRawColumns, the window's texts, for partitions 0 to 6.
+  void fillRaw(std::string_view epc, const epc96::Fields& f) {
+    start(epc);
+    add(writeHeaderHex(f.header, at_));
+    for (int bit = static_cast<int>(sgtin96::kFilter.width) - 1; bit >= 0; --bit) {
+      *at_++ = static_cast<char>('0' + ((f.filter >> bit) & 1));
     }
-  };
+    add(at_);
+    add(epc96::writeDecimal(f.partition, at_));
+    add(epc96::writeDecimal(f.company, at_));
+    add(epc96::writeDecimal(f.item, at_));
+    add(epc96::writeDecimal(f.serial, at_));
+    add(writeUrnBody(f, at_));
+  }
+
+  // The EPC alone, or with its urn_body.
+  void fillShort(std::string_view epc, const epc96::Fields& f, bool withUrn) {
+    start(epc);
+    if (withUrn) add(writeUrnBody(f, at_));
+  }
+
+ private:
+  void start(std::string_view epc) {
+    at_ = mark_ = scratch_.data();
+    values_[0] = epc;
+    count_ = 1;
+  }
+  void add(char* end) {
+    values_[count_++] = {mark_, static_cast<std::size_t>(end - mark_)};
+    at_ = mark_ = end;
+  }
+
+  std::array<char, 512> scratch_{};
+  std::array<std::string_view, kTdsColumns.size()> values_{};
+  std::size_t count_ = 0;
+  char* at_ = nullptr;
+  char* mark_ = nullptr;
+};
+
+std::string lengthProblem(std::string_view epc, std::size_t characters) {
+  return "EPC " + tds::quoteInput(epc, characters) + " has " + std::to_string(characters) +
+         " characters; an SGTIN-96 EPC has 24 hex digits";
+}
+
+// Why 24 characters are not 24 hex digits: the first one that is not.
+std::string hexProblem(std::string_view epc) {
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < epc.size(); ++position) {
+    std::size_t length = 1;
+    while (i + length < epc.size() && (static_cast<unsigned char>(epc[i + length]) & 0xC0) == 0x80) {
+      ++length;
+    }
+    if (length > 1 || epc96::hexValue(epc[i]) > 0xF) {
+      return "EPC " + tds::quoteInput(epc) + " has '" + std::string(epc.substr(i, length)) +
+             "' at character " + std::to_string(position + 1) + ", which is not a hex digit";
+    }
+    i += length;
+  }
+  return "EPC " + tds::quoteInput(epc) + " is not 24 hex digits";
+}
+
+struct DecodeOptions {
+  Format format = Format::Tsv;
+  bool raw = false;
+};
+
+// Decodes EPC texts one by one, printing a record or reporting why not.
+class Decoder {
+ public:
+  Decoder(const DecodeOptions& options, Writer& out, Reporter& reporter)
+      : options_(options),
+        printer_(out, options.format,
+                 options.raw ? std::span<const std::string_view>(kRawColumns) : kTdsColumns),
+        reporter_(reporter) {}
+
+  // A report names the line when `lineNumber` is not 0; `characters` is the
+  // length of the whole text when `epc` holds only its start.
+  void decode(std::string_view epc, std::size_t lineNumber = 0,
+              std::optional<std::size_t> characters = std::nullopt) {
+    epc96::Bits bits{};
+    if (!characters && epc96::parseHex(epc, bits)) {
+      epc96::Fields fields{};
+      const bool hasRow = epc96::split(bits, fields);
+      if (options_.raw) {
+        if (!hasRow) return report(lineNumber, epc, partitionOutOfRange(fields.partition).what());
+        record_.fillRaw(epc, fields);
+      } else {
+        if (const auto refusal = tds::check(fields)) {
+          return report(lineNumber, epc, tds::describe(*refusal));
+        }
+        record_.fillTds(epc, fields);
+      }
+      printer_.print(record_.values());
+      return;
+    }
+    const std::size_t length = characters ? *characters : tds::characterCount(epc);
+    reporter_.report(place(lineNumber) + (length == sgtin96::kEpcHexDigits
+                                              ? hexProblem(epc)
+                                              : lengthProblem(epc, length)));
+  }
+
+  void finish() { printer_.printHeader(); }
+
+ private:
+  static std::string place(std::size_t lineNumber) {
+    return lineNumber == 0 ? std::string() : "line " + std::to_string(lineNumber) + ": ";
+  }
+
+  void report(std::size_t lineNumber, std::string_view epc, std::string_view reason) {
+    reporter_.report(place(lineNumber) + "EPC " + tds::quoteInput(epc) + ": " + std::string(reason));
+  }
+
+  const DecodeOptions& options_;
+  RecordPrinter printer_;
+  Reporter& reporter_;
+  Record record_;
+};
+
+struct EncodeOptions {
+  std::string gtin, companyDigits, uri, partition, filter, count = "1";
+  bool long_ = false, withUrn = false;
+  Format format = Format::Tsv;
+  std::vector<std::string> operands;
+};
+
+// A count of EPCs: decimal, 1 or more; past the last serial the batch
+// refusal takes over, so only its number of digits is bounded here.
+std::uint64_t parseCount(std::string_view text) {
+  constexpr std::size_t kMostDigits = 12;
+  const bool valid = !text.empty() && text.size() <= kMostDigits && text[0] != '0' &&
+                     std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!valid) refuse("count '" + std::string(text) + "' is not a whole number from 1 to 274877906944");
+  return std::stoull(std::string(text));
+}
+
+class Encoder {
+ public:
+  Encoder(const EncodeOptions& options, Writer& out)
+      : options_(options),
+        printer_(out, options.format,
+                 options.long_ ? std::span<const std::string_view>(kTdsColumns)
+                               : std::span(kShortColumns.data(), options.withUrn ? 2 : 1)) {}
+
+  void print(const epc96::Fields& fields) {
+    epc96::Bits bits{};
+    epc96::join(fields, bits);
+    char hex[sgtin96::kEpcHexDigits];
+    epc96::writeHex(bits, hex);
+    print({hex, sizeof hex}, fields);
+  }
+
+  void print(std::string_view epc, const epc96::Fields& fields) {
+    if (options_.long_) {
+      record_.fillTds(epc, fields);
+    } else {
+      record_.fillShort(epc, fields, options_.withUrn);
+    }
+    printer_.print(record_.values());
+  }
+
+  // Consecutive serials from fields.serial on, refused whole past the last.
+  void printBatch(epc96::Fields fields, std::uint64_t count) {
+    if (fields.serial + count - 1 > tds::kLastSerial) {
+      throw tds::RefusedInput({.rule = tds::Rule::BatchPastLastSerial,
+                               .value = fields.serial,
+                               .maximum = tds::kLastSerial,
+                               .quantity = count});
+    }
+    for (std::uint64_t i = 0; i < count; ++i, ++fields.serial) print(fields);
+  }
+
+  // The window's UPC-A form, through its own batch; each EPC must still be
+  // one that TDS allows.
+  void printUpcBatch(std::uint64_t count) {
+    EncoderState state;
+    state.inputs = {fromUtf8(options_.operands[0]), fromUtf8(options_.operands[1]),
+                    options_.partition.empty() ? IntToText(sgtin96::kDefaultPartition)
+                                               : fromUtf8(options_.partition),
+                    std::u16string(sgtin96::kDefaultHeaderHex), filterBits(), u""};
+    requireLength("UPC-A", options_.operands[0], 12);
+    requireLength("serial", options_.operands[1], kSerialMaxLength);
+    if (count > static_cast<std::uint64_t>(kLastSerial)) {
+      throw batchPastLastSerial(TextToInt(state.inputs.serial), static_cast<std::int64_t>(count));
+    }
+    state.inputs.quantity = IntToText(static_cast<std::int64_t>(count));
+    GenerateBatch(state, [&](const std::u16string& epc, const std::u16string&) {
+      epc96::Bits bits{};
+      epc96::Fields fields{};
+      if (!epc96::parseHex(std::u16string_view(epc), bits)) refuse("the codec made no EPC");
+      epc96::split(bits, fields);
+      if (const auto refusal = tds::check(fields)) {
+        refuse("UPC-A " + tds::quoteInput(options_.operands[0]) + ": " + tds::describe(*refusal));
+      }
+      char narrow[sgtin96::kEpcHexDigits];
+      std::copy_n(epc.data(), sizeof narrow, narrow);
+      print({narrow, sizeof narrow}, fields);
+    });
+  }
+
+ private:
+  std::u16string filterBits() const {
+    const unsigned filter =
+        options_.filter.empty() ? 1 : tds::parseFilter(options_.filter);
+    return IntToBitStr(static_cast<std::int32_t>(filter), static_cast<int>(sgtin96::kFilter.width));
+  }
+
+  static void requireLength(std::string_view what, std::string_view text, std::size_t length) {
+    const std::size_t characters = tds::characterCount(text);
+    if (characters == length) return;
+    refuse(std::string(what) + " " + tds::quoteInput(text) + " has " + std::to_string(characters) +
+           " characters; it must have " + std::to_string(length));
+  }
+
+  const EncodeOptions& options_;
+  RecordPrinter printer_;
+  Record record_;
+};
+
+Format parseFormat(const std::string& name) {
+  for (const auto& f : kFormats) {
+    if (f.name == name) return f.format;
+  }
+  throw Failure{kUsage, "unknown format '" + name + "': choose tsv, csv or json"};
+}
+
+// The arguments of one command, parsed by CLI11 into `app`'s options.
+// Returns false when help or the version was printed instead.
+bool parse(CLI::App& app, std::string_view help, const std::vector<std::string>& args,
+           Writer& out) {
+  app.set_help_flag("-h,--help");
+  app.set_version_flag("--version", std::string(kVersion));
+  std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
   try {
-    GenerateBatch(state, print);
-  } catch (...) {
-    out << buffer;
-    throw;
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out.append(help);
+    return false;
+  } catch (const CLI::CallForVersion&) {
+    out.append(kVersion);
+    return false;
+  } catch (const CLI::ExtrasError& e) {
+    // CLI11 lists them after a colon.
+    const std::string_view list = e.what();
+    const std::string_view names = list.substr(list.find(':') + 1);
+    const bool several = names.find(' ', 1) != std::string_view::npos;
+    throw Failure{kUsage, (several ? "unexpected arguments" : "unexpected argument") +
+                              std::string(names)};
+  } catch (const CLI::ArgumentMismatch& e) {
+    const std::string_view what = e.what();
+    throw Failure{kUsage, std::string(what.substr(0, what.find(':'))) + " needs a value"};
+  } catch (const CLI::ParseError& e) {
+    throw Failure{kUsage, e.what()};
   }
-  out << buffer;
-  return kOk;
+  return true;
 }
 
-// Decodes one EPC into a tab-separated line; errors name the input.
-void decodeOne(std::u16string_view epc, DecoderOutputs& fields, std::string& line) {
-  requireLength("EPC", epc, sgtin96::kEpcHexDigits);
-  try {
-    Decode(epc, fields);
-  } catch (const CodecError& e) {
-    throw Failure{kBadInput, "EPC " + quoted(epc) + ": " + e.what()};
+int decode(const std::vector<std::string>& args, Input& in, Writer& out, Reporter& reporter) {
+  DecodeOptions options;
+  std::string format = "tsv";
+  std::vector<std::string> epcs;
+  CLI::App app("", "decode");
+  app.add_option("-f,--format", format);
+  app.add_flag("--raw", options.raw);
+  app.add_option("EPC", epcs);
+  if (!parse(app, kDecodeHelp, args, out)) return kOk;
+  options.format = parseFormat(format);
+
+  Decoder decoder(options, out, reporter);
+  if (!epcs.empty()) {
+    for (const auto& epc : epcs) decoder.decode(epc);
+  } else {
+    LineReader lines(in);
+    Line line;
+    try {
+      while (lines.next(line)) {
+        if (line.text.empty()) continue;
+        decoder.decode(line.text, line.number,
+                       line.cut ? std::optional(line.characters) : std::nullopt);
+      }
+    } catch (const IoError& e) {
+      reporter.report(e.what());
+    }
   }
-  for (const std::u16string* field : {&fields.header, &fields.filter, &fields.partition,
-                                      &fields.company, &fields.item, &fields.serial}) {
-    line += toUtf8(*field);
-    line += '\t';
-  }
-  line += toUtf8(fields.urn);
-  line += '\n';
+  decoder.finish();
+  return reporter.exitCode();
 }
 
-int decode(const std::vector<std::string>& args, std::istream& in, std::ostream& out) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i].size() > 1 && args[i][0] == '-' && args[i][1] == '-') {
-      throw Failure{kUsage, "unknown option " + args[i]};
-    }
+int encode(const std::vector<std::string>& args, Writer& out) {
+  EncodeOptions options;
+  std::string format = "tsv";
+  CLI::App app("", "encode");
+  auto* gtin = app.add_option("-g,--gtin", options.gtin);
+  auto* companyDigits = app.add_option("-c,--company-prefix-length", options.companyDigits);
+  auto* uri = app.add_option("-u,--uri", options.uri);
+  auto* partition = app.add_option("-p,--partition", options.partition);
+  app.add_option("--filter", options.filter);
+  app.add_option("-n,--count", options.count);
+  app.add_flag("-l,--long", options.long_);
+  app.add_flag("--with-urn", options.withUrn);
+  app.add_option("-f,--format", format);
+  app.add_option("ARGUMENTS", options.operands);
+  gtin->needs(companyDigits)->excludes(uri)->excludes(partition);
+  companyDigits->needs(gtin);
+  uri->excludes(partition);
+  if (!parse(app, kEncodeHelp, args, out)) return kOk;
+  options.format = parseFormat(format);
+
+  const std::size_t operands = options.operands.size();
+  const std::size_t expected = uri->count() ? 0 : gtin->count() ? 1 : 2;
+  if (operands != expected) {
+    throw Failure{kUsage, uri->count()    ? "encode --uri takes no further arguments"
+                          : gtin->count() ? "encode --gtin takes one SERIAL"
+                                          : "encode takes a UPC-A and a SERIAL, or --gtin or --uri"};
   }
-  DecoderOutputs fields;
-  std::string buffer;
-  if (args.size() > 1) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-      decodeOne(fromUtf8(args[i]), fields, buffer);
-      out << buffer;
-      buffer.clear();
-    }
+  const std::uint64_t count = parseCount(options.count);
+  Encoder encoder(options, out);
+  if (expected == 2) {
+    encoder.printUpcBatch(count);
     return kOk;
   }
-
-  std::string raw;
-  std::size_t lineNumber = 0;
-  try {
-    while (std::getline(in, raw)) {
-      ++lineNumber;
-      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-      decodeOne(fromUtf8(raw), fields, buffer);
-      if (buffer.size() > (1 << 16)) {
-        out << buffer;
-        buffer.clear();
-      }
-    }
-  } catch (Failure& failure) {
-    out << buffer;
-    failure.message = "line " + std::to_string(lineNumber) + ": " + failure.message;
-    throw;
+  const unsigned filter = options.filter.empty() ? 1 : tds::parseFilter(options.filter);
+  if (gtin->count()) {
+    const unsigned digits = tds::parseCompanyDigits(options.companyDigits);
+    const std::uint64_t serial = tds::parseSerial(options.operands[0]);
+    encoder.printBatch(tds::fromGtin(options.gtin, digits, filter, serial), count);
+    return kOk;
   }
-  out << buffer;
+  bool hasFilter = false;
+  const epc96::Fields fields = tds::fromUri(options.uri, filter, &hasFilter);
+  if (hasFilter && !options.filter.empty()) {
+    throw Failure{kUsage, "a tag URI carries its own filter: leave out --filter"};
+  }
+  encoder.printBatch(fields, count);
   return kOk;
 }
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+int run(const std::vector<std::string>& args, Input& in, Output& out, Output& err) {
+  Writer writer(out);
+  Reporter reporter(writer, err);
   const std::string command = args.empty() ? std::string() : args[0];
+  const bool known = command == "encode" || command == "decode";
+  // Usage errors name the command and point to its help.
+  const std::string usageName = std::string(kProgram) + (known ? " " + command : "");
   try {
+    int code = kOk;
     if (command == "encode") {
-      if (wantsHelp(args)) return out << kEncodeHelp, kOk;
-      return encode(args, out);
+      code = encode(args, writer);
+    } else if (command == "decode") {
+      code = decode(args, in, writer, reporter);
+    } else if (command == "--help" || command == "-h" || command == "help") {
+      writer.append(kMainHelp);
+    } else if (command == "--version") {
+      writer.append(kVersion);
+    } else if (command.empty()) {
+      throw Failure{kUsage, "no command given"};
+    } else {
+      throw Failure{kUsage, (command[0] == '-' ? "unknown option " : "unknown command ") + command};
     }
-    if (command == "decode") {
-      if (wantsHelp(args)) return out << kDecodeHelp, kOk;
-      return decode(args, in, out);
-    }
-    if (command == "--help" || command == "-h" || command == "help") {
-      return out << kMainHelp, kOk;
-    }
-    throw Failure{kUsage, command.empty() ? "no command given" : "unknown command " + command};
+    writer.flush();
+    return code;
+  } catch (const BrokenPipe&) {
+    return kFailure;
   } catch (const Failure& failure) {
-    out.flush();
-    err << kProgram << ": " << failure.message << '\n';
-    if (failure.code == kUsage) err << "Try 'sgtin96 --help'.\n";
+    try {
+      writer.flush();
+      if (failure.code == kUsage) {
+        err.write(usageName + ": " + escaped(failure.message) + " (see '" + usageName +
+                  " --help')\n");
+      } else {
+        reporter.report(failure.message);
+      }
+    } catch (const BrokenPipe&) {
+    } catch (const IoError&) {
+    }
     return failure.code;
-  } catch (const CodecError& e) {
-    out.flush();
-    err << kProgram << ": " << e.what() << '\n';
-    return kBadInput;
+  } catch (const std::exception& e) {
+    // Codec refusals and conversion errors, and failed writes.
+    try {
+      writer.flush();
+    } catch (...) {
+    }
+    try {
+      err.write(std::string(kProgram) + ": " + escaped(e.what()) + "\n");
+    } catch (...) {
+    }
+    return kFailure;
   }
 }
 

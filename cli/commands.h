@@ -1,18 +1,21 @@
-// The sgtin96 command line over the codec: "encode" turns a UPC-A and a
-// serial into EPCs, "decode" splits EPCs into their fields. Streams are passed
-// in so that tests can run a command in-process.
+// The sgtin96 command line: "encode" makes SGTIN-96 EPCs from GS1 inputs (a
+// GTIN, a pure identity or tag URI) or from a UPC-A as the window does;
+// "decode" checks EPCs against the GS1 Tag Data Standard and prints their
+// fields and standard forms. Streams are passed in so that tests can run a
+// command in-process.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "cli/io.h"
+
 namespace orvanel::cli {
 
-enum ExitCode { kOk = 0, kBadInput = 1, kUsage = 2 };
+// 1: some input was refused, or a read or write failed.
+enum ExitCode { kOk = 0, kFailure = 1, kUsage = 2 };
 
 // args excludes the program name. Returns the process exit code.
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err);
+int run(const std::vector<std::string>& args, Input& in, Output& out, Output& err);
 
 }  // namespace orvanel::cli

@@ -1,9 +1,10 @@
-#include <iostream>
+#include <unistd.h>
 
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  return orvanel::cli::run(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
-                           std::cerr);
+  orvanel::cli::FdInput in(STDIN_FILENO, "standard input");
+  orvanel::cli::FdOutput out(STDOUT_FILENO, "standard output");
+  orvanel::cli::FdOutput err(STDERR_FILENO, "standard error");
+  return orvanel::cli::run(std::vector<std::string>(argv + 1, argv + argc), in, out, err);
 }

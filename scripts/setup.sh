@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   xvfb xauth xdotool xclip imagemagick fonts-wqy-microhei
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libcli11-dev
 )
 
 missing=()

@@ -1,0 +1,128 @@
+// Bytes in and out of the command line in blocks: the standard streams as
+// file descriptors, or strings in tests. Lines are read with bounded memory,
+// whatever their length; output is buffered and every failed write is
+// reported, a closed pipe apart.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanel::cli {
+
+// A read or write that failed; what() says which stream and why.
+class IoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The reader of our output went away (EPIPE): the command ends quietly.
+struct BrokenPipe {};
+
+class Input {
+ public:
+  virtual ~Input() = default;
+  // Up to `size` bytes; 0 only at the end. Throws IoError.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+class Output {
+ public:
+  virtual ~Output() = default;
+  // All of `bytes`, or throws IoError or BrokenPipe.
+  virtual void write(std::string_view bytes) = 0;
+};
+
+class FdInput : public Input {
+ public:
+  FdInput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+class FdOutput : public Output {
+ public:
+  FdOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+class StringInput : public Input {
+ public:
+  explicit StringInput(std::string text) : text_(std::move(text)) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string text_;
+  std::size_t offset_ = 0;
+};
+
+class StringOutput : public Output {
+ public:
+  void write(std::string_view bytes) override { text += bytes; }
+  std::string text;
+};
+
+// Collects output in a block and hands it on when full and at flush().
+class Writer {
+ public:
+  static constexpr std::size_t kBlock = 1 << 16;
+  explicit Writer(Output& out) : out_(out), block_(kBlock) {}
+  // Room for `size` bytes (at most kBlock) at the returned pointer; advance()
+  // with the end of what was written there.
+  char* room(std::size_t size) {
+    if (used_ + size > block_.size()) flush();
+    return block_.data() + used_;
+  }
+  void advance(const char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
+  void append(std::string_view bytes);
+  void flush();
+
+ private:
+  Output& out_;
+  std::vector<char> block_;
+  std::size_t used_ = 0;
+};
+
+// One line of input, its line ending (LF or CR LF) removed. A line longer
+// than kKeptBytes that does not fit in what has been read is not held whole:
+// `text` is its start, `characters` its whole length in characters (UTF-8
+// code points), and `cut` is true.
+struct Line {
+  std::string_view text;
+  std::size_t number = 0;
+  std::size_t characters = 0;
+  bool cut = false;
+};
+
+class LineReader {
+ public:
+  static constexpr std::size_t kBlock = 1 << 16;
+  static constexpr std::size_t kKeptBytes = 256;
+  explicit LineReader(Input& in) : in_(in), block_(kBlock) {}
+  // The next line, valid until the next call; false at the end of input. A
+  // UTF-8 byte-order mark at the very start is skipped.
+  bool next(Line& line);
+
+ private:
+  bool fill();  // reads more after the unread bytes; false at the end
+  void skipRestOfLongLine(Line& line);
+
+  Input& in_;
+  std::vector<char> block_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::size_t lineNumber_ = 0;
+  bool started_ = false;
+  bool atEnd_ = false;
+  std::string kept_;
+};
+
+}  // namespace orvanel::cli

@@ -1,0 +1,136 @@
+// The GS1 Tag Data Standard (TDS) rules for SGTIN-96 beyond the bit layout:
+// which EPCs are SGTIN-96 at all (header 30, a partition row, company prefix
+// and item reference within their digit counts), the standard text forms (pure
+// identity URI, tag URI, GTIN-14) and the GS1 inputs an EPC is encoded from
+// (GTIN-8/12/13/14 with a company prefix length, URIs, filter, serial).
+// Texts are ASCII bytes, as the command line reads and writes them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "codec/epc96.h"
+
+namespace orvanel::tds {
+
+constexpr unsigned kSgtin96Header = 0x30;
+constexpr unsigned kLastFilter = 7;
+constexpr std::uint64_t kLastSerial = (std::uint64_t{1} << sgtin96::kSerial.width) - 1;
+constexpr unsigned kFewestCompanyDigits = 6;
+constexpr unsigned kMostCompanyDigits = 12;
+constexpr std::size_t kGtinDigits = 14;
+
+// Decimal digits of company prefix (L) and item reference (K) by partition:
+// together always 13, the GTIN-14 without its check digit.
+struct DigitRow {
+  unsigned company;
+  unsigned item;
+};
+constexpr std::array<DigitRow, 7> kPartitionDigits = {{
+    {12, 1}, {11, 2}, {10, 3}, {9, 4}, {8, 5}, {7, 6}, {6, 7},
+}};
+
+// The partition whose company prefix has this many digits (6 to 12).
+constexpr unsigned partitionForCompanyDigits(unsigned digits) {
+  return kMostCompanyDigits - digits;
+}
+
+// The EPC scheme TDS assigns to a binary header (SSCC-96, GID-96, ...), or
+// empty for a header it does not assign.
+std::string_view schemeName(unsigned header) noexcept;
+
+// What a refusal is about; the comment names the Refusal members it fills.
+enum class Rule : unsigned char {
+  HeaderNotSgtin96,      // value: header
+  PartitionWithoutRow,   // value: partition; minimum..maximum: 0..6
+  CompanyPrefixTooLong,  // value, partition; maximum: 10^L - 1
+  ItemReferenceTooLong,  // value, partition; maximum: 10^K - 1
+  GtinLength,            // text; value: its length
+  GtinNotDigits,         // text
+  GtinCheckDigit,        // text; value: the check digit given; maximum: the right one
+  CompanyDigitsOutOfRange,  // text; minimum..maximum: 6..12
+  FilterOutOfRange,      // text; minimum..maximum: 0..7
+  SerialNotDecimal,      // text (not digits, or a leading zero)
+  SerialOutOfRange,      // text; maximum: the last serial
+  UriNotSgtin,           // text: neither a pure identity nor an SGTIN-96 tag URI
+  UriMalformed,          // text; value: 1-based position of the first wrong character
+  BatchPastLastSerial,   // value: the first serial; quantity; maximum: the last serial
+};
+
+struct Refusal {
+  Rule rule;
+  std::uint64_t value = 0;
+  std::uint64_t minimum = 0;
+  std::uint64_t maximum = 0;
+  std::uint64_t quantity = 0;
+  unsigned partition = 0;
+  std::string text = {};
+};
+
+// A GS1 input refused; what() is the English rendering of the details.
+class RefusedInput : public std::exception {
+ public:
+  explicit RefusedInput(Refusal details);
+  const Refusal& details() const noexcept { return details_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  Refusal details_;
+  std::string message_;
+};
+
+// An offending input as messages show it: in single quotes, cut after
+// kShownCharacters characters (UTF-8 code points) with its length in
+// characters; `characters` is the length of the whole text when only its
+// start is at hand.
+constexpr std::size_t kShownCharacters = 64;
+std::size_t characterCount(std::string_view text) noexcept;
+std::string quoteInput(std::string_view text);
+std::string quoteInput(std::string_view start, std::size_t characters);
+
+// The English sentence for a refusal, without the offending input's context.
+std::string describe(const Refusal& refusal);
+
+// Why TDS does not allow these fields as an SGTIN-96 EPC, or nothing when it
+// does. `fields` comes from epc96::split (partition 7 leaves the rest 0).
+std::optional<Refusal> check(const epc96::Fields& fields) noexcept;
+
+// The forms of an EPC that check() accepts, each written from `out` on; they
+// return the end. Company prefix and item reference are zero-padded to L and
+// K digits; the serial is plain decimal.
+char* writeCompanyPrefix(const epc96::Fields& fields, char* out) noexcept;  // L digits
+char* writeItemReference(const epc96::Fields& fields, char* out) noexcept;  // K digits
+char* writePureIdentityUri(const epc96::Fields& fields, char* out) noexcept;
+char* writeTagUri(const epc96::Fields& fields, char* out) noexcept;
+char* writeGtin14(const epc96::Fields& fields, char* out) noexcept;
+// Room enough for the longest of these forms.
+constexpr std::size_t kLongestForm = 64;
+
+// The GS1 check digit of a run of decimal digits (weights 3, 1, 3, ... from
+// the right).
+unsigned checkDigit(std::string_view digits) noexcept;
+
+// The GS1 inputs, parsed; each throws RefusedInput naming the text and rule.
+// A filter value, 0 to 7, in decimal.
+unsigned parseFilter(std::string_view text);
+// A company prefix length, 6 to 12.
+unsigned parseCompanyDigits(std::string_view text);
+// A serial as TDS writes it for SGTIN-96: decimal without leading zeros,
+// 0 to 274877906943.
+std::uint64_t parseSerial(std::string_view text);
+// A GTIN-8, -12, -13 or -14 (padded on the left to 14 digits) with a right
+// check digit, split into company prefix and item reference (indicator digit
+// first) by the company prefix length; header 30, `filter`, `serial`.
+epc96::Fields fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
+                       std::uint64_t serial);
+// urn:epc:id:sgtin:C.I.S (filter from `filter`) or
+// urn:epc:tag:sgtin-96:F.C.I.S. C and I are 13 digits together, C 6 to 12.
+// `hasFilter` tells which form it was, so that a caller can reject a second
+// filter.
+epc96::Fields fromUri(std::string_view uri, unsigned filter, bool* hasFilter = nullptr);
+
+}  // namespace orvanel::tds

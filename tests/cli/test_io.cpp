@@ -1,0 +1,143 @@
+#include "cli/io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace orvanel::cli {
+namespace {
+
+struct Read {
+  std::string text;
+  std::size_t number, characters;
+  bool cut;
+  friend bool operator==(const Read&, const Read&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Read& r) {
+    return os << r.number << ":'" << r.text << "' " << r.characters << (r.cut ? " cut" : "");
+  }
+};
+
+// Hands out its text a few bytes at a time, as a pipe may.
+class TrickleInput : public Input {
+ public:
+  TrickleInput(std::string text, std::size_t step) : text_(std::move(text)), step_(step) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, step_, text_.size() - offset_});
+    std::memcpy(buffer, text_.data() + offset_, n);
+    offset_ += n;
+    return n;
+  }
+
+ private:
+  std::string text_;
+  std::size_t step_, offset_ = 0;
+};
+
+std::vector<Read> readAll(Input& in) {
+  LineReader reader(in);
+  std::vector<Read> lines;
+  Line line;
+  while (reader.next(line)) {
+    lines.push_back({std::string(line.text), line.number, line.characters, line.cut});
+  }
+  return lines;
+}
+
+TEST(LineReader, SplitsLinesWhateverTheReadSizes) {
+  const std::string text = "\xEF\xBB\xBF" "ab\r\n\ncd\nlast";
+  const std::vector<Read> expected = {
+      {"ab", 1, 0, false}, {"", 2, 0, false}, {"cd", 3, 0, false}, {"last", 4, 0, false}};
+  for (const std::size_t step : {1, 2, 3, 7, 1 << 20}) {
+    SCOPED_TRACE(step);
+    TrickleInput in(text, step);
+    EXPECT_EQ(readAll(in), expected);
+  }
+}
+
+TEST(LineReader, ByteOrderMarkOnlyAtTheStart) {
+  StringInput in("x\n\xEF\xBB\xBFy\n");
+  const auto lines = readAll(in);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].text, "\xEF\xBB\xBFy");
+  StringInput partial("\xEF\xBB");
+  EXPECT_EQ(readAll(partial), (std::vector<Read>{{"\xEF\xBB", 1, 0, false}}));
+}
+
+// An input of any length that is never held: `length` bytes of one value.
+class EndlessInput : public Input {
+ public:
+  EndlessInput(std::size_t length, char byte, std::string tail)
+      : remaining_(length), byte_(byte), tail_(std::move(tail)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (remaining_ > 0) {
+      const std::size_t n = std::min(size, remaining_);
+      std::memset(buffer, byte_, n);
+      remaining_ -= n;
+      return n;
+    }
+    const std::size_t n = std::min(size, tail_.size());
+    std::memcpy(buffer, tail_.data(), n);
+    tail_.erase(0, n);
+    return n;
+  }
+
+ private:
+  std::size_t remaining_;
+  char byte_;
+  std::string tail_;
+};
+
+TEST(LineReader, LongLinesAreCutAndCounted) {
+  EndlessInput in(1000000000, 'F', "\r\nnext\n");
+  LineReader reader(in);
+  Line line;
+  ASSERT_TRUE(reader.next(line));
+  EXPECT_TRUE(line.cut);
+  EXPECT_EQ(line.characters, 1000000000u);
+  EXPECT_EQ(line.text, std::string(LineReader::kKeptBytes, 'F'));
+  ASSERT_TRUE(reader.next(line));
+  EXPECT_EQ(line.text, "next");
+  EXPECT_EQ(line.number, 2u);
+  EXPECT_FALSE(reader.next(line));
+}
+
+TEST(LineReader, LongLinesCountCharactersNotBytes) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "\xC3\xA9";  // more than a block
+  StringInput in(text + "\n" + text);
+  const auto lines = readAll(in);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& l : lines) {
+    EXPECT_TRUE(l.cut);
+    EXPECT_EQ(l.characters, 40000u);
+  }
+}
+
+class FailingOutput : public Output {
+ public:
+  void write(std::string_view bytes) override {
+    writes.push_back(std::string(bytes));
+    if (fail) throw IoError("cannot write out: disk full");
+  }
+  std::vector<std::string> writes;
+  bool fail = false;
+};
+
+TEST(Writer, HandsOnFullBlocksAndTheRestAtFlush) {
+  FailingOutput out;
+  Writer writer(out);
+  writer.append(std::string(Writer::kBlock + 10, 'a'));
+  EXPECT_EQ(out.writes.size(), 1u);
+  writer.flush();
+  ASSERT_EQ(out.writes.size(), 2u);
+  EXPECT_EQ(out.writes[0].size() + out.writes[1].size(), Writer::kBlock + 10);
+  writer.flush();
+  EXPECT_EQ(out.writes.size(), 2u);
+  out.fail = true;
+  writer.append("b");
+  EXPECT_THROW(writer.flush(), IoError);
+  EXPECT_NO_THROW(writer.flush());  // what failed is not written twice
+}
+
+}  // namespace
+}  // namespace orvanel::cli
