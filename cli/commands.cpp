@@ -42,7 +42,7 @@ or write failed, 2 when the command line itself was wrong.
 )";
 
 constexpr std::string_view kEncodeHelp = R"(Usage: sgtin96 encode [OPTIONS] --gtin GTIN --company-prefix-length L SERIAL
-       sgtin96 encode [OPTIONS] --uri URI
+       sgtin96 encode [OPTIONS] --uri URI...
        sgtin96 encode [OPTIONS] UPC-A SERIAL
 Prints the SGTIN-96 EPC of a trade item and serial number as 24 upper-case
 hex digits; with --count, one line each for consecutive serial numbers.
@@ -64,7 +64,9 @@ Options:
   -g, --gtin GTIN                encode from a GTIN
   -c, --company-prefix-length L  how many digits of the GTIN (after the
                                  indicator) are the GS1 company prefix
-  -u, --uri URI                  encode from a pure identity or tag URI
+  -u, --uri URI...               encode from pure identity or tag URIs, one
+                                 EPC (or batch) each; a refused one is
+                                 reported and the others are still encoded
   -p, --partition P              the partition of the UPC-A form, 0 to 6
       --filter F                 filter value 0 to 7 (default 1, point-of-sale
                                  trade item)
@@ -432,7 +434,8 @@ class Decoder {
 };
 
 struct EncodeOptions {
-  std::string gtin, companyDigits, uri, partition, filter, count = "1";
+  std::string gtin, companyDigits, partition, filter, count = "1";
+  std::vector<std::string> uris;
   bool long_ = false, withUrn = false;
   Format format = Format::Tsv;
   std::vector<std::string> operands;
@@ -600,13 +603,13 @@ int decode(const std::vector<std::string>& args, Input& in, Writer& out, Reporte
   return reporter.exitCode();
 }
 
-int encode(const std::vector<std::string>& args, Writer& out) {
+int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter) {
   EncodeOptions options;
   std::string format = "tsv";
   CLI::App app("", "encode");
   auto* gtin = app.add_option("-g,--gtin", options.gtin);
   auto* companyDigits = app.add_option("-c,--company-prefix-length", options.companyDigits);
-  auto* uri = app.add_option("-u,--uri", options.uri);
+  auto* uri = app.add_option("-u,--uri", options.uris);
   auto* partition = app.add_option("-p,--partition", options.partition);
   app.add_option("--filter", options.filter);
   app.add_option("-n,--count", options.count);
@@ -640,13 +643,23 @@ int encode(const std::vector<std::string>& args, Writer& out) {
     encoder.printBatch(tds::fromGtin(options.gtin, digits, filter, serial), count);
     return kOk;
   }
-  bool hasFilter = false;
-  const epc96::Fields fields = tds::fromUri(options.uri, filter, &hasFilter);
-  if (hasFilter && !options.filter.empty()) {
-    throw Failure{kUsage, "a tag URI carries its own filter: leave out --filter"};
+  // Several URIs are encoded one after the other, a refused one reported
+  // by name while the others go on.
+  for (const auto& text : options.uris) {
+    bool hasFilter = false;
+    try {
+      const epc96::Fields fields = tds::fromUri(text, filter, &hasFilter);
+      if (hasFilter && !options.filter.empty()) {
+        throw Failure{kUsage, "a tag URI carries its own filter: leave out --filter"};
+      }
+      encoder.printBatch(fields, count);
+    } catch (const tds::RefusedInput& e) {
+      reporter.report(e.details().text == text
+                          ? std::string(e.what())
+                          : "URI " + tds::quoteInput(text) + ": " + e.what());
+    }
   }
-  encoder.printBatch(fields, count);
-  return kOk;
+  return reporter.exitCode();
 }
 
 }  // namespace
@@ -661,7 +674,7 @@ int run(const std::vector<std::string>& args, Input& in, Output& out, Output& er
   try {
     int code = kOk;
     if (command == "encode") {
-      code = encode(args, writer);
+      code = encode(args, writer, reporter);
     } else if (command == "decode") {
       code = decode(args, in, writer, reporter);
     } else if (command == "--help" || command == "-h" || command == "help") {

@@ -106,6 +106,13 @@ const Case kEncodeCases[] = {
      "3074257BF7194E4000001A85\n", ""},
     {"URI of SSCC", {"encode", "-u", "urn:epc:id:sscc:0614141.1234567890"}, "", 1, "",
      "is neither a pure identity URI"},
+    {"several URIs, one refused",
+     {"encode", "-u", "urn:epc:id:sgtin:0614141.812345.6789", "urn:epc:id:sgtin:0614141.812345.06789",
+      "urn:epc:tag:sgtin-96:3.0614141.812345.6789", "-n", "2"},
+     "", 1,
+     "3034257BF7194E4000001A85\n3034257BF7194E4000001A86\n"
+     "3074257BF7194E4000001A85\n3074257BF7194E4000001A86\n",
+     "sgtin96: URI 'urn:epc:id:sgtin:0614141.812345.06789': serial '06789' is not a decimal"},
     {"zero count", {"encode", "-n", "0", "019570997696", "288000001"}, "", 1, "",
      "count '0' is not a whole number"},
     // Usage errors.
