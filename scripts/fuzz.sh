@@ -8,7 +8,7 @@ test -f build/fuzz/build.ninja || cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in fuzz_text_to_int fuzz_hex_bits fuzz_decoder fuzz_encoder; do
+for target in fuzz_text_to_int fuzz_hex_bits fuzz_decoder fuzz_encoder fuzz_tds fuzz_encode_decode; do
   mkdir -p "$scratch/$target"
   echo "fuzz: $target for ${seconds}s"
   log="$scratch/$target.log"
