@@ -49,7 +49,9 @@ TEST(Tds, PublishedVectorsAllWays) {
     SCOPED_TRACE(v.section);
     const Fields f = fromGtin(v.gtin, v.companyDigits, v.filter, v.serial);
     EXPECT_FALSE(check(f));
-    if (*v.hex) EXPECT_EQ(hexOf(f), v.hex);
+    if (*v.hex) {
+      EXPECT_EQ(hexOf(f), v.hex);
+    }
     EXPECT_EQ(form(writePureIdentityUri, f), v.pureIdentity);
     EXPECT_EQ(form(writeTagUri, f), v.tag);
     EXPECT_EQ(form(writeGtin14, f), v.gtin);
