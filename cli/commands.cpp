@@ -441,6 +441,14 @@ struct EncodeOptions {
   std::vector<std::string> operands;
 };
 
+// The window's filter, 001, unless --filter says otherwise.
+constexpr unsigned kDefaultFilter = 1;
+unsigned filterValue(const EncodeOptions& options) {
+  return options.filter.empty() ? kDefaultFilter : tds::parseFilter(options.filter);
+}
+
+constexpr std::size_t kUpcDigits = 12;
+
 // A count of EPCs: decimal, 1 or more; past the last serial the batch
 // refusal takes over, so only its number of digits is bounded here.
 std::uint64_t parseCount(std::string_view text) {
@@ -495,7 +503,7 @@ class Encoder {
                     options_.partition.empty() ? IntToText(sgtin96::kDefaultPartition)
                                                : fromUtf8(options_.partition),
                     std::u16string(sgtin96::kDefaultHeaderHex), filterBits(), u""};
-    requireLength("UPC-A", options_.operands[0], 12);
+    requireLength("UPC-A", options_.operands[0], kUpcDigits);
     requireLength("serial", options_.operands[1], kSerialMaxLength);
     if (count > static_cast<std::uint64_t>(kLastSerial)) {
       throw batchPastLastSerial(TextToInt(state.inputs.serial), static_cast<std::int64_t>(count));
@@ -517,9 +525,8 @@ class Encoder {
 
  private:
   std::u16string filterBits() const {
-    const unsigned filter =
-        options_.filter.empty() ? 1 : tds::parseFilter(options_.filter);
-    return IntToBitStr(static_cast<std::int32_t>(filter), static_cast<int>(sgtin96::kFilter.width));
+    return IntToBitStr(static_cast<std::int32_t>(filterValue(options_)),
+                       static_cast<int>(sgtin96::kFilter.width));
   }
 
   static void requireLength(std::string_view what, std::string_view text, std::size_t length) {
@@ -636,7 +643,7 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
     encoder.printUpcBatch(count);
     return kOk;
   }
-  const unsigned filter = options.filter.empty() ? 1 : tds::parseFilter(options.filter);
+  const unsigned filter = filterValue(options);
   if (gtin->count()) {
     const unsigned digits = tds::parseCompanyDigits(options.companyDigits);
     const std::uint64_t serial = tds::parseSerial(options.operands[0]);
