@@ -354,9 +354,13 @@ class Record {
   char* mark_ = nullptr;
 };
 
+std::string characterCount(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " character" : " characters");
+}
+
 std::string lengthProblem(std::string_view epc, std::size_t characters) {
-  return "EPC " + tds::quoteInput(epc, characters) + " has " + std::to_string(characters) +
-         " characters; an SGTIN-96 EPC has 24 hex digits";
+  return "EPC " + tds::quoteInput(epc, characters) + " has " + characterCount(characters) +
+         "; an SGTIN-96 EPC has 24 hex digits";
 }
 
 // Why 24 characters are not 24 hex digits: the first one that is not.
@@ -532,8 +536,8 @@ class Encoder {
   static void requireLength(std::string_view what, std::string_view text, std::size_t length) {
     const std::size_t characters = tds::characterCount(text);
     if (characters == length) return;
-    refuse(std::string(what) + " " + tds::quoteInput(text) + " has " + std::to_string(characters) +
-           " characters; it must have " + std::to_string(length));
+    refuse(std::string(what) + " " + tds::quoteInput(text) + " has " + characterCount(characters) +
+           "; it must have " + std::to_string(length));
   }
 
   const EncodeOptions& options_;
