@@ -69,7 +69,9 @@ class RealProgram : public ::testing::Test {
     env.remove("WAYLAND_DISPLAY");
 
     program.setProcessEnvironment(env);
-    program.start(ORVANEL_GUI_PROGRAM, {});
+    // ORVANEL_GUI_PROGRAM in the environment points the test at another copy,
+    // such as the one unpacked from the Debian package.
+    program.start(qEnvironmentVariable("ORVANEL_GUI_PROGRAM", ORVANEL_GUI_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(3000));
 
     window = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Orvanel V1\\.0$"}, 8000)
