@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan fuzz run package bench clean
+.PHONY: all setup build test test-asan build-clang fuzz run package bench clean
 
 all: build
 
@@ -39,6 +39,11 @@ package:
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# Everything built with clang too; warnings are errors in every preset.
+build-clang: setup
+	@test -f build/clang/build.ninja || cmake --preset clang
+	@cmake --build --preset clang
 
 # Each libFuzzer target for FUZZ_SECONDS over its seed corpus.
 FUZZ_SECONDS ?= 60
