@@ -63,6 +63,13 @@ case_files() {
   grep -q "<release version=\"$VERSION\"" "$share/metainfo/$APP_ID.metainfo.xml" ||
     fail "the metainfo's release is not $VERSION"
 
+  # The entry starts a program of the package and shows the package's icon.
+  local entry="$share/applications/$APP_ID.desktop" program
+  program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [ -n "$program" ] && [ -f "$root/usr/bin/$program" ] && [ -x "$root/usr/bin/$program" ] ||
+    fail "Exec=$program is not in usr/bin"
+  expect_eq "the entry's icon" "$(sed -n 's/^Icon=//p' "$entry")" "$APP_ID"
+
   [ -f "$share/icons/hicolor/scalable/apps/$APP_ID.svg" ] || fail "no scalable icon"
   local dir size
   for dir in "$share"/icons/hicolor/*x*; do
