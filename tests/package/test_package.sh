@@ -5,9 +5,9 @@
 # the unpacked tree. Each case is one ctest test; `build` unpacks for the rest.
 #
 # Usage: test_package.sh build|lintian|files|cli|window
-# Environment: BINARY_DIR (the build tree), WORK (the folder to unpack into),
-# VERSION, APP_ID, SGTIN96 (the build tree's sgtin96), UI_TESTS (the window
-# tests, whose smoke test is run against the unpacked program).
+# Environment: CPACK (CMake's cpack), BINARY_DIR (the build tree), WORK (the
+# folder to unpack into), VERSION, APP_ID, SGTIN96 (the build tree's sgtin96),
+# UI_TESTS (the window tests, whose smoke test runs the unpacked program).
 set -euo pipefail
 
 root="$WORK/root"
@@ -32,7 +32,7 @@ the_deb() {
 case_build() {
   rm -rf "$WORK"
   mkdir -p "$WORK/deb"
-  if ! cpack -G DEB --config "$BINARY_DIR/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1; then
+  if ! "$CPACK" -G DEB --config "$BINARY_DIR/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1; then
     cat "$WORK/cpack.log" >&2
     exit 1
   fi
