@@ -84,7 +84,7 @@ case_files() {
   local page warnings
   for page in orvanel sgtin96; do
     page="$share/man/man1/$page.1.gz"
-    zcat "$page" | head -1 | grep -q "\"Orvanel $VERSION\"" || fail "$page does not name version $VERSION"
+    zcat "$page" | grep -m1 "^\.TH" | grep -q "\"Orvanel $VERSION\"" || fail "$page does not name version $VERSION"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
   done
@@ -92,9 +92,13 @@ case_files() {
 
 case_cli() {
   local sgtin96="$root/usr/bin/sgtin96" epc=30340131C8616E40112A8801
-  expect_eq "sgtin96 --version" "$("$sgtin96" --version)" "sgtin96 $VERSION"
+  # "sgtin96 1.0", or with the project's name between, "sgtin96 (Orvanel) 1.0".
+  local version
+  version=$("$sgtin96" --version | head -1) || fail "sgtin96 --version failed"
+  [[ "$version" == sgtin96\ * && "$version" == *" $VERSION" ]] ||
+    fail "sgtin96 --version printed '$version', not its name and version $VERSION"
   local decoded
-  decoded=$("$sgtin96" decode "$epc")
+  decoded=$("$sgtin96" decode "$epc") || fail "sgtin96 decode $epc failed"
   [[ "$decoded" == *288000001* ]] || fail "sgtin96 decode $epc printed: $decoded"
   expect_eq "unpacked against built sgtin96 decode" "$decoded" "$("$SGTIN96" decode "$epc")"
 }
