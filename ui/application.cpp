@@ -22,15 +22,6 @@ void showErrorBox(const QString& message) {
 
 OrvanelApplication::OrvanelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool OrvanelApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    showError(QString::fromUtf8(error.what()));
-    return false;
-  }
-}
-
 OrvanelApplication::ErrorPresenter OrvanelApplication::setErrorPresenter(ErrorPresenter next) {
   ErrorPresenter previous = std::move(presenter());
   presenter() = std::move(next);
@@ -42,6 +33,14 @@ void OrvanelApplication::showError(const QString& message) {
     presenter()(message);
   else
     showErrorBox(message);
+}
+
+void runHandler(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    OrvanelApplication::showError(QString::fromUtf8(error.what()));
+  }
 }
 
 QString errorBoxText(const QString& message) {

@@ -1,7 +1,8 @@
-// The application object. Errors are not caught where they happen: the codec's
-// exceptions (and any other std::exception) that escape an event handler end
-// that handler and land here, where they are shown in a modal box titled
-// "Error" with the critical icon and one OK button; the window then carries on.
+// The application object and the error box. A handler the toolkit calls runs
+// through runHandler(): an error it raises ends it where it was raised (what it
+// had written stays written), is shown in a modal box titled "Error" with the
+// critical icon and one OK button, and the window carries on. No exception
+// ever unwinds through the toolkit's own frames.
 #pragma once
 
 #include <QApplication>
@@ -22,8 +23,6 @@ class OrvanelApplication : public QApplication {
 
   OrvanelApplication(int& argc, char** argv);
 
-  bool notify(QObject* receiver, QEvent* event) override;
-
   // Replaces how errors are shown (tests record them instead); an empty
   // presenter restores the modal box. Returns the previous presenter.
   static ErrorPresenter setErrorPresenter(ErrorPresenter presenter);
@@ -31,6 +30,9 @@ class OrvanelApplication : public QApplication {
   // Shows `message` through the current presenter.
   static void showError(const QString& message);
 };
+
+// Runs one handler; an error it raises is shown instead of leaving it.
+void runHandler(const std::function<void()>& handler) noexcept;
 
 // The text the error box shows: the message with a full stop appended when its
 // last character comes after "." in code order.

@@ -50,26 +50,56 @@ TEST(ErrorBox, IsModalCriticalTitledErrorWithOneOk) {
   EXPECT_EQ(box->buttons().size(), 1);
 }
 
-// An error thrown by a click handler ends that handler (what it wrote stays),
-// is shown, and the window carries on.
-TEST_F(FormTest, ErrorEscapingHandlerIsShownAndWindowCarriesOn) {
+// An error raised in a handler ends that handler where it was raised (what it
+// wrote stays), is shown, and the window carries on; nothing leaves the
+// handler, whether the toolkit called it from a mouse click, a keyboard click
+// or the program's own click().
+TEST_F(FormTest, ErrorEndsTheHandlerIsShownAndWindowCarriesOn) {
   RecordedErrors errors;
   const QString message = u"'１２ab' is not a valid integer value"_qs;
   QObject::connect(form->btnToURI, &QPushButton::clicked, form.get(), [&] {
-    form->edtUrn->setText("written before the error");
-    throw ConversionError(message.toStdString());
+    runHandler([&] {
+      form->edtUrn->setText("written before the error");
+      throw ConversionError(message.toStdString());
+      form->edtUrn->setText("never written");
+    });
   });
 
   click(form->btnToURI);
   EXPECT_EQ(errors.messages, QStringList{message});
   EXPECT_EQ(form->edtUrn->text(), "written before the error");
 
-  click(form->btnToURI);
-  EXPECT_EQ(errors.messages.size(), 2);
+  key(Qt::Key_Space);
+  EXPECT_NO_THROW(form->btnToURI->click());
+  EXPECT_EQ(errors.messages.size(), 3);
   EXPECT_FALSE(form->btnToURI->isDown());
   focus(form->edtQty);
   type("7");
   EXPECT_EQ(form->edtQty->text(), "07");
+}
+
+// The window's own handlers: each error is shown once, and none escapes into
+// the toolkit (see main.cpp) or into a caller of click().
+TEST_F(FormTest, HandlersShowTheirErrors) {
+  RecordedErrors errors;
+  form->edtPartity16Hex->setText("5a");
+  EXPECT_NO_THROW(form->btnToURI->click());
+  EXPECT_NO_THROW(form->btnTo2hex->click());
+  form->edtPartity16Hex->setText("5");
+  form->edtQty->setText("1x");
+  EXPECT_NO_THROW(form->btn1->click());
+  form->edtEPC->setText("30340131C8616E40112A88G1");
+  EXPECT_NO_THROW(form->btn2->click());
+  form->mmo1->setPlainText("30340131C8616E40112A8801");
+  form->chooseSaveFile = [](const QStringList&, QString&) { return QStringLiteral("/nonexistent/list.csv"); };
+  EXPECT_NO_THROW(form->btnSaveFile->click());
+
+  ASSERT_EQ(errors.messages.size(), 5);
+  EXPECT_EQ(errors.messages.mid(0, 3),
+            (QStringList{"'5a' is not a valid integer value", "'5a' is not a valid integer value",
+                         "'1x' is not a valid integer value"}));
+  EXPECT_EQ(errors.messages[3], "'$G' is not a valid integer value");
+  EXPECT_TRUE(errors.messages[4].startsWith("Cannot create file \"/nonexistent/list.csv\". "));
 }
 
 // Without a replacement the error opens the real modal box.

@@ -336,16 +336,13 @@ TEST_F(SaveList, CancelWritesNothing) {
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
-TEST_F(SaveList, UncreatableFileRaisesAndKeepsTheList) {
+TEST_F(SaveList, UncreatableFileIsShownAndKeepsTheList) {
+  RecordedErrors errors;
   click(form->btnToURI);
   chosenPath = dir.filePath("missing/list.csv");
-  try {
-    form->btnSaveFile->click();
-    ADD_FAILURE();
-  } catch (const FileError& e) {
-    EXPECT_EQ(QString::fromUtf8(e.what()).section(". ", 0, 0),
-              "Cannot create file \"" + chosenPath + "\"");
-  }
+  form->btnSaveFile->click();
+  ASSERT_EQ(errors.messages.size(), 1);
+  EXPECT_EQ(errors.messages[0].section(". ", 0, 0), "Cannot create file \"" + chosenPath + "\"");
   EXPECT_EQ(lines(form->mmo1), QStringList{kDefaultEpc});
 }
 

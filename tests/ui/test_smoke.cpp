@@ -9,9 +9,15 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +44,32 @@ QString run(const QProcessEnvironment& env, const QString& program, const QStrin
   p.start(program, args);
   if (!p.waitForFinished(timeoutMs)) return {};
   return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// Asks `window` on `display` to close, as a window manager's close button
+// does: the WM_DELETE_WINDOW message of the ICCCM's WM_PROTOCOLS.
+bool closeWindow(const QString& display, const QString& window) {
+  xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
+  const auto disconnect = qScopeGuard([&] { xcb_disconnect(connection); });
+  if (xcb_connection_has_error(connection)) return false;
+  const auto atom = [&](const char* name) -> xcb_atom_t {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+  };
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window.toUInt();
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&message));
+  return xcb_flush(connection) > 0;
 }
 
 }  // namespace
@@ -155,4 +187,25 @@ TEST_F(RealProgram, UserSessionThroughTheClipboard) {
   keys("ctrl+a");
   keys("ctrl+c");
   EXPECT_EQ(clipboard(), "19570.99769.288000001");
+}
+
+// A dozen error boxes, then the window is closed through its frame: the
+// program ends normally, and a sanitizer build finds nothing left behind.
+TEST_F(RealProgram, ErrorBoxesThenClosedThroughItsWindow) {
+  clickAt(222, 150);  // the partition
+  keys("ctrl+a");
+  typeText("x");
+  for (int shown = 0; shown < 12; ++shown) {
+    SCOPED_TRACE(shown);
+    clickAt(404, 93);  // 生成EPC
+    const QString box = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Error$"}, 8000);
+    ASSERT_FALSE(box.isEmpty()) << "no box titled \"Error\"";
+    keys("Return");
+  }
+  ASSERT_TRUE(closeWindow(env.value("DISPLAY"), window));
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
 }
