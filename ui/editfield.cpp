@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <limits>
 
 #include "ui/scaledlayout.h"
+#include "ui/textcut.h"
 
 EditField::EditField(QWidget* parent) : QLineEdit(parent) {
   // QLineEdit's default limit is 32767; a field without a stated maximum length
@@ -23,14 +25,24 @@ QString firstLine(const QString& text) {
   return end < 0 ? text : text.left(end);
 }
 
+QString typedText(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers chord = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  if (chord == Qt::ControlModifier || chord == Qt::AltModifier) return {};
+  return event.text();
+}
+
+qsizetype EditField::roomLeft() const {
+  const qsizetype kept = text().size() - selectedText().size();
+  return qMax<qsizetype>(0, maxLength() - kept);
+}
+
 void EditField::pasteFrom(QClipboard::Mode mode) {
   if (isReadOnly()) return;
   const QString line = firstLine(QGuiApplication::clipboard()->text(mode));
-  const qsizetype kept = text().size() - selectedText().size();
-  const qsizetype room = qMax<qsizetype>(0, maxLength() - kept);
+  const qsizetype room = roomLeft();
   if (room == 0) return;
   if (line.isEmpty() && !hasSelectedText()) return;
-  insert(line.left(room));
+  insert(leftWhole(line, room));
 }
 
 QMenu* EditField::createContextMenu() {
@@ -51,7 +63,30 @@ void EditField::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QLineEdit::keyPressEvent(event);
+  // QLineEdit inserts what the event's text says and cuts it to the room left
+  // unit by unit; hand it the text as typed and whole.
+  QString typed = typedText(*event);
+  const qsizetype room = roomLeft();
+  if (splitsCharacter(typed, room)) typed.truncate(room - 1);
+  if (typed == event->text()) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  QKeyEvent delivered(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                      event->nativeVirtualKey(), event->nativeModifiers(), typed,
+                      event->isAutoRepeat(), event->count(), event->device());
+  QLineEdit::keyPressEvent(&delivered);
+  event->setAccepted(delivered.isAccepted());
+}
+
+void EditField::inputMethodEvent(QInputMethodEvent* event) {
+  const QString committed = event->commitString();
+  const qsizetype room = roomLeft();
+  if (splitsCharacter(committed, room)) {
+    event->setCommitString(committed.left(room - 1), event->replacementStart(),
+                           event->replacementLength());
+  }
+  QLineEdit::inputMethodEvent(event);
 }
 
 void EditField::mouseReleaseEvent(QMouseEvent* event) {

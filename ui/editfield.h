@@ -3,7 +3,9 @@
 // (keyboard, context menu, middle-click selection) goes through pasteFrom():
 // only the clipboard's first line is used, it replaces the selection and is cut
 // to the room left after removing the selection; with no room nothing changes.
-// Fields without a maximum length take text of any length.
+// Fields without a maximum length take text of any length. A character that
+// does not fit whole (half of a surrogate pair would) is left out, and a key
+// pressed with Ctrl or with Alt alone types nothing: it is a shortcut.
 #pragma once
 
 #include <QClipboard>
@@ -27,9 +29,18 @@ class EditField : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  // How many UTF-16 units may still enter, in place of the selection.
+  qsizetype roomLeft() const;
 };
+
+// The text a key press types: none for a shortcut (Ctrl, or Alt without Ctrl;
+// both together are AltGr and type a character), else the event's text.
+QString typedText(const QKeyEvent& event);
 
 // The text before the first line break (CR or LF) of `text`.
 QString firstLine(const QString& text);

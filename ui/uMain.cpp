@@ -1,5 +1,6 @@
 #include "ui/uMain.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -52,6 +53,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // the edit field to their right by a few pixels).
   for (QLabel* label : findChildren<QLabel*>())
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
 
   lbl19->setText(lbl19->text().arg(kAuthorContact));
 
@@ -91,6 +93,11 @@ bool TForm1::dispatchEvent(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
+      // Space clicks a focused button only when pressed without modifiers.
+      if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) &&
+          qobject_cast<QAbstractButton*>(watched)) {
+        return true;
+      }
       if (watched == edtCompanyCode) return edtCompanyCodeKeyDown(key);
       if (watched == edtSerial) return edtSerialKeyDown(key);
       if (watched == edtQty) return edtQtyKeyDown(key);

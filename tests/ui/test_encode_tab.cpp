@@ -94,6 +94,19 @@ TEST_F(EncodeTab, KeysWithoutCharactersAndShortcutsPass) {
   EXPECT_EQ(form->edtCompanyCode->text(), "019570997696");
 }
 
+// Alt with a key is a shortcut and types nothing into the filtered fields.
+TEST_F(EncodeTab, AltWithAKeyTypesNothing) {
+  for (QLineEdit* field : {form->edtCompanyCode, form->edtSerial, form->edtQty}) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    emptyAndFocus(field);
+    type("01");
+    for (const Qt::Key shortcut : {Qt::Key_A, Qt::Key_Minus, Qt::Key_Space, Qt::Key_Period})
+      key(shortcut, Qt::AltModifier);
+    type("2");
+    EXPECT_EQ(field->text(), "012");
+  }
+}
+
 TEST_F(EncodeTab, PastingIsNotFiltered) {
   RecordedErrors errors;
   emptyAndFocus(form->edtQty);

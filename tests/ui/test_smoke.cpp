@@ -189,6 +189,30 @@ TEST_F(RealProgram, UserSessionThroughTheClipboard) {
   EXPECT_EQ(clipboard(), "19570.99769.288000001");
 }
 
+// Alt with a key is a shortcut and types nothing into the filtered fields
+// (X11 reports the character it would type); Ctrl shortcuts still work. Space
+// with a modifier does not click the focused button; Space alone does.
+TEST_F(RealProgram, ShortcutsTypeNothingAndModifiedSpaceClicksNothing) {
+  clickAt(260, 185);  // the UPC-A field empties on the click
+  typeText("0195");
+  for (const char* shortcut : {"alt+a", "alt+minus", "alt+space", "alt+period"}) keys(shortcut);
+  typeText("70997696");
+  keys("ctrl+a");
+  keys("ctrl+c");
+  EXPECT_EQ(clipboard(), "019570997696");
+
+  clickAt(432, 221);  // the quantity
+  keys("BackSpace");
+  typeText("1");
+  keys("shift+Tab");  // back to 批量产生EPC
+  for (const char* space : {"shift+space", "ctrl+space", "alt+space"}) keys(space);
+  keys("space");
+  clickAt(200, 400);  // the list
+  keys("ctrl+a");
+  keys("ctrl+c");
+  EXPECT_EQ(clipboard(), "30340131C8616E40112A8801");
+}
+
 // A dozen error boxes, then the window is closed through its frame: the
 // program ends normally, and a sanitizer build finds nothing left behind.
 TEST_F(RealProgram, ErrorBoxesThenClosedThroughItsWindow) {

@@ -285,10 +285,16 @@ TEST_F(FormTest, ButtonsTakeFocusOnPress) {
     releaseAt(windowPointOf(c.button));
     EXPECT_EQ(clicked.count(), 1);
 
-    // A focused button is clicked by Enter and by Space as well.
+    // A focused button is clicked by Enter and by Space as well, but not by
+    // Space with a modifier.
     key(Qt::Key_Return);
+    key(Qt::Key_Enter, Qt::KeypadModifier);
     key(Qt::Key_Space);
-    EXPECT_EQ(clicked.count(), 3);
+    EXPECT_EQ(clicked.count(), 4);
+    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+      key(Qt::Key_Space, modifier);
+      EXPECT_EQ(clicked.count(), 4) << modifier;
+    }
   }
 }
 
