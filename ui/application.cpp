@@ -7,6 +7,8 @@
 
 #include <exception>
 
+#include "ui/errortext.h"
+
 namespace {
 
 OrvanelApplication::ErrorPresenter& presenter() {
@@ -39,7 +41,7 @@ void runHandler(const std::function<void()>& handler) noexcept {
   try {
     handler();
   } catch (const std::exception& error) {
-    OrvanelApplication::showError(QString::fromUtf8(error.what()));
+    OrvanelApplication::showError(windowMessage(error));
   }
 }
 

@@ -1,0 +1,165 @@
+// The 96 bits of an EPC as two machine integers, and the SGTIN-96 fields cut
+// from them and joined into them by the partition table of codec/sgtin96.h.
+// Plain table-and-shift work for the hot paths of the window's codec and the
+// command line; texts in either character type (char or char16_t).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+#include "codec/sgtin96.h"
+
+namespace orvanel::epc96 {
+
+// Bits 1 to 64 (most significant first) and bits 65 to 96.
+struct Bits {
+  std::uint64_t high;
+  std::uint32_t low;
+  friend constexpr bool operator==(const Bits&, const Bits&) = default;
+};
+
+// The SGTIN-96 fields as integers.
+struct Fields {
+  unsigned header, filter, partition;
+  std::uint64_t company, item, serial;
+  friend constexpr bool operator==(const Fields&, const Fields&) = default;
+};
+
+namespace detail {
+
+constexpr std::uint8_t kNotHex = 0xFF;
+
+constexpr std::array<std::uint8_t, 128> makeHexValues() {
+  std::array<std::uint8_t, 128> values{};
+  for (auto& v : values) v = kNotHex;
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<std::uint8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['A' + d] = static_cast<std::uint8_t>(10 + d);
+    values['a' + d] = static_cast<std::uint8_t>(10 + d);
+  }
+  return values;
+}
+
+inline constexpr std::array<std::uint8_t, 128> kHexValues = makeHexValues();
+inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+constexpr std::uint64_t lowMask(std::size_t bits) { return (std::uint64_t{1} << bits) - 1; }
+
+// Where the fields sit in Bits: header, filter and partition at the top of
+// `high`; company and item (44 bits) end 6 bits above the bottom of `high`;
+// the serial is the last 6 bits of `high` followed by all of `low`.
+constexpr unsigned kHeaderShift = 56;
+constexpr unsigned kFilterShift = 53;
+constexpr unsigned kPartitionShift = 50;
+constexpr unsigned kCompanyItemShift = 6;
+constexpr unsigned kLowBits = 32;
+
+}  // namespace detail
+
+// The value of one hex digit (either case), or a value above 15 for any other
+// character.
+template <class Char>
+constexpr unsigned hexValue(Char c) noexcept {
+  const auto code = static_cast<std::make_unsigned_t<Char>>(c);
+  return code < detail::kHexValues.size() ? detail::kHexValues[code] : detail::kNotHex;
+}
+
+// Exactly 24 hex digits (either case) -> bits; false, `out` untouched, otherwise.
+template <class Char>
+constexpr bool parseHex(std::basic_string_view<Char> hex, Bits& out) noexcept {
+  if (hex.size() != sgtin96::kEpcHexDigits) return false;
+  std::uint64_t high = 0;
+  std::uint32_t low = 0;
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const unsigned v = hexValue(hex[i]);
+    bad |= v;
+    high = (high << 4) | (v & 0xF);
+  }
+  for (std::size_t i = 16; i < sgtin96::kEpcHexDigits; ++i) {
+    const unsigned v = hexValue(hex[i]);
+    bad |= v;
+    low = (low << 4) | (v & 0xF);
+  }
+  if (bad > 0xF) return false;
+  out = {high, low};
+  return true;
+}
+
+// 24 upper-case hex digits written at out[0..23].
+template <class Char>
+constexpr void writeHex(Bits bits, Char* out) noexcept {
+  for (int i = 15; i >= 0; --i, bits.high >>= 4) {
+    out[i] = static_cast<Char>(detail::kUpperHexDigits[bits.high & 0xF]);
+  }
+  for (int i = 23; i >= 16; --i, bits.low >>= 4) {
+    out[i] = static_cast<Char>(detail::kUpperHexDigits[bits.low & 0xF]);
+  }
+}
+
+// 96 characters '0' and '1', most significant first, written at out[0..95].
+template <class Char>
+constexpr void writeBitText(Bits bits, Char* out) noexcept {
+  for (int i = 63; i >= 0; --i, bits.high >>= 1) out[i] = static_cast<Char>('0' + (bits.high & 1));
+  for (int i = 95; i >= 64; --i, bits.low >>= 1) out[i] = static_cast<Char>('0' + (bits.low & 1));
+}
+
+// split: header, filter and partition always; company, item and serial for
+// partitions 0 to 6 only. Partition 7 has no row: false, with those three 0.
+constexpr bool split(Bits bits, Fields& out) noexcept {
+  using namespace detail;
+  out.header = static_cast<unsigned>(bits.high >> kHeaderShift);
+  out.filter = static_cast<unsigned>((bits.high >> kFilterShift) & lowMask(sgtin96::kFilter.width));
+  out.partition = static_cast<unsigned>((bits.high >> kPartitionShift) &
+                                        lowMask(sgtin96::kPartition.width));
+  if (out.partition >= sgtin96::kPartitionTable.size()) {
+    out.company = out.item = out.serial = 0;
+    return false;
+  }
+  const auto row = sgtin96::kPartitionTable[out.partition];
+  const std::uint64_t companyItem =
+      (bits.high >> kCompanyItemShift) & lowMask(sgtin96::kCompanyAndItemBits);
+  out.company = companyItem >> row.itemBits;
+  out.item = companyItem & lowMask(row.itemBits);
+  out.serial = ((bits.high & lowMask(kCompanyItemShift)) << kLowBits) | bits.low;
+  return true;
+}
+
+// join: false, `out` untouched, when the partition has no row or a field is
+// wider than its bits.
+constexpr bool join(const Fields& fields, Bits& out) noexcept {
+  using namespace detail;
+  if (fields.partition >= sgtin96::kPartitionTable.size()) return false;
+  const auto row = sgtin96::kPartitionTable[fields.partition];
+  if (fields.header > lowMask(sgtin96::kHeader.width) ||
+      fields.filter > lowMask(sgtin96::kFilter.width) || fields.company > lowMask(row.companyBits) ||
+      fields.item > lowMask(row.itemBits) || fields.serial > lowMask(sgtin96::kSerial.width)) {
+    return false;
+  }
+  const std::uint64_t companyItem = (fields.company << row.itemBits) | fields.item;
+  out.high = (std::uint64_t{fields.header} << kHeaderShift) |
+             (std::uint64_t{fields.filter} << kFilterShift) |
+             (std::uint64_t{fields.partition} << kPartitionShift) |
+             (companyItem << kCompanyItemShift) | (fields.serial >> kLowBits);
+  out.low = static_cast<std::uint32_t>(fields.serial);
+  return true;
+}
+
+// Plain decimal of `value` written from `out` on; returns the end. At most 20
+// characters.
+template <class Char>
+constexpr Char* writeDecimal(std::uint64_t value, Char* out) noexcept {
+  Char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<Char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+}  // namespace orvanel::epc96
