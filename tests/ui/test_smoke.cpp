@@ -101,13 +101,22 @@ class RealProgram : public ::testing::Test {
     env.remove("WAYLAND_DISPLAY");
 
     program.setProcessEnvironment(env);
-    program.start(ORVANEL_GUI_PROGRAM, {});
+    const QString session = QStandardPaths::findExecutable("dbus-run-session");
+    if (inSession() && !session.isEmpty())
+      program.start(session, {"--", ORVANEL_GUI_PROGRAM});
+    else
+      program.start(ORVANEL_GUI_PROGRAM, {});
     ASSERT_TRUE(program.waitForStarted(3000));
 
     window = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Orvanel V1\\.0$"}, 8000)
                  .section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty()) << "no window titled \"Orvanel V1.0\"";
   }
+
+  // Whether the program runs in a private message-bus session, as on a
+  // desktop. Without any session bus, Qt's attempt to find one makes libdbus
+  // start its X11 autolaunch, whose failure leaks a read buffer at start-up.
+  virtual bool inSession() const { return false; }
 
   QString xdotool(const QStringList& args, int timeoutMs = 5000) {
     return run(env, xdotoolPath, args, timeoutMs);
@@ -213,9 +222,14 @@ TEST_F(RealProgram, ShortcutsTypeNothingAndModifiedSpaceClicksNothing) {
   EXPECT_EQ(clipboard(), "30340131C8616E40112A8801");
 }
 
+class RealProgramInSession : public RealProgram {
+ protected:
+  bool inSession() const override { return true; }
+};
+
 // A dozen error boxes, then the window is closed through its frame: the
 // program ends normally, and a sanitizer build finds nothing left behind.
-TEST_F(RealProgram, ErrorBoxesThenClosedThroughItsWindow) {
+TEST_F(RealProgramInSession, ErrorBoxesThenClosedThroughItsWindow) {
   clickAt(222, 150);  // the partition
   keys("ctrl+a");
   typeText("x");
@@ -225,6 +239,10 @@ TEST_F(RealProgram, ErrorBoxesThenClosedThroughItsWindow) {
     const QString box = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Error$"}, 8000);
     ASSERT_FALSE(box.isEmpty()) << "no box titled \"Error\"";
     keys("Return");
+    const QDeadlineTimer closed(5000);
+    while (!xdotool({"search", "--onlyvisible", "--name", "^Error$"}).isEmpty() && !closed.hasExpired())
+      QThread::msleep(100);
+    ASSERT_FALSE(closed.hasExpired()) << "the box did not close";
   }
   ASSERT_TRUE(closeWindow(env.value("DISPLAY"), window));
   ASSERT_TRUE(program.waitForFinished(20000));
