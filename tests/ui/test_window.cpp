@@ -1,6 +1,7 @@
 // The window as laid out: every control's kind, place, text and settings, the
 // keyboard focus orders, and the settings that carry behaviour (focus on press,
 // clicks passing labels, copying from read-only fields, no tab swiping).
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -224,6 +225,31 @@ TEST_F(FormTest, AboutTabText) {
 
   EXPECT_EQ(form->lbl19->text(), indent + u"如需要批量产生数据文件或者其他需求可联系作者。TEL / WX（"_qs +
                                      kAuthorContact + u"）\n"_qs);
+}
+
+// A screen reader names each visible edit field and memo by the label beside
+// it (the two memos without one by what they show).
+TEST_F(FormTest, FieldsAreNamedByTheirLabels) {
+  const auto accessibleName = [](QWidget* w) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+  };
+  EXPECT_EQ(accessibleName(form->edtCompanyCode), u"UPC-A 代码（条码）"_qs);
+  EXPECT_EQ(accessibleName(form->edtFactory), u"厂商识别代码："_qs);
+  const std::pair<QWidget*, QLabel*> labelled[] = {
+      {form->edtHead16, form->lbl2},      {form->edtFilter2Hex, form->lbl3},
+      {form->edtPartity16Hex, form->lbl4}, {form->edtCompanyCode, form->lbl5},
+      {form->edtSerial, form->lbl7},      {form->edtQty, form->lbl10},
+      {form->mmo1, form->lbl8},           {form->edtEPC, form->lbl11},
+      {form->edtHead, form->lbl12},       {form->edtfilter, form->lbl13},
+      {form->edtPart, form->lbl14},       {form->edtFactory, form->lbl15},
+      {form->edtProduct, form->lbl16},    {form->edtitemno, form->lbl17},
+      {form->edtUrnEPC, form->lbl18},
+  };
+  for (const auto& [field, label] : labelled)
+    EXPECT_EQ(accessibleName(field), label->text()) << field->objectName().toStdString();
+  EXPECT_EQ(accessibleName(form->mmo2), u"EPC（Binary）"_qs);
+  EXPECT_EQ(accessibleName(form->mmo3), u"关于 EPC"_qs);
 }
 
 // Tab moves the focus through the visible fields and buttons of a tab in the
