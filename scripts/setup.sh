@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
-  xvfb xauth xdotool xclip imagemagick fonts-wqy-microhei
+  xvfb xauth xdotool xclip imagemagick fonts-noto-cjk fonts-wqy-microhei
   clang libclang-rt-14-dev
 )
 

@@ -68,10 +68,17 @@ QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& locale)
 }
 
 bool useChineseUiFont(QApplication& app) {
-  const QString family = QStringLiteral("WenQuanYi Micro Hei");
-  if (!QFontDatabase::families().contains(family)) return false;
-  QFont font = app.font();
-  font.setFamilies({family});
-  QApplication::setFont(font);
-  return true;
+  // Noto Sans CJK has a bold face for the semi-bold texts; WenQuanYi Micro Hei
+  // has one weight only, so semi-bold looks regular in it.
+  static const QString kFamilies[] = {QStringLiteral("Noto Sans CJK SC"),
+                                      QStringLiteral("WenQuanYi Micro Hei")};
+  const QStringList installed = QFontDatabase::families();
+  for (const QString& family : kFamilies) {
+    if (!installed.contains(family)) continue;
+    QFont font = app.font();
+    font.setFamilies({family});
+    QApplication::setFont(font);
+    return true;
+  }
+  return false;
 }

@@ -46,6 +46,7 @@ std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* paren
 // when Qt has no translation for that language.
 QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system());
 
-// Makes "WenQuanYi Micro Hei" the interface font where it is installed, so the
-// Chinese texts have their glyphs; returns whether it was found.
+// Makes a Chinese font the interface font, so the Chinese texts have their
+// glyphs and semi-bold texts a heavier face: "Noto Sans CJK SC" where it is
+// installed, else "WenQuanYi Micro Hei"; returns whether one was found.
 bool useChineseUiFont(QApplication& app);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QGraphicsProxyWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -225,6 +226,32 @@ TEST_F(FormTest, AboutTabText) {
 
   EXPECT_EQ(form->lbl19->text(), indent + u"如需要批量产生数据文件或者其他需求可联系作者。TEL / WX（"_qs +
                                      kAuthorContact + u"）\n"_qs);
+}
+
+// Semi-bold texts are drawn in a heavier face, not merely asked for one: the
+// same text at the same size leaves clearly more ink than in regular weight.
+TEST_F(FormTest, SemiBoldIsVisiblyHeavier) {
+  const QString text = u"UPC-A 代码（条码）0123456789"_qs;
+  const auto ink = [&](const QFont& font) {
+    QImage image(800, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    qint64 total = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) total += 255 - qGray(image.pixel(x, y));
+    return total;
+  };
+  for (QWidget* w : std::initializer_list<QWidget*>{form->lbl5, form->btnToURI, form->mmo1, form->edtQty,
+                                                    form->edtFactory}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    QFont regular = w->font();
+    regular.setWeight(QFont::Normal);
+    EXPECT_GT(ink(w->font()), ink(regular) * 1.15);
+  }
 }
 
 // A screen reader names each visible edit field and memo by the label beside
