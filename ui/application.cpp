@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "ui/errortext.h"
+#include "ui/textcut.h"
 
 namespace {
 
@@ -46,8 +47,17 @@ void runHandler(const std::function<void()>& handler) noexcept {
 }
 
 QString errorBoxText(const QString& message) {
-  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-  return message;
+  // A box stays readable: a long message (a pasted text of a million digits
+  // quoted in a conversion error) keeps its two ends around its length.
+  constexpr qsizetype kLongestShownWhole = 300, kShownEachSide = 60;
+  QString shown = message;
+  if (message.size() > kLongestShownWhole) {
+    shown = leftWhole(message, kShownEachSide) +
+            QStringLiteral("……（共 %1 个字符）……").arg(message.size()) +
+            rightWhole(message, kShownEachSide);
+  }
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) shown += QLatin1Char('.');
+  return shown;
 }
 
 std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* parent) {

@@ -35,7 +35,8 @@ class OrvanelApplication : public QApplication {
 void runHandler(const std::function<void()>& handler) noexcept;
 
 // The text the error box shows: the message with a full stop appended when its
-// last character comes after "." in code order.
+// last character comes after "." in code order. A message longer than a few
+// hundred characters is shown shortened in the middle, with its length.
 QString errorBoxText(const QString& message);
 
 // The error box for `message`, ready to exec().

@@ -41,6 +41,29 @@ TEST(ErrorBox, AppendsFullStopAfterCharactersPastThePeriod) {
   for (const auto& c : cases) EXPECT_EQ(errorBoxText(c.message), c.shown) << c.message.toStdString();
 }
 
+// A long message keeps its two ends and says how long it is; the full stop
+// follows its real last character. A character is never cut in half.
+TEST(ErrorBox, ShortensLongMessagesInTheMiddle) {
+  const QString digits(1000000, u'7');
+  const QString message = "'" + digits + "' is not a valid integer value";
+  const QString shown = errorBoxText(message);
+  EXPECT_LT(shown.size(), 200);
+  EXPECT_TRUE(shown.startsWith("'777")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("777' is not a valid integer value.")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("1000031")) << shown.toStdString();
+
+  const QString exactlyShown(300, u'8');
+  EXPECT_EQ(errorBoxText(exactlyShown), exactlyShown + ".");
+
+  // Cut between two halves of a pair, either end would hold a lone surrogate,
+  // which a round trip through code points would turn into U+FFFD.
+  const QString pairs = "x" + QString::fromUcs4(U"\U0001D7CE").repeated(400) + "x";
+  const QString shownPairs = errorBoxText(pairs);
+  const QList<uint> codePoints = shownPairs.toUcs4();
+  EXPECT_EQ(QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size()),
+            shownPairs);
+}
+
 TEST(ErrorBox, IsModalCriticalTitledErrorWithOneOk) {
   const auto box = makeErrorBox("'x' is not a valid integer value");
   EXPECT_EQ(box->windowTitle(), "Error");
