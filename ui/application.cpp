@@ -18,7 +18,7 @@ OrvanelApplication::ErrorPresenter& presenter() {
 }
 
 void showErrorBox(const QString& message) {
-  makeErrorBox(message, QApplication::activeWindow())->exec();
+  orvanel::ui::makeErrorBox(message, QApplication::activeWindow())->exec();
 }
 
 }  // namespace
@@ -37,6 +37,8 @@ void OrvanelApplication::showError(const QString& message) {
   else
     showErrorBox(message);
 }
+
+namespace orvanel::ui {
 
 void runHandler(const std::function<void()>& handler) noexcept {
   try {
@@ -92,3 +94,5 @@ bool useChineseUiFont(QApplication& app) {
   }
   return false;
 }
+
+}  // namespace orvanel::ui

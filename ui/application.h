@@ -31,6 +31,8 @@ class OrvanelApplication : public QApplication {
   static void showError(const QString& message);
 };
 
+namespace orvanel::ui {
+
 // Runs one handler; an error it raises is shown instead of leaving it.
 void runHandler(const std::function<void()>& handler) noexcept;
 
@@ -51,3 +53,5 @@ QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& locale 
 // glyphs and semi-bold texts a heavier face: "Noto Sans CJK SC" where it is
 // installed, else "WenQuanYi Micro Hei"; returns whether one was found.
 bool useChineseUiFont(QApplication& app);
+
+}  // namespace orvanel::ui

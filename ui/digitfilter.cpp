@@ -5,6 +5,8 @@
 
 #include "ui/editfield.h"
 
+namespace orvanel::ui {
+
 bool passesDigitFilter(char32_t character) {
   switch (QChar::category(character)) {
     case QChar::Number_DecimalDigit:
@@ -35,3 +37,5 @@ QString filterDigits(const QString& committed) {
   }
   return kept;
 }
+
+}  // namespace orvanel::ui

@@ -14,18 +14,20 @@
 #include "ui/scaledlayout.h"
 #include "ui/textcut.h"
 
+using namespace orvanel::ui;
+
 EditField::EditField(QWidget* parent) : QLineEdit(parent) {
   // QLineEdit's default limit is 32767; a field without a stated maximum length
   // takes any length.
   setMaxLength(std::numeric_limits<int>::max());
 }
 
-QString firstLine(const QString& text) {
+QString orvanel::ui::firstLine(const QString& text) {
   const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
   return end < 0 ? text : text.left(end);
 }
 
-QString typedText(const QKeyEvent& event) {
+QString orvanel::ui::typedText(const QKeyEvent& event) {
   const Qt::KeyboardModifiers chord = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
   if (chord == Qt::ControlModifier || chord == Qt::AltModifier) return {};
   return event.text();
@@ -102,5 +104,5 @@ void EditField::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void EditField::contextMenuEvent(QContextMenuEvent* event) {
-  popUpContextMenu(createContextMenu(), event->globalPos());
+  orvanel::ui::popUpContextMenu(createContextMenu(), event->globalPos());
 }

@@ -38,9 +38,13 @@ class EditField : public QLineEdit {
   qsizetype roomLeft() const;
 };
 
+namespace orvanel::ui {
+
 // The text a key press types: none for a shortcut (Ctrl, or Alt without Ctrl;
 // both together are AltGr and type a character), else the event's text.
 QString typedText(const QKeyEvent& event);
 
 // The text before the first line break (CR or LF) of `text`.
 QString firstLine(const QString& text);
+
+}  // namespace orvanel::ui

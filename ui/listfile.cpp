@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+namespace orvanel::ui {
+
 namespace {
 
 constexpr auto kLineBreak = "\r\n";
@@ -77,3 +79,5 @@ QString withDefaultExtension(const QString& path, const QString& nameFilter) {
   const QRegularExpressionMatch match = pattern.match(nameFilter);
   return match.hasMatch() ? path + match.captured(1).toLower() : path;
 }
+
+}  // namespace orvanel::ui

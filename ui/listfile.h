@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace orvanel::ui {
+
 // "Cannot create file "<path>". <reason>" or "Stream write error".
 class FileError : public std::runtime_error {
  public:
@@ -25,3 +27,5 @@ QStringList nameFilters(const QString& filter);
 // `path` with the extension of `nameFilter`'s pattern ("*.csv" gives ".csv")
 // added when the file name has none.
 QString withDefaultExtension(const QString& path, const QString& nameFilter);
+
+}  // namespace orvanel::ui

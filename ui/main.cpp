@@ -5,8 +5,8 @@
 
 int main(int argc, char** argv) {
   OrvanelApplication app(argc, argv);
-  installQtTranslations(app);
-  useChineseUiFont(app);
+  orvanel::ui::installQtTranslations(app);
+  orvanel::ui::useChineseUiFont(app);
 
   TForm1 Form1;
   Form1.centreOnScreen();

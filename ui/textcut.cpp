@@ -1,5 +1,7 @@
 #include "ui/textcut.h"
 
+namespace orvanel::ui {
+
 bool splitsCharacter(const QString& text, qsizetype at) {
   return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
 }
@@ -14,3 +16,5 @@ QString rightWhole(const QString& text, qsizetype units) {
   const qsizetype start = text.size() - units;
   return text.mid(splitsCharacter(text, start) ? start + 1 : start);
 }
+
+}  // namespace orvanel::ui

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace orvanel::ui {
+
 // Whether cutting `text` before unit `at` would split a surrogate pair.
 bool splitsCharacter(const QString& text, qsizetype at);
 
@@ -13,3 +15,5 @@ QString leftWhole(const QString& text, qsizetype units);
 
 // At most the last `units` units of `text`, starting on a character boundary.
 QString rightWhole(const QString& text, qsizetype units);
+
+}  // namespace orvanel::ui

@@ -20,6 +20,8 @@
 #include "ui/listfile.h"
 #include "ui/memo.h"
 
+using namespace orvanel::ui;
+
 namespace {
 
 // Edit fields and the codec texts they hold, read before an action and

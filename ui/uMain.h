@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "ui_uMain.h"
+#include "ui/ui_uMain.h"
 
 class QKeyEvent;
 

@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
   WatchedApplication app(argc, argv);
-  useChineseUiFont(app);
+  orvanel::ui::useChineseUiFont(app);
   return RUN_ALL_TESTS();
 }

@@ -14,6 +14,8 @@
 #include "form_fixture.h"
 #include "ui/application.h"
 
+using namespace orvanel::ui;
+
 namespace {
 
 // Stands in for the codec's errors: derived from std::exception, what() is the

@@ -16,6 +16,8 @@
 #include "qt_printers.h"
 #include "ui/editfield.h"
 
+using namespace orvanel::ui;
+
 namespace {
 
 struct PasteCase {

@@ -19,6 +19,8 @@
 #include "codec/decoder.h"
 #include "ui/listfile.h"
 
+using namespace orvanel::ui;
+
 namespace {
 
 const QString kDefaultEpc = "30340131C8616E40112A8801";

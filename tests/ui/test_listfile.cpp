@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+using namespace orvanel::ui;
+
 namespace {
 
 QByteArray readAll(const QString& path) {
