@@ -1,6 +1,7 @@
 #include "ui/editfield.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -16,10 +17,50 @@
 
 using namespace orvanel::ui;
 
+namespace {
+
+// The blinking is the application's setting; the focused field that holds a
+// long text switches it off and puts it back.
+const EditField* steadyCaretField = nullptr;
+int blinkingFlashTime = 0;
+
+}  // namespace
+
 EditField::EditField(QWidget* parent) : QLineEdit(parent) {
   // QLineEdit's default limit is 32767; a field without a stated maximum length
   // takes any length.
   setMaxLength(std::numeric_limits<int>::max());
+  connect(this, &QLineEdit::textChanged, this, &EditField::updateCaretBlinking);
+}
+
+EditField::~EditField() {
+  if (steadyCaretField == this) {
+    steadyCaretField = nullptr;
+    QApplication::setCursorFlashTime(blinkingFlashTime);
+  }
+}
+
+void EditField::updateCaretBlinking() {
+  const bool steady = hasFocus() && text().size() > kLongestBlinkingText;
+  if (steady == (steadyCaretField == this)) return;
+  if (steady) {
+    if (!steadyCaretField) blinkingFlashTime = QApplication::cursorFlashTime();
+    steadyCaretField = this;
+    QApplication::setCursorFlashTime(0);
+  } else {
+    steadyCaretField = nullptr;
+    QApplication::setCursorFlashTime(blinkingFlashTime);
+  }
+}
+
+void EditField::focusInEvent(QFocusEvent* event) {
+  updateCaretBlinking();
+  QLineEdit::focusInEvent(event);
+}
+
+void EditField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  updateCaretBlinking();
 }
 
 QString orvanel::ui::firstLine(const QString& text) {

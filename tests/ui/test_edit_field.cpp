@@ -161,6 +161,36 @@ TEST(EditField, NeverSplitsACharacter) {
   }
 }
 
+// A focused field holding a very long text keeps a steady caret, sparing a
+// repaint of the whole text twice a second; the blinking comes back when the
+// text gets short again or the focus leaves.
+TEST(EditField, LongTextKeepsTheCaretSteady) {
+  const int blinking = QApplication::cursorFlashTime();
+  ASSERT_GT(blinking, 0);
+  QWidget window;
+  auto* field = new EditField(&window);
+  auto* other = new EditField(&window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  ASSERT_TRUE(field->hasFocus());
+
+  QApplication::clipboard()->setText(QString(EditField::kLongestBlinkingText + 1, u'7'));
+  field->pasteFrom();
+  EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  EXPECT_EQ(QApplication::cursorFlashTime(), blinking);
+  QTest::keyClick(field, Qt::Key_7);
+  EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+  other->setFocus();
+  EXPECT_EQ(QApplication::cursorFlashTime(), blinking);
+  field->setFocus();
+  EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+  delete field;
+  EXPECT_EQ(QApplication::cursorFlashTime(), blinking);
+}
+
 TEST(EditField, FirstLine) {
   EXPECT_EQ(firstLine("abc"), "abc");
   EXPECT_EQ(firstLine("ab\r\ncd"), "ab");
