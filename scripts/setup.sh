@@ -19,7 +19,7 @@ esac
 packages=(
   g++ cmake ninja-build pkg-config make
   qt6-base-dev qt6-translations-l10n libgl-dev
-  fonts-wqy-microhei
+  fonts-noto-cjk fonts-wqy-microhei
 )
 if [ "$task" != run ]; then
   # The icons are rendered at build time; CPack finds the package's
@@ -29,7 +29,7 @@ fi
 if [ "$task" = all ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool xclip imagemagick
+    xvfb xauth xdotool xclip imagemagick dbus-daemon
     lintian desktop-file-utils appstream man-db
     clang libclang-rt-14-dev
   )

@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
   OrvanelApplication app(argc, argv);
   // The installed icon; none when run from the build tree, as before.
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(ORVANEL_APP_ID)));
-  installQtTranslations(app);
-  useChineseUiFont(app);
+  orvanel::ui::installQtTranslations(app);
+  orvanel::ui::useChineseUiFont(app);
 
   TForm1 Form1;
   Form1.centreOnScreen();
