@@ -34,7 +34,7 @@ BENCHMARK(WindowBatch9999)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   OrvanelApplication app(argc, argv);
-  useChineseUiFont(app);
+  orvanel::ui::useChineseUiFont(app);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
