@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan fuzz run bench clean
+.PHONY: all setup build test test-asan build-clang fuzz run bench clean
 
 all: build
 
@@ -27,6 +27,11 @@ run: build
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# Everything built with clang too; warnings are errors in every preset.
+build-clang: setup
+	@test -f build/clang/build.ninja || cmake --preset clang
+	@cmake --build --preset clang
 
 # Each libFuzzer target for FUZZ_SECONDS over its seed corpus.
 FUZZ_SECONDS ?= 60

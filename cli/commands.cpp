@@ -120,14 +120,6 @@ int encode(const std::vector<std::string>& args, std::ostream& out) {
 
   const std::int32_t count = TextToInt(state.inputs.quantity);
   if (count < 1) throw Failure{kBadInput, "count must be at least 1, not " + toUtf8(options.count)};
-  // A batch continues with the plain decimal text of each next serial, which
-  // is nine digits long only from 100000000 on; a serial such as 000000005
-  // would silently skip the rest of the batch.
-  if (count > 1 && TextToInt(state.inputs.serial) + std::int64_t{1} < 100000000) {
-    throw Failure{kBadInput, "serial " + quoted(state.inputs.serial) +
-                                 " cannot start a batch: consecutive serials must stay nine "
-                                 "digits (100000000 to 999999999)"};
-  }
 
   std::string buffer;
   const EpcSink print = [&](const std::u16string& epc, const std::u16string& urn) {

@@ -90,6 +90,11 @@ void GenerateBatch(EncoderState& state, const EpcSink& sink) {
   if (std::int64_t{serial} + quantity - 1 > kLastSerial) {
     throw batchPastLastSerial(serial, quantity);
   }
+  // Each next serial is written as plain decimal text, which the length check
+  // of the next run would silently skip unless it has nine digits.
+  if (quantity > 1 && std::int64_t{serial} + 1 < kFirstNineDigitSerial) {
+    throw batchSerialNotNineDigits(in.serial, serial);
+  }
   for (std::int32_t run = 0; run < quantity; ++run) {
     GenerateOne(state, sink);
     const std::int64_t next = std::int64_t{serial} + 1;

@@ -38,8 +38,11 @@ using EpcSink = std::function<void(const std::u16string& epc, const std::u16stri
 // An EpcSink that appends the EPCs to a list.
 EpcSink appendTo(std::vector<std::u16string>& list);
 
-// The serial field holds at most this many characters, and serials end here.
+// The serial field holds at most this many characters. A batch writes each
+// next serial as plain decimal text, so its serials run from the first
+// nine-digit number to the last.
 constexpr std::size_t kSerialMaxLength = 9;
+constexpr std::int64_t kFirstNineDigitSerial = 100000000;
 constexpr std::int64_t kLastSerial = 999999999;
 
 // Fills item reference and bit fields from the inputs.
@@ -51,8 +54,10 @@ bool GenerateOne(EncoderState& state, const EpcSink& sink);
 
 // Quantity EPCs for consecutive serials from the serial input on, leaving the
 // serial input at the next unused serial (empty after 999999999). A quantity
-// below 1 or a wrong length does nothing; a batch that would pass 999999999 is
-// refused before anything changes.
+// below 1 or a wrong length does nothing. A batch that would pass 999999999,
+// or of more than one EPC whose next serial would be shorter than nine digits
+// (a serial text such as "+12345678" or "000000005"), is refused before
+// anything changes.
 void GenerateBatch(EncoderState& state, const EpcSink& sink);
 
 }  // namespace orvanel

@@ -1,6 +1,8 @@
 #include "codec/errors.h"
 
 #include "codec/convert.h"
+#include "codec/encoder.h"
+#include "codec/sgtin96.h"
 #include "codec/text.h"
 
 namespace orvanel {
@@ -11,9 +13,36 @@ constexpr std::u16string_view kConversionSuffix = u"' is not a valid integer val
 
 std::u16string fieldName(NumberField field) {
   switch (field) {
-    case NumberField::CompanyPrefix: return u"厂商识别代码";
-    case NumberField::ItemReference: return u"商品项目代码";
-    case NumberField::Serial: return u"产品序列号";
+    case NumberField::CompanyPrefix: return u"company prefix";
+    case NumberField::ItemReference: return u"item reference";
+    case NumberField::Serial: return u"serial";
+  }
+  return {};
+}
+
+std::u16string range(const RefusalDetails& d) {
+  return IntToText(d.minimum) + u" to " + IntToText(d.maximum);
+}
+
+// The English rendering, which what() returns.
+std::u16string describe(const RefusalDetails& d) {
+  switch (d.kind) {
+    case Refusal::PartitionOutOfRange:
+      return u"partition " + IntToText(d.value) + u" is invalid: SGTIN-96 partitions are " +
+             range(d);
+    case Refusal::FieldOutOfRange:
+      return fieldName(d.field) + u" " + IntToText(d.value) + u" is out of range: it must be " +
+             range(d);
+    case Refusal::BatchPastLastSerial:
+      return u"a batch of " + IntToText(d.quantity) + u" from serial " + IntToText(d.value) +
+             u" would pass " + IntToText(d.maximum);
+    case Refusal::BatchSerialNotNineDigits:
+      return u"serial '" + d.text +
+             u"' cannot start a batch: consecutive serials must stay nine digits (" + range(d) +
+             u")";
+    case Refusal::EpcWidthInvalid:
+      return u"the EPC has " + IntToText(d.value) + u" bits; SGTIN-96 has " +
+             IntToText(d.maximum) + u": check the header and filter";
   }
   return {};
 }
@@ -28,23 +57,43 @@ ConversionError::ConversionError(std::u16string_view offendingText)
                  std::u16string(kConversionSuffix)),
       offendingText_(offendingText) {}
 
+InvalidInputError::InvalidInputError(RefusalDetails details)
+    : CodecError(describe(details)), details_(std::move(details)) {}
+
 InvalidInputError partitionOutOfRange(std::int64_t partition) {
-  return InvalidInputError(u"分区值 " + IntToText(partition) + u" 无效：SGTIN-96 的分区值为 0 到 6");
+  return InvalidInputError(
+      {.kind = Refusal::PartitionOutOfRange,
+       .value = partition,
+       .maximum = static_cast<std::int64_t>(sgtin96::kPartitionTable.size()) - 1});
 }
 
 InvalidInputError fieldOutOfRange(NumberField field, std::int64_t value, std::int64_t maximum) {
-  return InvalidInputError(fieldName(field) + u" " + IntToText(value) + u" 超出范围：应为 0 到 " +
-                           IntToText(maximum));
+  return InvalidInputError(
+      {.kind = Refusal::FieldOutOfRange, .field = field, .value = value, .maximum = maximum});
 }
 
 InvalidInputError batchPastLastSerial(std::int64_t firstSerial, std::int64_t quantity) {
-  return InvalidInputError(u"产品序列号 " + IntToText(firstSerial) + u" 起批量产生 " +
-                           IntToText(quantity) + u" 个将超过 999999999");
+  return InvalidInputError({.kind = Refusal::BatchPastLastSerial,
+                            .value = firstSerial,
+                            .minimum = kFirstNineDigitSerial,
+                            .maximum = kLastSerial,
+                            .quantity = quantity});
+}
+
+InvalidInputError batchSerialNotNineDigits(std::u16string_view serialText, std::int64_t serial) {
+  return InvalidInputError({.kind = Refusal::BatchSerialNotNineDigits,
+                            .value = serial,
+                            .minimum = kFirstNineDigitSerial,
+                            .maximum = kLastSerial,
+                            .text = std::u16string(serialText)});
 }
 
 InvalidInputError epcWidthInvalid(std::size_t bits) {
-  return InvalidInputError(u"EPC 共 " + IntToText(static_cast<std::int64_t>(bits)) +
-                           u" 位，SGTIN-96 应为 96 位：请检查标头值和滤值");
+  const auto epcBits = static_cast<std::int64_t>(sgtin96::kEpcBits);
+  return InvalidInputError({.kind = Refusal::EpcWidthInvalid,
+                            .value = static_cast<std::int64_t>(bits),
+                            .minimum = epcBits,
+                            .maximum = epcBits});
 }
 
 }  // namespace orvanel

@@ -1,6 +1,7 @@
-// The codec's exceptions. Each carries its final message as UTF-16 text (and as
-// UTF-8 through what()), so the window shows it and the command line prints it
-// without rewording. The message texts are stated once, in errors.cpp.
+// The codec's exceptions. A conversion error carries its one exact English
+// message; a refusal carries what it is about as data (its kind, the field,
+// the offending value or text, the allowed range), so that each front end
+// renders it in its own language. what() gives the English rendering.
 #pragma once
 
 #include <cstdint>
@@ -31,19 +32,41 @@ class ConversionError : public CodecError {
   std::u16string offendingText_;
 };
 
-// Input that converts but cannot form a valid SGTIN-96 (a partition without a
-// row in the table, a number wider than its field, a serial past nine digits).
-class InvalidInputError : public CodecError {
- public:
-  using CodecError::CodecError;
+// Why an input that converts cannot form a valid SGTIN-96.
+enum class Refusal {
+  PartitionOutOfRange,       // value: the partition; allowed minimum..maximum
+  FieldOutOfRange,           // field, value; allowed minimum..maximum
+  BatchPastLastSerial,       // value: the first serial; quantity; maximum: the last serial
+  BatchSerialNotNineDigits,  // text: the serial text; value: its number; allowed minimum..maximum
+  EpcWidthInvalid,           // value: the bits joined; minimum = maximum = 96
 };
 
-// The numeric fields a refusal can name.
+// The numeric fields a refusal of a number out of range names.
 enum class NumberField { CompanyPrefix, ItemReference, Serial };
+
+struct RefusalDetails {
+  Refusal kind;
+  NumberField field = NumberField::Serial;  // FieldOutOfRange only
+  std::int64_t value = 0;
+  std::int64_t minimum = 0;
+  std::int64_t maximum = 0;
+  std::int64_t quantity = 0;
+  std::u16string text = {};
+};
+
+class InvalidInputError : public CodecError {
+ public:
+  explicit InvalidInputError(RefusalDetails details);
+  const RefusalDetails& details() const noexcept { return details_; }
+
+ private:
+  RefusalDetails details_;
+};
 
 InvalidInputError partitionOutOfRange(std::int64_t partition);
 InvalidInputError fieldOutOfRange(NumberField field, std::int64_t value, std::int64_t maximum);
 InvalidInputError batchPastLastSerial(std::int64_t firstSerial, std::int64_t quantity);
+InvalidInputError batchSerialNotNineDigits(std::u16string_view serialText, std::int64_t serial);
 InvalidInputError epcWidthInvalid(std::size_t bits);
 
 }  // namespace orvanel

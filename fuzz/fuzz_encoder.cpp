@@ -1,5 +1,6 @@
 // The encoder on any inputs, including batches: every EPC it hands out is 24
-// upper-case hex digits and decodes back to the numbers it was made from.
+// upper-case hex digits and decodes back to the numbers it was made from, and
+// a batch that does not throw hands out exactly as many EPCs as it was asked.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   const std::u16string upc = state.inputs.upc;
   std::optional<std::int64_t> lastSerial;
+  std::int64_t handedOut = 0;
+  const auto quantity = TryTextToInt(state.inputs.quantity);
+  const bool runs = state.inputs.upc.size() == 12 && state.inputs.serial.size() == 9;
   const EpcSink check = [&](const std::u16string& epc, const std::u16string& urn) {
     if (epc.size() != 24) std::abort();
     for (const char16_t c : epc) {
@@ -40,10 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (out.serial != IntToText(serial) || (batch && serial > kLastSerial)) std::abort();
     if (lastSerial && serial <= *lastSerial) std::abort();
     lastSerial = serial;
+    ++handedOut;
   };
   try {
     batch ? GenerateBatch(state, check) : void(GenerateOne(state, check));
   } catch (const CodecError&) {
+    return 0;
   }
+  if (batch && runs && quantity && *quantity > 0 && handedOut != *quantity) std::abort();
   return 0;
 }

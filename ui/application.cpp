@@ -7,6 +7,8 @@
 
 #include <exception>
 
+#include "ui/errortext.h"
+
 namespace {
 
 OrvanelApplication::ErrorPresenter& presenter() {
@@ -26,7 +28,7 @@ bool OrvanelApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {
-    showError(QString::fromUtf8(error.what()));
+    showError(windowMessage(error));
     return false;
   }
 }

@@ -102,7 +102,8 @@ TEST(Decoder, PartitionSevenShowsNoNumbers) {
     Decode(u"303C0131C8616E40112A8801", out);
     ADD_FAILURE();
   } catch (const InvalidInputError& e) {
-    EXPECT_STREQ(e.what(), "分区值 7 无效：SGTIN-96 的分区值为 0 到 6");
+    EXPECT_EQ(e.details().kind, Refusal::PartitionOutOfRange);
+    EXPECT_EQ(e.details().value, 7);
   }
   EXPECT_EQ(out.header, u"30");
   EXPECT_EQ(out.filter, u"001");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/convert.h"
 #include "codec/errors.h"
 #include "codec/text.h"
 
@@ -193,7 +194,9 @@ TEST(Encoder, PartitionWithoutARowIsRefusedBeforeAnythingChanges) {
         batch ? GenerateBatch(state, appendTo(list)) : void(GenerateOne(state, appendTo(list)));
         ADD_FAILURE() << "accepted " << toUtf8(partition);
       } catch (const InvalidInputError& e) {
-        EXPECT_NE(std::string(e.what()).find("0 到 6"), std::string::npos) << e.what();
+        EXPECT_EQ(e.details().kind, Refusal::PartitionOutOfRange);
+        EXPECT_EQ(e.details().value, TextToInt(partition));
+        EXPECT_EQ(e.details().maximum, 6);
       }
       EXPECT_TRUE(list.empty());
       EXPECT_TRUE(sameState(state, before));
@@ -204,14 +207,15 @@ TEST(Encoder, PartitionWithoutARowIsRefusedBeforeAnythingChanges) {
 TEST(Encoder, NumbersOutsideTheirFieldAreRefusedByName) {
   struct Case {
     std::u16string_view upc, serial, partition;
-    const char* message;
+    NumberField field;
+    std::int64_t value, maximum;
   } const cases[] = {
-      {u"019570997696", u"288000001", u"0", "商品项目代码 99769 超出范围：应为 0 到 15"},
-      {u"019570997696", u"288000001", u"3", "商品项目代码 99769 超出范围：应为 0 到 16383"},
-      {u"-19570997696", u"288000001", u"5", "厂商识别代码 -19570 超出范围：应为 0 到 16777215"},
-      {u"019570-97696", u"288000001", u"5", "商品项目代码 -9769 超出范围：应为 0 到 1048575"},
-      {u"019570997696", u"-00000001", u"5", "产品序列号 -1 超出范围：应为 0 到 274877906943"},
-      {u"019570997696", u"$FFFFFFFF", u"5", "产品序列号 -1 超出范围：应为 0 到 274877906943"},
+      {u"019570997696", u"288000001", u"0", NumberField::ItemReference, 99769, 15},
+      {u"019570997696", u"288000001", u"3", NumberField::ItemReference, 99769, 16383},
+      {u"-19570997696", u"288000001", u"5", NumberField::CompanyPrefix, -19570, 16777215},
+      {u"019570-97696", u"288000001", u"5", NumberField::ItemReference, -9769, 1048575},
+      {u"019570997696", u"-00000001", u"5", NumberField::Serial, -1, 274877906943},
+      {u"019570997696", u"$FFFFFFFF", u"5", NumberField::Serial, -1, 274877906943},
   };
   for (const auto& c : cases) {
     EncoderState state = defaults();
@@ -221,9 +225,14 @@ TEST(Encoder, NumbersOutsideTheirFieldAreRefusedByName) {
     std::vector<std::u16string> list;
     try {
       GenerateOne(state, appendTo(list));
-      ADD_FAILURE() << "accepted " << c.message;
+      ADD_FAILURE() << "accepted " << toUtf8(c.upc) << " " << toUtf8(c.serial);
     } catch (const InvalidInputError& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      const RefusalDetails& d = e.details();
+      EXPECT_EQ(d.kind, Refusal::FieldOutOfRange);
+      EXPECT_EQ(d.field, c.field);
+      EXPECT_EQ(d.value, c.value);
+      EXPECT_EQ(d.minimum, 0);
+      EXPECT_EQ(d.maximum, c.maximum);
     }
     EXPECT_TRUE(list.empty());
   }
@@ -252,6 +261,50 @@ TEST(Encoder, BatchStopsAtTheLastNineDigitSerial) {
   EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(state.urn, u"19570.99769.999999999");
   EXPECT_EQ(state.inputs.serial, u"");  // no nine-digit serial follows
+}
+
+// A batch writes each next serial as plain decimal text: unless that text has
+// nine digits, the next run's length check would end the batch in silence.
+TEST(Encoder, BatchWhoseSerialsCannotStayNineDigitsIsRefusedWhole) {
+  for (const auto serial : {u"+12345678", u" 12345678", u"$0000001F", u"000000005", u"+99999998"}) {
+    EncoderState state = withMarkers(defaults());
+    state.inputs.serial = serial;
+    state.inputs.quantity = u"3";
+    const EncoderState before = state;
+    std::vector<std::u16string> list;
+    try {
+      GenerateBatch(state, appendTo(list));
+      ADD_FAILURE() << "accepted " << toUtf8(serial);
+    } catch (const InvalidInputError& e) {
+      EXPECT_EQ(e.details().kind, Refusal::BatchSerialNotNineDigits);
+      EXPECT_EQ(e.details().text, serial);
+      EXPECT_EQ(e.details().value, TextToInt(serial));
+    }
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(sameState(state, before));
+
+    // One EPC asks for no next serial, so it still generates.
+    state.inputs.quantity = u"1";
+    GenerateBatch(state, appendTo(list));
+    EXPECT_EQ(list.size(), 1u);
+  }
+  // The serial just before the first nine-digit one continues into it.
+  EncoderState state = defaults();
+  state.inputs.serial = u"099999999";
+  state.inputs.quantity = u"2";
+  std::vector<std::u16string> list;
+  GenerateBatch(state, appendTo(list));
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(state.inputs.serial, u"100000001");
+}
+
+TEST(Encoder, RefusalsReadInEnglishForScripts) {
+  EXPECT_STREQ(partitionOutOfRange(7).what(),
+               "partition 7 is invalid: SGTIN-96 partitions are 0 to 6");
+  EXPECT_STREQ(fieldOutOfRange(NumberField::ItemReference, 99769, 15).what(),
+               "item reference 99769 is out of range: it must be 0 to 15");
+  EXPECT_STREQ(batchPastLastSerial(999999998, 3).what(),
+               "a batch of 3 from serial 999999998 would pass 999999999");
 }
 
 TEST(Encoder, HeaderOrFilterOfTheWrongWidthIsRefused) {

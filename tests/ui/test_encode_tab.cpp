@@ -274,11 +274,15 @@ TEST_F(EncodeTab, RefusalsShowTheirMessage) {
   form->edtSerial->setText("999999998");
   form->edtQty->setText("3");
   click(form->btn1);
+  EXPECT_EQ(form->edtSerial->text(), "999999998");
+  form->edtSerial->setText("+12345678");
+  click(form->btn1);
+  EXPECT_EQ(form->edtSerial->text(), "+12345678");
   EXPECT_EQ(errors.messages,
             (QStringList{u"分区值 7 无效：SGTIN-96 的分区值为 0 到 6"_qs,
-                         u"产品序列号 999999998 起批量产生 3 个将超过 999999999"_qs}));
+                         u"产品序列号 999999998 起批量产生 3 个将超过 999999999"_qs,
+                         u"产品序列号 +12345678 无法批量产生：连续的序列号须为 100000000 到 999999999 的九位数字"_qs}));
   EXPECT_TRUE(lines(form->mmo1).isEmpty());
-  EXPECT_EQ(form->edtSerial->text(), "999999998");
 }
 
 TEST_F(EncodeTab, HiddenPrepareButtonFillsTheFields) {
