@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -45,6 +46,26 @@ constexpr std::array<std::uint8_t, 128> makeHexValues() {
 
 inline constexpr std::array<std::uint8_t, 128> kHexValues = makeHexValues();
 inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+// The four bit characters of each nibble value, most significant first.
+template <class Char>
+inline constexpr auto kNibbleBits = [] {
+  std::array<std::array<Char, 4>, 16> table{};
+  for (unsigned v = 0; v < 16; ++v) {
+    for (unsigned i = 0; i < 4; ++i) table[v][i] = static_cast<Char>('0' + ((v >> (3 - i)) & 1));
+  }
+  return table;
+}();
+
+// "00" to "99": two decimal digits per division.
+inline constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (unsigned v = 0; v < 100; ++v) {
+    pairs[2 * v] = static_cast<char>('0' + v / 10);
+    pairs[2 * v + 1] = static_cast<char>('0' + v % 10);
+  }
+  return pairs;
+}();
 
 constexpr std::uint64_t lowMask(std::size_t bits) { return (std::uint64_t{1} << bits) - 1; }
 
@@ -89,22 +110,45 @@ constexpr bool parseHex(std::basic_string_view<Char> hex, Bits& out) noexcept {
   return true;
 }
 
+// The upper-case hex digit of a value from 0 to 15.
+template <class Char>
+constexpr Char hexDigit(unsigned value) noexcept {
+  return static_cast<Char>(detail::kUpperHexDigits[value & 0xF]);
+}
+
 // 24 upper-case hex digits written at out[0..23].
 template <class Char>
 constexpr void writeHex(Bits bits, Char* out) noexcept {
   for (int i = 15; i >= 0; --i, bits.high >>= 4) {
-    out[i] = static_cast<Char>(detail::kUpperHexDigits[bits.high & 0xF]);
+    out[i] = hexDigit<Char>(static_cast<unsigned>(bits.high));
   }
   for (int i = 23; i >= 16; --i, bits.low >>= 4) {
-    out[i] = static_cast<Char>(detail::kUpperHexDigits[bits.low & 0xF]);
+    out[i] = hexDigit<Char>(bits.low);
   }
+}
+
+// The low `width` bits of `value` (at most 64) as characters '0' and '1',
+// most significant first, written at out[0..width-1].
+template <class Char>
+constexpr void writeBinary(std::uint64_t value, std::size_t width, Char* out) noexcept {
+  Char* end = out + width;
+  for (; end - out >= 4; value >>= 4) {
+    const auto& nibble = detail::kNibbleBits<Char>[value & 0xF];
+    end -= 4;
+    if (std::is_constant_evaluated()) {
+      for (std::size_t i = 0; i < 4; ++i) end[i] = nibble[i];
+    } else {
+      std::memcpy(end, nibble.data(), sizeof nibble);  // one store
+    }
+  }
+  for (; end != out; value >>= 1) *--end = static_cast<Char>('0' + (value & 1));
 }
 
 // 96 characters '0' and '1', most significant first, written at out[0..95].
 template <class Char>
 constexpr void writeBitText(Bits bits, Char* out) noexcept {
-  for (int i = 63; i >= 0; --i, bits.high >>= 1) out[i] = static_cast<Char>('0' + (bits.high & 1));
-  for (int i = 95; i >= 64; --i, bits.low >>= 1) out[i] = static_cast<Char>('0' + (bits.low & 1));
+  writeBinary(bits.high, 64, out);
+  writeBinary(bits.low, 32, out + 64);
 }
 
 // split: header, filter and partition always; company, item and serial for
@@ -152,13 +196,22 @@ constexpr bool join(const Fields& fields, Bits& out) noexcept {
 // characters.
 template <class Char>
 constexpr Char* writeDecimal(std::uint64_t value, Char* out) noexcept {
-  Char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<Char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) *out++ = digits[--n];
+  constexpr std::size_t kMaxDigits = 20;
+  Char digits[kMaxDigits];
+  Char* first = digits + kMaxDigits;
+  for (; value >= 100; value /= 100) {
+    first -= 2;
+    first[0] = static_cast<Char>(detail::kDigitPairs[2 * (value % 100)]);
+    first[1] = static_cast<Char>(detail::kDigitPairs[2 * (value % 100) + 1]);
+  }
+  if (value >= 10) {
+    first -= 2;
+    first[0] = static_cast<Char>(detail::kDigitPairs[2 * value]);
+    first[1] = static_cast<Char>(detail::kDigitPairs[2 * value + 1]);
+  } else {
+    *--first = static_cast<Char>('0' + value);
+  }
+  for (Char* p = first; p != digits + kMaxDigits; ++p) *out++ = *p;
   return out;
 }
 
