@@ -47,15 +47,36 @@ constexpr std::array<std::uint8_t, 128> makeHexValues() {
 inline constexpr std::array<std::uint8_t, 128> kHexValues = makeHexValues();
 inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
-// The four bit characters of each nibble value, most significant first.
+// The eight bit characters of each byte value, most significant first.
 template <class Char>
-inline constexpr auto kNibbleBits = [] {
-  std::array<std::array<Char, 4>, 16> table{};
-  for (unsigned v = 0; v < 16; ++v) {
-    for (unsigned i = 0; i < 4; ++i) table[v][i] = static_cast<Char>('0' + ((v >> (3 - i)) & 1));
+inline constexpr auto kByteBits = [] {
+  std::array<std::array<Char, 8>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    for (unsigned i = 0; i < 8; ++i) table[v][i] = static_cast<Char>('0' + ((v >> (7 - i)) & 1));
   }
   return table;
 }();
+
+// The two upper-case hex digits of each byte value.
+template <class Char>
+inline constexpr auto kByteHex = [] {
+  std::array<std::array<Char, 2>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    table[v] = {static_cast<Char>(kUpperHexDigits[v >> 4]),
+                static_cast<Char>(kUpperHexDigits[v & 0xF])};
+  }
+  return table;
+}();
+
+// Copies a table entry; one store where the compiler can.
+template <class Char, std::size_t N>
+constexpr void put(const std::array<Char, N>& entry, Char* out) noexcept {
+  if (std::is_constant_evaluated()) {
+    for (std::size_t i = 0; i < N; ++i) out[i] = entry[i];
+  } else {
+    std::memcpy(out, entry.data(), sizeof entry);
+  }
+}
 
 // "00" to "99": two decimal digits per division.
 inline constexpr auto kDigitPairs = [] {
@@ -119,11 +140,11 @@ constexpr Char hexDigit(unsigned value) noexcept {
 // 24 upper-case hex digits written at out[0..23].
 template <class Char>
 constexpr void writeHex(Bits bits, Char* out) noexcept {
-  for (int i = 15; i >= 0; --i, bits.high >>= 4) {
-    out[i] = hexDigit<Char>(static_cast<unsigned>(bits.high));
+  for (int i = 14; i >= 0; i -= 2, bits.high >>= 8) {
+    detail::put(detail::kByteHex<Char>[bits.high & 0xFF], out + i);
   }
-  for (int i = 23; i >= 16; --i, bits.low >>= 4) {
-    out[i] = hexDigit<Char>(bits.low);
+  for (int i = 22; i >= 16; i -= 2, bits.low >>= 8) {
+    detail::put(detail::kByteHex<Char>[bits.low & 0xFF], out + i);
   }
 }
 
@@ -132,14 +153,9 @@ constexpr void writeHex(Bits bits, Char* out) noexcept {
 template <class Char>
 constexpr void writeBinary(std::uint64_t value, std::size_t width, Char* out) noexcept {
   Char* end = out + width;
-  for (; end - out >= 4; value >>= 4) {
-    const auto& nibble = detail::kNibbleBits<Char>[value & 0xF];
-    end -= 4;
-    if (std::is_constant_evaluated()) {
-      for (std::size_t i = 0; i < 4; ++i) end[i] = nibble[i];
-    } else {
-      std::memcpy(end, nibble.data(), sizeof nibble);  // one store
-    }
+  for (; end - out >= 8; value >>= 8) {
+    end -= 8;
+    detail::put(detail::kByteBits<Char>[value & 0xFF], end);
   }
   for (; end != out; value >>= 1) *--end = static_cast<Char>('0' + (value & 1));
 }
