@@ -1,13 +1,14 @@
-# The two commands of the Quick start. Both install what is missing first.
+# The two commands of the Quick start, and a few more. Each installs the
+# Debian packages it needs first (scripts/setup.sh).
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan build-clang fuzz run bench clean
+.PHONY: all setup build test test-asan build-clang fuzz run package bench clean
 
 all: build
 
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh all
 
 build: setup
 	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
@@ -16,13 +17,24 @@ build: setup
 test: build
 	@ctest --preset $(PRESET)
 
-# Builds and opens the window; without a display it says so in one line.
-run: build
+# Builds only the window, in build/run, and opens it; without a display it
+# says so in one line.
+run:
+	@bash scripts/setup.sh run
+	@test -f build/run/build.ninja || cmake --preset run >/dev/null
+	@cmake --build --preset run
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: no display to open the Orvanel window on (DISPLAY and WAYLAND_DISPLAY are both unset)" >&2; \
 	  exit 1; \
 	fi
-	@$(BUILD)/ui/orvanel
+	@build/run/ui/orvanel
+
+# The Debian package orvanel_<version>_<arch>.deb, built in build/package.
+package:
+	@bash scripts/setup.sh package
+	@test -f build/package/build.ninja || cmake --preset package >/dev/null
+	@cmake --build --preset package
+	@ls build/package/orvanel_*.deb
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:

@@ -84,7 +84,7 @@ BENCHMARK(PlainList9999)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   OrvanelApplication app(argc, argv);
-  useChineseUiFont(app);
+  orvanel::ui::useChineseUiFont(app);
   if (batchLines().size() != kBatch) {
     std::fprintf(stderr, "the window's batch did not give %d lines\n", kBatch);
     return 1;

@@ -1,15 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the window and the tests need.
+# Installs the Debian packages a task needs; each task also gets those of the
+# ones above it:
+#   run      build and open the window (make run)
+#   package  build the Debian package (make package)
+#   all      the whole suite, the benchmarks and the fuzzers (make test),
+#            and the pinned npm oracle the differential test compares with
+# Usage: scripts/setup.sh [run|package|all]  (default all)
 # Idempotent: when everything is present it only checks and returns at once.
 set -euo pipefail
 
+task=${1:-all}
+case "$task" in
+  run | package | all) ;;
+  *) echo "usage: $0 [run|package|all]" >&2; exit 2 ;;
+esac
+
+# The compiler, the build tools, Qt and the window's Chinese font.
 packages=(
   g++ cmake ninja-build pkg-config make
-  libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
-  xvfb xauth xdotool xclip imagemagick fonts-wqy-microhei
-  clang libclang-rt-14-dev
+  fonts-noto-cjk fonts-wqy-microhei
 )
+if [ "$task" != run ]; then
+  # The icons are rendered at build time; CPack finds the package's
+  # dependencies with dpkg-shlibdeps, which needs file.
+  packages+=(librsvg2-bin dpkg-dev file)
+fi
+if [ "$task" = all ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth xdotool xclip imagemagick dbus-daemon
+    lintian desktop-file-utils appstream man-db
+    clang libclang-rt-14-dev
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,8 +44,10 @@ done
 
 # Node.js may come from another packaging that bundles npm, so look for the
 # commands rather than for Debian's package names.
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
+if [ "$task" = all ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
@@ -31,6 +57,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+[ "$task" = all ] || exit 0
 
 # The independent GS1 library the differential test compares against, pinned
 # by its lockfile, installed into the build tree.

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "ui/errortext.h"
+#include "ui/textcut.h"
 
 namespace {
 
@@ -17,21 +18,12 @@ OrvanelApplication::ErrorPresenter& presenter() {
 }
 
 void showErrorBox(const QString& message) {
-  makeErrorBox(message, QApplication::activeWindow())->exec();
+  orvanel::ui::makeErrorBox(message, QApplication::activeWindow())->exec();
 }
 
 }  // namespace
 
 OrvanelApplication::OrvanelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool OrvanelApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    showError(windowMessage(error));
-    return false;
-  }
-}
 
 OrvanelApplication::ErrorPresenter OrvanelApplication::setErrorPresenter(ErrorPresenter next) {
   ErrorPresenter previous = std::move(presenter());
@@ -46,9 +38,28 @@ void OrvanelApplication::showError(const QString& message) {
     showErrorBox(message);
 }
 
+namespace orvanel::ui {
+
+void runHandler(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    OrvanelApplication::showError(windowMessage(error));
+  }
+}
+
 QString errorBoxText(const QString& message) {
-  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-  return message;
+  // A box stays readable: a long message (a pasted text of a million digits
+  // quoted in a conversion error) keeps its two ends around its length.
+  constexpr qsizetype kLongestShownWhole = 300, kShownEachSide = 60;
+  QString shown = message;
+  if (message.size() > kLongestShownWhole) {
+    shown = leftWhole(message, kShownEachSide) +
+            QStringLiteral("……（共 %1 个字符）……").arg(message.size()) +
+            rightWhole(message, kShownEachSide);
+  }
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) shown += QLatin1Char('.');
+  return shown;
 }
 
 std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* parent) {
@@ -69,10 +80,19 @@ QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& locale)
 }
 
 bool useChineseUiFont(QApplication& app) {
-  const QString family = QStringLiteral("WenQuanYi Micro Hei");
-  if (!QFontDatabase::families().contains(family)) return false;
-  QFont font = app.font();
-  font.setFamilies({family});
-  QApplication::setFont(font);
-  return true;
+  // Noto Sans CJK has a bold face for the semi-bold texts; WenQuanYi Micro Hei
+  // has one weight only, so semi-bold looks regular in it.
+  static const QString kFamilies[] = {QStringLiteral("Noto Sans CJK SC"),
+                                      QStringLiteral("WenQuanYi Micro Hei")};
+  const QStringList installed = QFontDatabase::families();
+  for (const QString& family : kFamilies) {
+    if (!installed.contains(family)) continue;
+    QFont font = app.font();
+    font.setFamilies({family});
+    QApplication::setFont(font);
+    return true;
+  }
+  return false;
 }
+
+}  // namespace orvanel::ui

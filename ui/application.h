@@ -1,7 +1,8 @@
-// The application object. Errors are not caught where they happen: the codec's
-// exceptions (and any other std::exception) that escape an event handler end
-// that handler and land here, where they are shown in a modal box titled
-// "Error" with the critical icon and one OK button; the window then carries on.
+// The application object and the error box. A handler the toolkit calls runs
+// through runHandler(): an error it raises ends it where it was raised (what it
+// had written stays written), is shown in a modal box titled "Error" with the
+// critical icon and one OK button, and the window carries on. No exception
+// ever unwinds through the toolkit's own frames.
 #pragma once
 
 #include <QApplication>
@@ -22,8 +23,6 @@ class OrvanelApplication : public QApplication {
 
   OrvanelApplication(int& argc, char** argv);
 
-  bool notify(QObject* receiver, QEvent* event) override;
-
   // Replaces how errors are shown (tests record them instead); an empty
   // presenter restores the modal box. Returns the previous presenter.
   static ErrorPresenter setErrorPresenter(ErrorPresenter presenter);
@@ -32,8 +31,14 @@ class OrvanelApplication : public QApplication {
   static void showError(const QString& message);
 };
 
+namespace orvanel::ui {
+
+// Runs one handler; an error it raises is shown instead of leaving it.
+void runHandler(const std::function<void()>& handler) noexcept;
+
 // The text the error box shows: the message with a full stop appended when its
-// last character comes after "." in code order.
+// last character comes after "." in code order. A message longer than a few
+// hundred characters is shown shortened in the middle, with its length.
 QString errorBoxText(const QString& message);
 
 // The error box for `message`, ready to exec().
@@ -44,6 +49,9 @@ std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* paren
 // when Qt has no translation for that language.
 QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system());
 
-// Makes "WenQuanYi Micro Hei" the interface font where it is installed, so the
-// Chinese texts have their glyphs; returns whether it was found.
+// Makes a Chinese font the interface font, so the Chinese texts have their
+// glyphs and semi-bold texts a heavier face: "Noto Sans CJK SC" where it is
+// installed, else "WenQuanYi Micro Hei"; returns whether one was found.
 bool useChineseUiFont(QApplication& app);
+
+}  // namespace orvanel::ui

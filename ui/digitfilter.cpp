@@ -3,6 +3,10 @@
 #include <QChar>
 #include <QKeyEvent>
 
+#include "ui/editfield.h"
+
+namespace orvanel::ui {
+
 bool passesDigitFilter(char32_t character) {
   switch (QChar::category(character)) {
     case QChar::Number_DecimalDigit:
@@ -16,11 +20,8 @@ bool passesDigitFilter(char32_t character) {
 }
 
 bool passesDigitFilter(const QKeyEvent& event) {
-  // Ctrl or Alt alone make a shortcut, not a character; both together are
-  // AltGr and type one.
-  const Qt::KeyboardModifiers chord = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-  if (chord == Qt::ControlModifier || chord == Qt::AltModifier) return true;
-  const QList<uint> characters = event.text().toUcs4();
+  // A shortcut types no character and passes.
+  const QList<uint> characters = typedText(event).toUcs4();
   for (const uint character : characters) {
     if (!passesDigitFilter(static_cast<char32_t>(character))) return false;
   }
@@ -36,3 +37,5 @@ QString filterDigits(const QString& committed) {
   }
   return kept;
 }
+
+}  // namespace orvanel::ui

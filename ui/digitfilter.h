@@ -11,6 +11,8 @@
 class QKeyEvent;
 class QInputMethodEvent;
 
+namespace orvanel::ui {
+
 // Whether one typed character (a code point) may enter a numeric field.
 bool passesDigitFilter(char32_t character);
 
@@ -19,3 +21,5 @@ bool passesDigitFilter(const QKeyEvent& event);
 
 // The characters of an input method's committed text that pass, one by one.
 QString filterDigits(const QString& committed);
+
+}  // namespace orvanel::ui

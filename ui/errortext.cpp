@@ -39,8 +39,12 @@ QString render(const orvanel::RefusalDetails& d) {
 
 }  // namespace
 
+namespace orvanel::ui {
+
 QString windowMessage(const std::exception& error) {
   if (const auto* refusal = dynamic_cast<const orvanel::InvalidInputError*>(&error))
     return render(refusal->details());
   return QString::fromUtf8(error.what());
 }
+
+}  // namespace orvanel::ui

@@ -7,4 +7,8 @@
 
 #include <exception>
 
+namespace orvanel::ui {
+
 QString windowMessage(const std::exception& error);
+
+}  // namespace orvanel::ui

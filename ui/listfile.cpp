@@ -4,6 +4,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orvanel::ui {
+
 namespace {
 
 constexpr auto kLineBreak = "\r\n";
@@ -14,18 +20,41 @@ constexpr auto kLineBreak = "\r\n";
                       .toStdString());
 }
 
+[[noreturn]] void streamWriteError() { throw FileError("Stream write error"); }
+
+// Whether everything written to `file` has reached the disk; a file system
+// that cannot sync says so with EINVAL, which is no failure of the write.
+bool synced(const QFileDevice& file) {
+  return ::fsync(file.handle()) == 0 || errno == EINVAL;
+}
+
+// Something other than a regular file (a FIFO, a device) takes the bytes
+// where it is, as a plain create-or-overwrite would write them.
+void writeInPlace(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) cannotCreate(path, file.errorString());
+  if (file.write(bytes) != bytes.size()) streamWriteError();
+}
+
 }  // namespace
 
 void saveListFile(const QString& path, const QStringList& lines) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) cannotCreate(path, file.errorString());
   const QByteArray bytes = lines.join(QLatin1String(kLineBreak)).toUtf8();
-  if (file.write(bytes) != bytes.size()) {
+  const QFileInfo target(path);
+  if (target.exists() && !target.isFile() && !target.isDir()) {
+    writeInPlace(path, bytes);
+    return;
+  }
+  // Unbuffered, so that every failed write shows here: QSaveFile::commit()
+  // would go on to the rename after failing to flush a buffer of its own.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) cannotCreate(path, file.errorString());
+  if (file.write(bytes) != bytes.size() || !synced(file)) {
     file.cancelWriting();
-    throw FileError("Stream write error");
+    streamWriteError();
   }
   if (!file.commit()) {
-    if (file.error() == QFileDevice::WriteError) throw FileError("Stream write error");
+    if (file.error() == QFileDevice::WriteError) streamWriteError();
     cannotCreate(path, file.errorString());
   }
 }
@@ -50,3 +79,5 @@ QString withDefaultExtension(const QString& path, const QString& nameFilter) {
   const QRegularExpressionMatch match = pattern.match(nameFilter);
   return match.hasMatch() ? path + match.captured(1).toLower() : path;
 }
+
+}  // namespace orvanel::ui

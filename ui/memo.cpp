@@ -9,10 +9,10 @@
 #include "ui/scaledlayout.h"
 
 void Memo::contextMenuEvent(QContextMenuEvent* event) {
-  popUpContextMenu(createStandardContextMenu(event->pos()), event->globalPos());
+  orvanel::ui::popUpContextMenu(createStandardContextMenu(event->pos()), event->globalPos());
 }
 
-void appendLines(QPlainTextEdit* memo, const QStringList& lines) {
+void orvanel::ui::appendLines(QPlainTextEdit* memo, const QStringList& lines) {
   if (lines.isEmpty()) return;
   QTextDocument* document = memo->document();
   const int caretPosition = memo->textCursor().position();

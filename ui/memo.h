@@ -18,5 +18,9 @@ class Memo : public QPlainTextEdit {
   void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
+namespace orvanel::ui {
+
 // Appends `lines` as new lines at the end of `memo` in one edit and one repaint.
 void appendLines(QPlainTextEdit* memo, const QStringList& lines);
+
+}  // namespace orvanel::ui

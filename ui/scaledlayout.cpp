@@ -69,7 +69,7 @@ void ScaledLayout::updateScale() {
   setTransform(QTransform::fromScale(horizontalScale(), verticalScale()));
 }
 
-void popUpContextMenu(QMenu* menu, QPoint globalPos) {
+void orvanel::ui::popUpContextMenu(QMenu* menu, QPoint globalPos) {
   // A menu created with a parent inside a proxy is embedded into the scene at
   // once; take it out again and keep it out.
   menu->setWindowFlag(Qt::BypassGraphicsProxyWidget);

@@ -51,7 +51,11 @@ class ScaledLayout : public QGraphicsView {
   QSize designSize_;
 };
 
+namespace orvanel::ui {
+
 // Shows a control's context menu at `globalPos` as an ordinary pop-up window
 // that deletes itself when closed. Inside a ScaledLayout a menu would otherwise
 // be drawn into the scaled scene, stretched with it and cut off at its edges.
 void popUpContextMenu(QMenu* menu, QPoint globalPos);
+
+}  // namespace orvanel::ui

@@ -1,5 +1,6 @@
 #include "ui/uMain.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -14,9 +15,12 @@
 
 #include "codec/decoder.h"
 #include "codec/encoder.h"
+#include "ui/application.h"
 #include "ui/digitfilter.h"
 #include "ui/listfile.h"
 #include "ui/memo.h"
+
+using namespace orvanel::ui;
 
 namespace {
 
@@ -51,6 +55,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // the edit field to their right by a few pixels).
   for (QLabel* label : findChildren<QLabel*>())
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
 
   lbl19->setText(lbl19->text().arg(kAuthorContact));
 
@@ -58,12 +63,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ScaledLayout2->setContent(pgDecode);
 
   for (QLineEdit* field : {edtCompanyCode, edtSerial, edtQty}) field->installEventFilter(this);
-  connect(btnToURI, &QPushButton::clicked, this, &TForm1::btnToURIClick);
-  connect(btn1, &QPushButton::clicked, this, &TForm1::btn1Click);
-  connect(btnTo2hex, &QPushButton::clicked, this, &TForm1::btnTo2hexClick);
-  connect(btnClear, &QPushButton::clicked, this, &TForm1::btnClearClick);
-  connect(btnSaveFile, &QPushButton::clicked, this, &TForm1::btnSaveFileClick);
-  connect(btn2, &QPushButton::clicked, this, &TForm1::btn2Click);
+  const std::pair<QPushButton*, void (TForm1::*)()> clickHandlers[] = {
+      {btnToURI, &TForm1::btnToURIClick}, {btn1, &TForm1::btn1Click},
+      {btnTo2hex, &TForm1::btnTo2hexClick}, {btnClear, &TForm1::btnClearClick},
+      {btnSaveFile, &TForm1::btnSaveFileClick}, {btn2, &TForm1::btn2Click},
+  };
+  for (const auto& [button, handler] : clickHandlers) {
+    connect(button, &QPushButton::clicked, this,
+            [this, handler = handler] { runHandler([&] { (this->*handler)(); }); });
+  }
 
   chooseSaveFile = [this](const QStringList& filters, QString& selected) {
     return showSaveDialog(filters, selected);
@@ -78,9 +86,20 @@ void TForm1::centreOnScreen() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  bool swallowed = false;
+  runHandler([&] { swallowed = dispatchEvent(watched, event); });
+  return swallowed || QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::dispatchEvent(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
+      // Space clicks a focused button only when pressed without modifiers.
+      if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) &&
+          qobject_cast<QAbstractButton*>(watched)) {
+        return true;
+      }
       if (watched == edtCompanyCode) return edtCompanyCodeKeyDown(key);
       if (watched == edtSerial) return edtSerialKeyDown(key);
       if (watched == edtQty) return edtQtyKeyDown(key);
@@ -124,7 +143,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     default:
       break;
   }
-  return QWidget::eventFilter(watched, event);
+  return false;
 }
 
 void TForm1::edtCompanyCodeClick() { edtCompanyCode->clear(); }

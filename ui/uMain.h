@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "ui_uMain.h"
+#include "ui/ui_uMain.h"
 
 class QKeyEvent;
 
@@ -66,6 +66,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Hands an event of a watched field to its handler; true when it swallows it.
+  bool dispatchEvent(QObject* watched, QEvent* event);
   QString showSaveDialog(const QStringList& nameFilters, QString& selectedFilter);
 
   // The field a double-click last went to: its closing release is not a click.

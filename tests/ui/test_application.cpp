@@ -14,6 +14,8 @@
 #include "form_fixture.h"
 #include "ui/application.h"
 
+using namespace orvanel::ui;
+
 namespace {
 
 // Stands in for the codec's errors: derived from std::exception, what() is the
@@ -41,6 +43,29 @@ TEST(ErrorBox, AppendsFullStopAfterCharactersPastThePeriod) {
   for (const auto& c : cases) EXPECT_EQ(errorBoxText(c.message), c.shown) << c.message.toStdString();
 }
 
+// A long message keeps its two ends and says how long it is; the full stop
+// follows its real last character. A character is never cut in half.
+TEST(ErrorBox, ShortensLongMessagesInTheMiddle) {
+  const QString digits(1000000, u'7');
+  const QString message = "'" + digits + "' is not a valid integer value";
+  const QString shown = errorBoxText(message);
+  EXPECT_LT(shown.size(), 200);
+  EXPECT_TRUE(shown.startsWith("'777")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("777' is not a valid integer value.")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("1000031")) << shown.toStdString();
+
+  const QString exactlyShown(300, u'8');
+  EXPECT_EQ(errorBoxText(exactlyShown), exactlyShown + ".");
+
+  // Cut between two halves of a pair, either end would hold a lone surrogate,
+  // which a round trip through code points would turn into U+FFFD.
+  const QString pairs = "x" + QString::fromUcs4(U"\U0001D7CE").repeated(400) + "x";
+  const QString shownPairs = errorBoxText(pairs);
+  const QList<uint> codePoints = shownPairs.toUcs4();
+  EXPECT_EQ(QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size()),
+            shownPairs);
+}
+
 TEST(ErrorBox, IsModalCriticalTitledErrorWithOneOk) {
   const auto box = makeErrorBox("'x' is not a valid integer value");
   EXPECT_EQ(box->windowTitle(), "Error");
@@ -50,26 +75,56 @@ TEST(ErrorBox, IsModalCriticalTitledErrorWithOneOk) {
   EXPECT_EQ(box->buttons().size(), 1);
 }
 
-// An error thrown by a click handler ends that handler (what it wrote stays),
-// is shown, and the window carries on.
-TEST_F(FormTest, ErrorEscapingHandlerIsShownAndWindowCarriesOn) {
+// An error raised in a handler ends that handler where it was raised (what it
+// wrote stays), is shown, and the window carries on; nothing leaves the
+// handler, whether the toolkit called it from a mouse click, a keyboard click
+// or the program's own click().
+TEST_F(FormTest, ErrorEndsTheHandlerIsShownAndWindowCarriesOn) {
   RecordedErrors errors;
   const QString message = u"'１２ab' is not a valid integer value"_qs;
   QObject::connect(form->btnToURI, &QPushButton::clicked, form.get(), [&] {
-    form->edtUrn->setText("written before the error");
-    throw ConversionError(message.toStdString());
+    runHandler([&] {
+      form->edtUrn->setText("written before the error");
+      throw ConversionError(message.toStdString());
+      form->edtUrn->setText("never written");
+    });
   });
 
   click(form->btnToURI);
   EXPECT_EQ(errors.messages, QStringList{message});
   EXPECT_EQ(form->edtUrn->text(), "written before the error");
 
-  click(form->btnToURI);
-  EXPECT_EQ(errors.messages.size(), 2);
+  key(Qt::Key_Space);
+  EXPECT_NO_THROW(form->btnToURI->click());
+  EXPECT_EQ(errors.messages.size(), 3);
   EXPECT_FALSE(form->btnToURI->isDown());
   focus(form->edtQty);
   type("7");
   EXPECT_EQ(form->edtQty->text(), "07");
+}
+
+// The window's own handlers: each error is shown once, and none escapes into
+// the toolkit (see main.cpp) or into a caller of click().
+TEST_F(FormTest, HandlersShowTheirErrors) {
+  RecordedErrors errors;
+  form->edtPartity16Hex->setText("5a");
+  EXPECT_NO_THROW(form->btnToURI->click());
+  EXPECT_NO_THROW(form->btnTo2hex->click());
+  form->edtPartity16Hex->setText("5");
+  form->edtQty->setText("1x");
+  EXPECT_NO_THROW(form->btn1->click());
+  form->edtEPC->setText("30340131C8616E40112A88G1");
+  EXPECT_NO_THROW(form->btn2->click());
+  form->mmo1->setPlainText("30340131C8616E40112A8801");
+  form->chooseSaveFile = [](const QStringList&, QString&) { return QStringLiteral("/nonexistent/list.csv"); };
+  EXPECT_NO_THROW(form->btnSaveFile->click());
+
+  ASSERT_EQ(errors.messages.size(), 5);
+  EXPECT_EQ(errors.messages.mid(0, 3),
+            (QStringList{"'5a' is not a valid integer value", "'5a' is not a valid integer value",
+                         "'1x' is not a valid integer value"}));
+  EXPECT_EQ(errors.messages[3], "'$G' is not a valid integer value");
+  EXPECT_TRUE(errors.messages[4].startsWith("Cannot create file \"/nonexistent/list.csv\". "));
 }
 
 // Without a replacement the error opens the real modal box.

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+using namespace orvanel::ui;
+
 namespace {
 
 TEST(DigitFilter, CharactersByUnicodeCategory) {

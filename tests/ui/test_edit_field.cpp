@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -14,6 +15,8 @@
 
 #include "qt_printers.h"
 #include "ui/editfield.h"
+
+using namespace orvanel::ui;
 
 namespace {
 
@@ -93,6 +96,99 @@ TEST(EditField, MaximumLengthHoldsForTypingAndProgramText) {
   field.setSelection(0, 2);
   QTest::keyClicks(&field, "345");
   EXPECT_EQ(field.text(), "349570997696");
+}
+
+// A key pressed with Ctrl or with Alt alone is a shortcut: it types nothing,
+// while the shortcuts themselves work. Ctrl and Alt together (AltGr) type.
+TEST(EditField, ShortcutsTypeNothing) {
+  EditField field;
+  field.setText("0195");
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  } shortcuts[] = {{Qt::Key_A, Qt::AltModifier, "a"},
+                   {Qt::Key_Minus, Qt::AltModifier, "-"},
+                   {Qt::Key_Space, Qt::AltModifier, " "},
+                   {Qt::Key_Period, Qt::AltModifier | Qt::ShiftModifier, "."},
+                   {Qt::Key_B, Qt::ControlModifier, "b"},
+                   {Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, "Q"}};
+  for (const auto& s : shortcuts) {
+    QTest::sendKeyEvent(QTest::Click, &field, s.key, QString::fromLatin1(s.text), s.modifiers);
+    EXPECT_EQ(field.text(), "0195") << s.text;
+  }
+  QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_Q, "@", Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(field.text(), "0195@");
+  QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_A, "a", Qt::ControlModifier);
+  EXPECT_EQ(field.selectedText(), "0195@");
+  QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_Delete, "", Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_Z, "z", Qt::ControlModifier);
+  EXPECT_EQ(field.text(), "0195@");
+}
+
+// A character outside the Basic Multilingual Plane is two UTF-16 units; with
+// one unit of room it is left out, never cut in half, however it arrives.
+TEST(EditField, NeverSplitsACharacter) {
+  const QString boldZero = QString::fromUcs4(U"\U0001D7CE");
+  const std::pair<const char*, std::function<void(EditField&, const QString&)>> ways[] = {
+      {"typed",
+       [](EditField& f, const QString& t) { QTest::sendKeyEvent(QTest::Click, &f, Qt::Key_unknown, t, Qt::NoModifier); }},
+      {"committed",
+       [](EditField& f, const QString& t) {
+         QInputMethodEvent commit;
+         commit.setCommitString(t);
+         QApplication::sendEvent(&f, &commit);
+       }},
+      {"pasted",
+       [](EditField& f, const QString& t) {
+         QApplication::clipboard()->setText(t);
+         f.pasteFrom();
+       }},
+  };
+  for (const auto& [way, enter] : ways) {
+    SCOPED_TRACE(way);
+    EditField field;
+    field.setMaxLength(4);
+    field.setText("123");
+    enter(field, boldZero);
+    EXPECT_EQ(field.text(), "123");
+    enter(field, "9" + boldZero);
+    EXPECT_EQ(field.text(), "1239");
+
+    field.setText("12");
+    enter(field, boldZero + boldZero);
+    EXPECT_EQ(field.text(), "12" + boldZero);
+  }
+}
+
+// A focused field holding a very long text keeps a steady caret, sparing a
+// repaint of the whole text twice a second; the blinking comes back when the
+// text gets short again or the focus leaves.
+TEST(EditField, LongTextKeepsTheCaretSteady) {
+  const int blinking = QApplication::cursorFlashTime();
+  ASSERT_GT(blinking, 0);
+  QWidget window;
+  auto* field = new EditField(&window);
+  auto* other = new EditField(&window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  ASSERT_TRUE(field->hasFocus());
+
+  QApplication::clipboard()->setText(QString(EditField::kLongestBlinkingText + 1, u'7'));
+  field->pasteFrom();
+  EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  EXPECT_EQ(QApplication::cursorFlashTime(), blinking);
+  QTest::keyClick(field, Qt::Key_7);
+  EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+  other->setFocus();
+  EXPECT_EQ(QApplication::cursorFlashTime(), blinking);
+  field->setFocus();
+  EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+  delete field;
+  EXPECT_EQ(QApplication::cursorFlashTime(), blinking);
 }
 
 TEST(EditField, FirstLine) {

@@ -19,6 +19,8 @@
 #include "codec/decoder.h"
 #include "ui/listfile.h"
 
+using namespace orvanel::ui;
+
 namespace {
 
 const QString kDefaultEpc = "30340131C8616E40112A8801";
@@ -92,6 +94,19 @@ TEST_F(EncodeTab, KeysWithoutCharactersAndShortcutsPass) {
   emptyAndFocus(form->edtCompanyCode);
   type("0195709976961");
   EXPECT_EQ(form->edtCompanyCode->text(), "019570997696");
+}
+
+// Alt with a key is a shortcut and types nothing into the filtered fields.
+TEST_F(EncodeTab, AltWithAKeyTypesNothing) {
+  for (QLineEdit* field : {form->edtCompanyCode, form->edtSerial, form->edtQty}) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    emptyAndFocus(field);
+    type("01");
+    for (const Qt::Key shortcut : {Qt::Key_A, Qt::Key_Minus, Qt::Key_Space, Qt::Key_Period})
+      key(shortcut, Qt::AltModifier);
+    type("2");
+    EXPECT_EQ(field->text(), "012");
+  }
 }
 
 TEST_F(EncodeTab, PastingIsNotFiltered) {
@@ -340,16 +355,13 @@ TEST_F(SaveList, CancelWritesNothing) {
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
-TEST_F(SaveList, UncreatableFileRaisesAndKeepsTheList) {
+TEST_F(SaveList, UncreatableFileIsShownAndKeepsTheList) {
+  RecordedErrors errors;
   click(form->btnToURI);
   chosenPath = dir.filePath("missing/list.csv");
-  try {
-    form->btnSaveFile->click();
-    ADD_FAILURE();
-  } catch (const FileError& e) {
-    EXPECT_EQ(QString::fromUtf8(e.what()).section(". ", 0, 0),
-              "Cannot create file \"" + chosenPath + "\"");
-  }
+  form->btnSaveFile->click();
+  ASSERT_EQ(errors.messages.size(), 1);
+  EXPECT_EQ(errors.messages[0].section(". ", 0, 0), "Cannot create file \"" + chosenPath + "\"");
   EXPECT_EQ(lines(form->mmo1), QStringList{kDefaultEpc});
 }
 

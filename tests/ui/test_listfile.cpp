@@ -9,8 +9,12 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <csignal>
+
+using namespace orvanel::ui;
 
 namespace {
 
@@ -71,29 +75,55 @@ TEST(ListFile, FolderInTheWayIsCannotCreate) {
 }
 
 // A write that fails part-way (here: past a file-size limit) raises "Stream
-// write error", leaves the old file as it was and no temporary file behind.
+// write error", leaves the old file as it was and no temporary file behind,
+// whether the list is larger than any write buffer or smaller.
 TEST(ListFile, FailedWriteLeavesTheOldFile) {
+  const struct {
+    int lines;
+    rlim_t limit;
+  } cases[] = {{1000, 4096}, {10, 100}, {1, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.csv");
+    saveListFile(path, {kTwo[0]});
+
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = c.limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    try {
+      saveListFile(path, QStringList(c.lines, kTwo[1]));
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_STREQ(e.what(), "Stream write error");
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(readAll(path), QByteArray("30340131C8616E40112A8801"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.csv"});
+  }
+}
+
+// A FIFO in the file's place is written into and stays a FIFO.
+TEST(ListFile, WritesIntoAFifo) {
   QTemporaryDir dir;
   const QString path = dir.filePath("list.csv");
-  saveListFile(path, {kTwo[0]});
-
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &small);
-  try {
-    saveListFile(path, QStringList(1000, kTwo[1]));
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_STREQ(e.what(), "Stream write error");
-  }
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-
-  EXPECT_EQ(readAll(path), QByteArray("30340131C8616E40112A8801"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.csv"});
+  ASSERT_EQ(mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+  const int reader = open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  saveListFile(path, kTwo);
+  char received[128] = {};
+  const ssize_t size = read(reader, received, sizeof received);
+  close(reader);
+  EXPECT_EQ(QByteArray(received, int(qMax<ssize_t>(size, 0))),
+            "30340131C8616E40112A8801\r\n30340131C8616E40112A8802");
+  struct stat status {};
+  ASSERT_EQ(stat(path.toLocal8Bit().constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST(ListFile, DialogFiltersAndExtensions) {

@@ -10,6 +10,8 @@
 #include "qt_printers.h"
 #include "ui/memo.h"
 
+using namespace orvanel::ui;
+
 namespace {
 
 QStringList numbered(int from, int count) {

@@ -9,9 +9,15 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +44,32 @@ QString run(const QProcessEnvironment& env, const QString& program, const QStrin
   p.start(program, args);
   if (!p.waitForFinished(timeoutMs)) return {};
   return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// Asks `window` on `display` to close, as a window manager's close button
+// does: the WM_DELETE_WINDOW message of the ICCCM's WM_PROTOCOLS.
+bool closeWindow(const QString& display, const QString& window) {
+  xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
+  const auto disconnect = qScopeGuard([&] { xcb_disconnect(connection); });
+  if (xcb_connection_has_error(connection)) return false;
+  const auto atom = [&](const char* name) -> xcb_atom_t {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+  };
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window.toUInt();
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&message));
+  return xcb_flush(connection) > 0;
 }
 
 }  // namespace
@@ -69,13 +101,25 @@ class RealProgram : public ::testing::Test {
     env.remove("WAYLAND_DISPLAY");
 
     program.setProcessEnvironment(env);
-    program.start(ORVANEL_GUI_PROGRAM, {});
+    // ORVANEL_GUI_PROGRAM in the environment points the test at another copy,
+    // such as the one unpacked from the Debian package.
+    const QString gui = qEnvironmentVariable("ORVANEL_GUI_PROGRAM", ORVANEL_GUI_PROGRAM);
+    const QString session = QStandardPaths::findExecutable("dbus-run-session");
+    if (inSession() && !session.isEmpty())
+      program.start(session, {"--", gui});
+    else
+      program.start(gui, {});
     ASSERT_TRUE(program.waitForStarted(3000));
 
     window = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Orvanel V1\\.0$"}, 8000)
                  .section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty()) << "no window titled \"Orvanel V1.0\"";
   }
+
+  // Whether the program runs in a private message-bus session, as on a
+  // desktop. Without any session bus, Qt's attempt to find one makes libdbus
+  // start its X11 autolaunch, whose failure leaks a read buffer at start-up.
+  virtual bool inSession() const { return false; }
 
   QString xdotool(const QStringList& args, int timeoutMs = 5000) {
     return run(env, xdotoolPath, args, timeoutMs);
@@ -155,4 +199,58 @@ TEST_F(RealProgram, UserSessionThroughTheClipboard) {
   keys("ctrl+a");
   keys("ctrl+c");
   EXPECT_EQ(clipboard(), "19570.99769.288000001");
+}
+
+// Alt with a key is a shortcut and types nothing into the filtered fields
+// (X11 reports the character it would type); Ctrl shortcuts still work. Space
+// with a modifier does not click the focused button; Space alone does.
+TEST_F(RealProgram, ShortcutsTypeNothingAndModifiedSpaceClicksNothing) {
+  clickAt(260, 185);  // the UPC-A field empties on the click
+  typeText("0195");
+  for (const char* shortcut : {"alt+a", "alt+minus", "alt+space", "alt+period"}) keys(shortcut);
+  typeText("70997696");
+  keys("ctrl+a");
+  keys("ctrl+c");
+  EXPECT_EQ(clipboard(), "019570997696");
+
+  clickAt(432, 221);  // the quantity
+  keys("BackSpace");
+  typeText("1");
+  keys("shift+Tab");  // back to 批量产生EPC
+  for (const char* space : {"shift+space", "ctrl+space", "alt+space"}) keys(space);
+  keys("space");
+  clickAt(200, 400);  // the list
+  keys("ctrl+a");
+  keys("ctrl+c");
+  EXPECT_EQ(clipboard(), "30340131C8616E40112A8801");
+}
+
+class RealProgramInSession : public RealProgram {
+ protected:
+  bool inSession() const override { return true; }
+};
+
+// A dozen error boxes, then the window is closed through its frame: the
+// program ends normally, and a sanitizer build finds nothing left behind.
+TEST_F(RealProgramInSession, ErrorBoxesThenClosedThroughItsWindow) {
+  clickAt(222, 150);  // the partition
+  keys("ctrl+a");
+  typeText("x");
+  for (int shown = 0; shown < 12; ++shown) {
+    SCOPED_TRACE(shown);
+    clickAt(404, 93);  // 生成EPC
+    const QString box = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Error$"}, 8000);
+    ASSERT_FALSE(box.isEmpty()) << "no box titled \"Error\"";
+    keys("Return");
+    const QDeadlineTimer closed(5000);
+    while (!xdotool({"search", "--onlyvisible", "--name", "^Error$"}).isEmpty() && !closed.hasExpired())
+      QThread::msleep(100);
+    ASSERT_FALSE(closed.hasExpired()) << "the box did not close";
+  }
+  ASSERT_TRUE(closeWindow(env.value("DISPLAY"), window));
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
 }

@@ -1,10 +1,12 @@
 // The window as laid out: every control's kind, place, text and settings, the
 // keyboard focus orders, and the settings that carry behaviour (focus on press,
 // clicks passing labels, copying from read-only fields, no tab swiping).
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QGraphicsProxyWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -226,6 +228,57 @@ TEST_F(FormTest, AboutTabText) {
                                      kAuthorContact + u"）\n"_qs);
 }
 
+// Semi-bold texts are drawn in a heavier face, not merely asked for one: the
+// same text at the same size leaves clearly more ink than in regular weight.
+TEST_F(FormTest, SemiBoldIsVisiblyHeavier) {
+  const QString text = u"UPC-A 代码（条码）0123456789"_qs;
+  const auto ink = [&](const QFont& font) {
+    QImage image(800, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    qint64 total = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) total += 255 - qGray(image.pixel(x, y));
+    return total;
+  };
+  for (QWidget* w : std::initializer_list<QWidget*>{form->lbl5, form->btnToURI, form->mmo1, form->edtQty,
+                                                    form->edtFactory}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    QFont regular = w->font();
+    regular.setWeight(QFont::Normal);
+    EXPECT_GT(ink(w->font()), ink(regular) * 1.15);
+  }
+}
+
+// A screen reader names each visible edit field and memo by the label beside
+// it (the two memos without one by what they show).
+TEST_F(FormTest, FieldsAreNamedByTheirLabels) {
+  const auto accessibleName = [](QWidget* w) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+  };
+  EXPECT_EQ(accessibleName(form->edtCompanyCode), u"UPC-A 代码（条码）"_qs);
+  EXPECT_EQ(accessibleName(form->edtFactory), u"厂商识别代码："_qs);
+  const std::pair<QWidget*, QLabel*> labelled[] = {
+      {form->edtHead16, form->lbl2},      {form->edtFilter2Hex, form->lbl3},
+      {form->edtPartity16Hex, form->lbl4}, {form->edtCompanyCode, form->lbl5},
+      {form->edtSerial, form->lbl7},      {form->edtQty, form->lbl10},
+      {form->mmo1, form->lbl8},           {form->edtEPC, form->lbl11},
+      {form->edtHead, form->lbl12},       {form->edtfilter, form->lbl13},
+      {form->edtPart, form->lbl14},       {form->edtFactory, form->lbl15},
+      {form->edtProduct, form->lbl16},    {form->edtitemno, form->lbl17},
+      {form->edtUrnEPC, form->lbl18},
+  };
+  for (const auto& [field, label] : labelled)
+    EXPECT_EQ(accessibleName(field), label->text()) << field->objectName().toStdString();
+  EXPECT_EQ(accessibleName(form->mmo2), u"EPC（Binary）"_qs);
+  EXPECT_EQ(accessibleName(form->mmo3), u"关于 EPC"_qs);
+}
+
 // Tab moves the focus through the visible fields and buttons of a tab in the
 // designed order, and Shift+Tab walks it back.
 TEST_F(FormTest, FocusOrders) {
@@ -285,10 +338,16 @@ TEST_F(FormTest, ButtonsTakeFocusOnPress) {
     releaseAt(windowPointOf(c.button));
     EXPECT_EQ(clicked.count(), 1);
 
-    // A focused button is clicked by Enter and by Space as well.
+    // A focused button is clicked by Enter and by Space as well, but not by
+    // Space with a modifier.
     key(Qt::Key_Return);
+    key(Qt::Key_Enter, Qt::KeypadModifier);
     key(Qt::Key_Space);
-    EXPECT_EQ(clicked.count(), 3);
+    EXPECT_EQ(clicked.count(), 4);
+    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+      key(Qt::Key_Space, modifier);
+      EXPECT_EQ(clicked.count(), 4) << modifier;
+    }
   }
 }
 

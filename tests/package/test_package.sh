@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by CPack, unpacked with
+# dpkg-deb -x into a folder of its own (never installed), checked by lintian
+# and the freedesktop.org and AppStream validators, and both programs run from
+# the unpacked tree. Each case is one ctest test; `build` unpacks for the rest.
+#
+# Usage: test_package.sh build|lintian|files|cli|window
+# Environment: CPACK (CMake's cpack), BINARY_DIR (the build tree), WORK (the
+# folder to unpack into), VERSION, APP_ID, SGTIN96 (the build tree's sgtin96),
+# UI_TESTS (the window tests, whose smoke test runs the unpacked program).
+set -euo pipefail
+
+root="$WORK/root"
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect_eq WHAT ACTUAL EXPECTED
+expect_eq() {
+  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
+}
+
+the_deb() {
+  local debs=("$WORK"/deb/*.deb)
+  [ ${#debs[@]} -eq 1 ] || { echo "expected one package in $WORK/deb, found: ${debs[*]}" >&2; exit 1; }
+  echo "${debs[0]}"
+}
+
+case_build() {
+  rm -rf "$WORK"
+  mkdir -p "$WORK/deb"
+  if ! "$CPACK" -G DEB --config "$BINARY_DIR/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1; then
+    cat "$WORK/cpack.log" >&2
+    exit 1
+  fi
+  rm -rf "$WORK/deb/_CPack_Packages"
+  local deb
+  deb=$(the_deb)
+  expect_eq "package file" "$(basename "$deb")" "orvanel_${VERSION}_$(dpkg --print-architecture).deb"
+  expect_eq "package version" "$(dpkg-deb -f "$deb" Version)" "$VERSION"
+  # The Chinese interface font comes with the package; the Qt libraries are
+  # found from the binaries.
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for needed in fonts- libqt6widgets6 libc6; do
+    [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+  done
+  dpkg-deb -x "$deb" "$root"
+}
+
+case_lintian() {
+  # Warnings count too: the package has none today.
+  lintian --fail-on error,warning --info "$(the_deb)"
+}
+
+case_files() {
+  local share="$root/usr/share"
+  desktop-file-validate "$share/applications/$APP_ID.desktop" || fail "desktop-file-validate"
+  appstreamcli validate --no-net "$share/metainfo/$APP_ID.metainfo.xml" || fail "appstreamcli validate"
+  grep -q "<release version=\"$VERSION\"" "$share/metainfo/$APP_ID.metainfo.xml" ||
+    fail "the metainfo's release is not $VERSION"
+
+  # The entry starts a program of the package and shows the package's icon.
+  local entry="$share/applications/$APP_ID.desktop" program
+  program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [ -n "$program" ] && [ -f "$root/usr/bin/$program" ] && [ -x "$root/usr/bin/$program" ] ||
+    fail "Exec=$program is not in usr/bin"
+  expect_eq "the entry's icon" "$(sed -n 's/^Icon=//p' "$entry")" "$APP_ID"
+
+  [ -f "$share/icons/hicolor/scalable/apps/$APP_ID.svg" ] || fail "no scalable icon"
+  local dir size
+  for dir in "$share"/icons/hicolor/*x*; do
+    size=${dir##*/}
+    file -b "$dir/apps/$APP_ID.png" | grep -q "PNG image data, ${size/x/ x }," ||
+      fail "$dir/apps/$APP_ID.png is not a $size PNG"
+  done
+  [ -f "$share/icons/hicolor/16x16/apps/$APP_ID.png" ] || fail "no 16 px icon"
+  [ -f "$share/icons/hicolor/256x256/apps/$APP_ID.png" ] || fail "no 256 px icon"
+
+  # Manual pages: the version in their header, and no complaint from groff.
+  local page warnings
+  for page in orvanel sgtin96; do
+    page="$share/man/man1/$page.1.gz"
+    zcat "$page" | grep -m1 "^\.TH" | grep -q "\"Orvanel $VERSION\"" || fail "$page does not name version $VERSION"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+  done
+}
+
+case_cli() {
+  local sgtin96="$root/usr/bin/sgtin96" epc=30340131C8616E40112A8801
+  # "sgtin96 1.0", or with the project's name between, "sgtin96 (Orvanel) 1.0".
+  local version
+  version=$("$sgtin96" --version | head -1) || fail "sgtin96 --version failed"
+  [[ "$version" == sgtin96\ * && "$version" == *" $VERSION" ]] ||
+    fail "sgtin96 --version printed '$version', not its name and version $VERSION"
+  local decoded
+  decoded=$("$sgtin96" decode "$epc") || fail "sgtin96 decode $epc failed"
+  [[ "$decoded" == *288000001* ]] || fail "sgtin96 decode $epc printed: $decoded"
+  expect_eq "unpacked against built sgtin96 decode" "$decoded" "$("$SGTIN96" decode "$epc")"
+}
+
+case_window() {
+  local orvanel="$root/usr/bin/orvanel"
+  expect_eq "orvanel --version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$orvanel" --version)" "orvanel $VERSION"
+  ORVANEL_GUI_PROGRAM="$orvanel" "$UI_TESTS" --gtest_filter='RealProgram.*' || fail "the window's smoke test"
+}
+
+"case_$1"
+[ "$failures" -eq 0 ]
