@@ -30,9 +30,11 @@ struct EncoderState {
   std::u16string itemReference;  // characters 7 to 11 of the UPC-A text
   EncodeBitFields bits;
   std::u16string urn;
+  std::u16string epc;  // the last EPC handed out; kept so that runs reuse its storage
 };
 
-// Receives each generated EPC (24 upper-case hex digits) with its URN body.
+// Receives each generated EPC (24 upper-case hex digits) with its URN body. A
+// sink reads the state at most; a batch relies on its inputs staying put.
 using EpcSink = std::function<void(const std::u16string& epc, const std::u16string& urn)>;
 
 // An EpcSink that appends the EPCs to a list.

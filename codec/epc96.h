@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -45,6 +46,47 @@ constexpr std::array<std::uint8_t, 128> makeHexValues() {
 
 inline constexpr std::array<std::uint8_t, 128> kHexValues = makeHexValues();
 inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+// The eight bit characters of each byte value, most significant first.
+template <class Char>
+inline constexpr auto kByteBits = [] {
+  std::array<std::array<Char, 8>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    for (unsigned i = 0; i < 8; ++i) table[v][i] = static_cast<Char>('0' + ((v >> (7 - i)) & 1));
+  }
+  return table;
+}();
+
+// The two upper-case hex digits of each byte value.
+template <class Char>
+inline constexpr auto kByteHex = [] {
+  std::array<std::array<Char, 2>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    table[v] = {static_cast<Char>(kUpperHexDigits[v >> 4]),
+                static_cast<Char>(kUpperHexDigits[v & 0xF])};
+  }
+  return table;
+}();
+
+// Copies a table entry; one store where the compiler can.
+template <class Char, std::size_t N>
+constexpr void put(const std::array<Char, N>& entry, Char* out) noexcept {
+  if (std::is_constant_evaluated()) {
+    for (std::size_t i = 0; i < N; ++i) out[i] = entry[i];
+  } else {
+    std::memcpy(out, entry.data(), sizeof entry);
+  }
+}
+
+// "00" to "99": two decimal digits per division.
+inline constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (unsigned v = 0; v < 100; ++v) {
+    pairs[2 * v] = static_cast<char>('0' + v / 10);
+    pairs[2 * v + 1] = static_cast<char>('0' + v % 10);
+  }
+  return pairs;
+}();
 
 constexpr std::uint64_t lowMask(std::size_t bits) { return (std::uint64_t{1} << bits) - 1; }
 
@@ -89,22 +131,40 @@ constexpr bool parseHex(std::basic_string_view<Char> hex, Bits& out) noexcept {
   return true;
 }
 
+// The upper-case hex digit of a value from 0 to 15.
+template <class Char>
+constexpr Char hexDigit(unsigned value) noexcept {
+  return static_cast<Char>(detail::kUpperHexDigits[value & 0xF]);
+}
+
 // 24 upper-case hex digits written at out[0..23].
 template <class Char>
 constexpr void writeHex(Bits bits, Char* out) noexcept {
-  for (int i = 15; i >= 0; --i, bits.high >>= 4) {
-    out[i] = static_cast<Char>(detail::kUpperHexDigits[bits.high & 0xF]);
+  for (int i = 14; i >= 0; i -= 2, bits.high >>= 8) {
+    detail::put(detail::kByteHex<Char>[bits.high & 0xFF], out + i);
   }
-  for (int i = 23; i >= 16; --i, bits.low >>= 4) {
-    out[i] = static_cast<Char>(detail::kUpperHexDigits[bits.low & 0xF]);
+  for (int i = 22; i >= 16; i -= 2, bits.low >>= 8) {
+    detail::put(detail::kByteHex<Char>[bits.low & 0xFF], out + i);
   }
+}
+
+// The low `width` bits of `value` (at most 64) as characters '0' and '1',
+// most significant first, written at out[0..width-1].
+template <class Char>
+constexpr void writeBinary(std::uint64_t value, std::size_t width, Char* out) noexcept {
+  Char* end = out + width;
+  for (; end - out >= 8; value >>= 8) {
+    end -= 8;
+    detail::put(detail::kByteBits<Char>[value & 0xFF], end);
+  }
+  for (; end != out; value >>= 1) *--end = static_cast<Char>('0' + (value & 1));
 }
 
 // 96 characters '0' and '1', most significant first, written at out[0..95].
 template <class Char>
 constexpr void writeBitText(Bits bits, Char* out) noexcept {
-  for (int i = 63; i >= 0; --i, bits.high >>= 1) out[i] = static_cast<Char>('0' + (bits.high & 1));
-  for (int i = 95; i >= 64; --i, bits.low >>= 1) out[i] = static_cast<Char>('0' + (bits.low & 1));
+  writeBinary(bits.high, 64, out);
+  writeBinary(bits.low, 32, out + 64);
 }
 
 // split: header, filter and partition always; company, item and serial for
@@ -152,13 +212,22 @@ constexpr bool join(const Fields& fields, Bits& out) noexcept {
 // characters.
 template <class Char>
 constexpr Char* writeDecimal(std::uint64_t value, Char* out) noexcept {
-  Char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<Char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) *out++ = digits[--n];
+  constexpr std::size_t kMaxDigits = 20;
+  Char digits[kMaxDigits];
+  Char* first = digits + kMaxDigits;
+  for (; value >= 100; value /= 100) {
+    first -= 2;
+    first[0] = static_cast<Char>(detail::kDigitPairs[2 * (value % 100)]);
+    first[1] = static_cast<Char>(detail::kDigitPairs[2 * (value % 100) + 1]);
+  }
+  if (value >= 10) {
+    first -= 2;
+    first[0] = static_cast<Char>(detail::kDigitPairs[2 * value]);
+    first[1] = static_cast<Char>(detail::kDigitPairs[2 * value + 1]);
+  } else {
+    *--first = static_cast<Char>('0' + value);
+  }
+  for (Char* p = first; p != digits + kMaxDigits; ++p) *out++ = *p;
   return out;
 }
 

@@ -1,5 +1,8 @@
-// The decoder on any UTF-16 text: a decoded EPC re-assembles to its own bits.
+// The decoder on any UTF-16 text does exactly what the text-by-text decoder
+// does from the same earlier outputs (same outputs, same partial writes, same
+// error), and a decoded EPC re-assembles to its own bits.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "codec/errors.h"
 #include "codec/sgtin96.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/reference/reference_codec.h"
 
 namespace {
 
@@ -33,6 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const bool exact = data.ConsumeIntegralInRange<int>(0, 7) != 0;
   std::u16string epc = fuzz::text(data, exact ? 24 : 30, u"0123456789abcdefABCDEF");
   if (exact) epc.resize(24, u'0');
+
+  DecoderOutputs before;  // what earlier decodes left
+  for (std::u16string* field : {&before.workingBits, &before.bitsDisplay, &before.header,
+                                &before.filter, &before.partition, &before.company, &before.item,
+                                &before.serial, &before.urn}) {
+    *field = fuzz::text(data, 8);
+  }
+  {
+    using namespace reference;
+    const std::string difference = reference::difference(
+        run(Implementation::Codec, epc, before), run(Implementation::Reference, epc, before));
+    if (!difference.empty()) {
+      std::fprintf(stderr, "the codec differs from the text-by-text decoder: %s\n",
+                   difference.c_str());
+      std::abort();
+    }
+  }
 
   DecoderOutputs out;
   out.company = u"previous";

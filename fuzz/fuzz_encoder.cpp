@@ -1,7 +1,10 @@
-// The encoder on any inputs, including batches: every EPC it hands out is 24
+// The encoder on any inputs, including batches, does exactly what the
+// text-by-text encoder does from the same retained fields: same EPCs and URN
+// bodies, same fields written, same error. Every EPC it hands out is 24
 // upper-case hex digits and decodes back to the numbers it was made from, and
 // a batch that does not throw hands out exactly as many EPCs as it was asked.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -10,7 +13,23 @@
 #include "codec/decoder.h"
 #include "codec/encoder.h"
 #include "codec/errors.h"
+#include "codec/text.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/reference/reference_codec.h"
+
+namespace {
+
+void compareWithReference(orvanel::reference::EncoderAction action,
+                          const orvanel::EncoderState& state) {
+  using namespace orvanel::reference;
+  const std::string difference = orvanel::reference::difference(
+      run(Implementation::Codec, action, state), run(Implementation::Reference, action, state));
+  if (difference.empty()) return;
+  std::fprintf(stderr, "the codec differs from the text-by-text encoder: %s\n", difference.c_str());
+  std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   using namespace orvanel;
@@ -24,6 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   state.inputs.filter = data.ConsumeBool() ? u"001" : fuzz::text(data, 4, u"01a");
   state.inputs.quantity = fuzz::text(data, 3, u"0123456789");
   const bool batch = data.ConsumeBool();
+  // What earlier runs left in the retained fields.
+  constexpr std::u16string_view kBits = u"0110 x";
+  for (std::u16string* field : {&state.itemReference, &state.bits.header, &state.bits.filter,
+                                &state.bits.partition, &state.bits.company, &state.bits.item,
+                                &state.bits.serial, &state.urn}) {
+    *field = fuzz::text(data, 40, kBits);
+  }
+  const bool prepareOnly = data.ConsumeBool();
+  compareWithReference(batch         ? reference::EncoderAction::GenerateBatch
+                       : prepareOnly ? reference::EncoderAction::PrepareFields
+                                     : reference::EncoderAction::GenerateOne,
+                       state);
 
   const std::u16string upc = state.inputs.upc;
   std::optional<std::int64_t> lastSerial;

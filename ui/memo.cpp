@@ -23,6 +23,10 @@ void orvanel::ui::appendLines(QPlainTextEdit* memo, const QStringList& lines) {
   QString text = lines.join(QLatin1Char('\n'));
   if (!document->isEmpty()) text.prepend(QLatin1Char('\n'));
 
+  // A read-only list has nothing to undo; keeping a record of every line
+  // appended would cost more than appending it.
+  if (memo->isReadOnly()) document->setUndoRedoEnabled(false);
+
   const bool updates = memo->updatesEnabled();
   memo->setUpdatesEnabled(false);
   QTextCursor end(document);

@@ -8,6 +8,7 @@
 #include "codec/encoder.h"
 #include "codec/errors.h"
 #include "codec/text.h"
+#include "tests/reference/reference_codec.h"
 
 namespace orvanel {
 namespace {
@@ -135,6 +136,31 @@ TEST(Decoder, EveryEncodedDigitInputDecodesBack) {
     ASSERT_EQ(out.serial, IntToText(TextToInt(in.serial)));
     ASSERT_EQ(out.partition, in.partition);
     ASSERT_EQ(out.urn, state.urn);
+  }
+}
+
+// The integer decoder against the text-by-text one: random EPCs of either case
+// with a bad character now and then, partition 7 among them, each decode
+// starting from what the previous one left.
+TEST(Decoder, DoesWhatTheTextByTextDecoderDoes) {
+  constexpr std::u16string_view kDigits = u"0123456789ABCDEFabcdef";
+  constexpr std::u16string_view kOthers = u"G g-x\u0660\uFF10\u0130";
+  std::mt19937 rng(2496);
+  std::uniform_int_distribution<std::size_t> digit(0, kDigits.size() - 1);
+  std::uniform_int_distribution<std::size_t> other(0, kOthers.size() - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  DecoderOutputs outputs;
+  outputs.workingBits = u"stale";
+  for (int i = 0; i < 20000; ++i) {
+    std::u16string epc;
+    const std::size_t length = percent(rng) < 5 ? static_cast<std::size_t>(percent(rng) % 30) : 24;
+    while (epc.size() < length) {
+      epc += percent(rng) < 2 ? kOthers[other(rng)] : kDigits[digit(rng)];
+    }
+    const auto codec = reference::run(reference::Implementation::Codec, epc, outputs);
+    const auto text = reference::run(reference::Implementation::Reference, epc, outputs);
+    ASSERT_EQ(reference::difference(codec, text), "") << toUtf8(epc);
+    outputs = text.outputs;
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "codec/convert.h"
 #include "codec/errors.h"
 #include "codec/text.h"
+#include "tests/reference/reference_codec.h"
 
 namespace orvanel {
 namespace {
@@ -315,6 +318,50 @@ TEST(Encoder, HeaderOrFilterOfTheWrongWidthIsRefused) {
     std::vector<std::u16string> list;
     EXPECT_THROW(GenerateOne(state, appendTo(list)), InvalidInputError);
     EXPECT_TRUE(list.empty());
+  }
+}
+
+// The integer encoder against the text-by-text one, on inputs drawn from texts
+// near every rule's edge, each run starting from the state the previous left.
+TEST(Encoder, DoesWhatTheTextByTextEncoderDoes) {
+  const std::vector<std::u16string> upcs = {
+      u"019570997696", u"999999999999", u"000000000000", u"01957099769x", u"-19570997696",
+      u" 1957099769 ", u"$1F57099769A", u"0195709976",   u"01957099769612", u"0x1957997696",
+      u"+01957997696", u"1957099769"};
+  const std::vector<std::u16string> serials = {
+      u"288000001", u"999999999", u"999999990", u"100000000", u"099999999", u"000000005",
+      u"+12345678", u" 12345678", u"28800000x", u"",          u"2880000011", u"$0000001F",
+      u"-00000005", u"x0000FFFF"};
+  const std::vector<std::u16string> partitions = {u"5", u"0", u"6", u"7",  u"-1",        u" 5",
+                                                  u"x6", u"", u"05", u"3", u"2147483648", u"a"};
+  const std::vector<std::u16string> headers = {u"30", u"3", u"", u"3G", u"300", u"ff", u"G0"};
+  const std::vector<std::u16string> filters = {u"001", u"0000001", u"", u"01", u"0a1",
+                                               u"00000000001", u"111"};
+  const std::vector<std::u16string> quantities = {u"0", u"1", u"2", u"3", u"12", u"-1", u"", u"x"};
+  const reference::EncoderAction actions[] = {reference::EncoderAction::PrepareFields,
+                                              reference::EncoderAction::GenerateOne,
+                                              reference::EncoderAction::GenerateBatch};
+
+  std::mt19937 rng(1096);
+  const auto pick = [&rng](const std::vector<std::u16string>& texts) {
+    return texts[std::uniform_int_distribution<std::size_t>(0, texts.size() - 1)(rng)];
+  };
+  EncoderState state;
+  state.bits = {u"stale", u"1", u"", u"0101", u"stale", u"1"};
+  for (int i = 0; i < 20000; ++i) {
+    state.inputs = {pick(upcs),    pick(serials), pick(partitions),
+                    pick(headers), pick(filters), pick(quantities)};
+    const auto action = actions[i % 3];
+    const auto codec = reference::run(reference::Implementation::Codec, action, state);
+    const auto text = reference::run(reference::Implementation::Reference, action, state);
+    const std::string difference = reference::difference(codec, text);
+    ASSERT_EQ(difference, "") << "action " << i % 3 << " upc " << toUtf8(state.inputs.upc)
+                              << " serial " << toUtf8(state.inputs.serial) << " partition "
+                              << toUtf8(state.inputs.partition) << " header "
+                              << toUtf8(state.inputs.header) << " filter "
+                              << toUtf8(state.inputs.filter) << " quantity "
+                              << toUtf8(state.inputs.quantity);
+    state = text.state;
   }
 }
 
