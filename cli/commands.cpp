@@ -499,8 +499,9 @@ class Encoder {
     for (std::uint64_t i = 0; i < count; ++i, ++fields.serial) print(fields);
   }
 
-  // The window's UPC-A form, through its own batch; each EPC must still be
-  // one that TDS allows.
+  // The window's UPC-A form: its first EPC through the window's encoder, with
+  // the window's batch checks; the EPC must still be one that TDS allows. The
+  // later EPCs of the batch differ from the first only in the serial.
   void printUpcBatch(std::uint64_t count) {
     EncoderState state;
     state.inputs = {fromUtf8(options_.operands[0]), fromUtf8(options_.operands[1]),
@@ -513,9 +514,10 @@ class Encoder {
       throw batchPastLastSerial(TextToInt(state.inputs.serial), static_cast<std::int64_t>(count));
     }
     state.inputs.quantity = IntToText(static_cast<std::int64_t>(count));
-    GenerateBatch(state, [&](const std::u16string& epc, const std::u16string&) {
+    CheckBatch(state);
+    epc96::Fields fields{};
+    GenerateOne(state, [&](const std::u16string& epc, const std::u16string&) {
       epc96::Bits bits{};
-      epc96::Fields fields{};
       if (!epc96::parseHex(std::u16string_view(epc), bits)) refuse("the codec made no EPC");
       epc96::split(bits, fields);
       if (const auto refusal = tds::check(fields)) {
@@ -525,6 +527,10 @@ class Encoder {
       std::copy_n(epc.data(), sizeof narrow, narrow);
       print({narrow, sizeof narrow}, fields);
     });
+    for (std::uint64_t i = 1; i < count; ++i) {
+      ++fields.serial;
+      print(fields);
+    }
   }
 
  private:

@@ -168,10 +168,10 @@ bool GenerateOne(EncoderState& state, const EpcSink& sink) {
   return true;
 }
 
-void GenerateBatch(EncoderState& state, const EpcSink& sink) {
-  EncoderInputs& in = state.inputs;
+std::int32_t CheckBatch(const EncoderState& state) {
+  const EncoderInputs& in = state.inputs;
   const std::int32_t quantity = readInt(in.quantity);
-  if (quantity <= 0 || !lengthsFit(in)) return;
+  if (quantity <= 0 || !lengthsFit(in)) return 0;
   const std::int64_t first = readInt(in.serial);
   // Nine-digit serials end at 999999999; the field would cut 1000000000 to
   // 100000000 and repeat serials, so such a batch is refused whole.
@@ -181,6 +181,13 @@ void GenerateBatch(EncoderState& state, const EpcSink& sink) {
   if (quantity > 1 && first + 1 < kFirstNineDigitSerial) {
     throw batchSerialNotNineDigits(in.serial, first);
   }
+  return quantity;
+}
+
+void GenerateBatch(EncoderState& state, const EpcSink& sink) {
+  EncoderInputs& in = state.inputs;
+  const std::int32_t quantity = CheckBatch(state);
+  if (quantity == 0) return;
 
   // The first run converts and checks every input. The later ones differ
   // only in the serial, a nine-digit number that always fits, so they write

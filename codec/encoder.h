@@ -62,4 +62,9 @@ bool GenerateOne(EncoderState& state, const EpcSink& sink);
 // anything changes.
 void GenerateBatch(EncoderState& state, const EpcSink& sink);
 
+// The checks GenerateBatch makes before its first EPC, changing nothing:
+// returns how many EPCs the batch makes (0 where it does nothing) or throws
+// its refusal. The EPCs after the first differ from it only in the serial.
+std::int32_t CheckBatch(const EncoderState& state);
+
 }  // namespace orvanel

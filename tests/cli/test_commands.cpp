@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -280,8 +281,9 @@ TEST(Cli, LongLinesAreRefusedWithTheirLength) {
 
 // The real binary, through a shell: exit codes and the standard streams.
 Result runShell(const std::string& command, const std::string& input = "") {
-  const std::string dir = ::testing::TempDir();
-  const std::string in = dir + "/cli_in", out = dir + "/cli_out", err = dir + "/cli_err";
+  // Named by process, as ctest runs test programs side by side.
+  const std::string stem = ::testing::TempDir() + "/cli_" + std::to_string(getpid());
+  const std::string in = stem + "_in", out = stem + "_out", err = stem + "_err";
   std::ofstream(in, std::ios::binary) << input;
   const std::string line = "( " + command + " ) <" + in + " >" + out + " 2>" + err;
   const int status = std::system(line.c_str());
@@ -290,7 +292,9 @@ Result runShell(const std::string& command, const std::string& input = "") {
     s << std::ifstream(path, std::ios::binary).rdbuf();
     return s.str();
   };
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  for (const std::string& path : {in, out, err}) std::remove(path.c_str());
+  return result;
 }
 
 const std::string kBinary = SGTIN96_BINARY;
