@@ -106,7 +106,9 @@ case_cli() {
 case_window() {
   local orvanel="$root/usr/bin/orvanel"
   expect_eq "orvanel --version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$orvanel" --version)" "orvanel $VERSION"
-  ORVANEL_GUI_PROGRAM="$orvanel" "$UI_TESTS" --gtest_filter='RealProgram.*' || fail "the window's smoke test"
+  # Its own screenshot: the build tree's smoke test may be running beside it.
+  ORVANEL_GUI_PROGRAM="$orvanel" ORVANEL_SMOKE_SCREENSHOT="$WORK/orvanel-smoke.png" \
+    "$UI_TESTS" --gtest_filter='RealProgram.*' || fail "the window's smoke test"
 }
 
 "case_$1"

@@ -158,7 +158,8 @@ TEST_F(RealProgram, OpensItsWindow) {
                                     .arg((kScreenHeight - 592) / 2)))
       << geometry.toStdString();
 
-  const QString screenshot = ORVANEL_SMOKE_SCREENSHOT;
+  // Overridable like the program, so a second run in parallel keeps its own.
+  const QString screenshot = qEnvironmentVariable("ORVANEL_SMOKE_SCREENSHOT", ORVANEL_SMOKE_SCREENSHOT);
   QFile::remove(screenshot);
   run(env, import, {"-window", "root", screenshot});
   const QImage image(screenshot);
