@@ -18,13 +18,14 @@ esac
 # The compiler, the build tools, Qt and the window's Chinese font.
 packages=(
   g++ cmake ninja-build pkg-config make
-  qt6-base-dev qt6-translations-l10n libgl-dev libcli11-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-noto-cjk fonts-wqy-microhei
 )
 if [ "$task" != run ]; then
-  # The icons are rendered at build time; CPack finds the package's
-  # dependencies with dpkg-shlibdeps, which needs file.
-  packages+=(librsvg2-bin dpkg-dev file)
+  # The command line parses its options with CLI11. The icons are rendered at
+  # build time; CPack finds the package's dependencies with dpkg-shlibdeps,
+  # which needs file.
+  packages+=(libcli11-dev librsvg2-bin dpkg-dev file)
 fi
 if [ "$task" = all ]; then
   packages+=(
