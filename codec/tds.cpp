@@ -14,12 +14,12 @@ struct Scheme {
 // EPC binary header values (TDS, table of EPC headers). Headers not listed
 // are unassigned or reserved.
 constexpr Scheme kSchemes[] = {
-    {0x2C, "GDTI-96"},   {0x2D, "GSRN-96"},   {0x2E, "GSRNP-96"},  {0x2F, "USDOD-96"},
-    {0x30, "SGTIN-96"},  {0x31, "SSCC-96"},   {0x32, "SGLN-96"},   {0x33, "GRAI-96"},
-    {0x34, "GIAI-96"},   {0x35, "GID-96"},    {0x36, "SGTIN-198"}, {0x37, "GRAI-170"},
-    {0x38, "GIAI-202"},  {0x39, "SGLN-195"},  {0x3A, "GDTI-113"},  {0x3B, "ADI-var"},
-    {0x3C, "CPI-96"},    {0x3D, "CPI-var"},   {0x3E, "GDTI-174"},  {0x3F, "SGCN-96"},
-    {0x40, "ITIP-110"},  {0x41, "ITIP-212"},
+    {0x2C, "GDTI-96"},  {0x2D, "GSRN-96"},  {0x2E, "GSRNP-96"},  {0x2F, "USDOD-96"},
+    {0x30, "SGTIN-96"}, {0x31, "SSCC-96"},  {0x32, "SGLN-96"},   {0x33, "GRAI-96"},
+    {0x34, "GIAI-96"},  {0x35, "GID-96"},   {0x36, "SGTIN-198"}, {0x37, "GRAI-170"},
+    {0x38, "GIAI-202"}, {0x39, "SGLN-195"}, {0x3A, "GDTI-113"},  {0x3B, "ADI-var"},
+    {0x3C, "CPI-96"},   {0x3D, "CPI-var"},  {0x3E, "GDTI-174"},  {0x3F, "SGCN-96"},
+    {0x40, "ITIP-110"}, {0x41, "ITIP-212"},
 };
 
 constexpr std::string_view kPureIdentityPrefix = "urn:epc:id:sgtin:";
@@ -45,11 +45,14 @@ std::uint64_t decimalValue(std::string_view digits) {
 }
 
 char* writePadded(std::uint64_t value, unsigned width, char* out) {
-  for (unsigned i = width; i > 0; --i, value /= 10) out[i - 1] = static_cast<char>('0' + value % 10);
+  for (unsigned i = width; i > 0; --i, value /= 10)
+    out[i - 1] = static_cast<char>('0' + value % 10);
   return out + width;
 }
 
-char* writeText(std::string_view text, char* out) { return std::copy(text.begin(), text.end(), out); }
+char* writeText(std::string_view text, char* out) {
+  return std::copy(text.begin(), text.end(), out);
+}
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
 
@@ -98,12 +101,18 @@ std::size_t characterCount(std::string_view text) noexcept {
 }
 
 std::string quoteInput(std::string_view text, std::size_t characters) {
-  if (characters <= kShownCharacters) return "'" + std::string(text) + "'";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+  // a literal + std::string&& here.
+  std::string quoted = "'";
+  if (characters <= kShownCharacters) return quoted.append(text).append("'");
   std::size_t end = 0;
   for (std::size_t shown = 0; end < text.size(); ++end) {
     if (!continuesCharacter(text[end]) && shown++ == kShownCharacters) break;
   }
-  return "'" + std::string(text.substr(0, end)) + "...' (" + number(characters) + " characters)";
+  return quoted.append(text.substr(0, end))
+      .append("...' (")
+      .append(number(characters))
+      .append(" characters)");
 }
 
 std::string quoteInput(std::string_view text) { return quoteInput(text, characterCount(text)); }
@@ -120,8 +129,7 @@ std::string describe(const Refusal& r) {
     case Rule::HeaderNotSgtin96: {
       const std::string_view scheme = schemeName(static_cast<unsigned>(r.value));
       return "header " + headerHex(r.value) +
-             (scheme.empty() ? " is not an EPC header TDS assigns"
-                             : " is " + std::string(scheme)) +
+             (scheme.empty() ? " is not an EPC header TDS assigns" : " is " + std::string(scheme)) +
              "; SGTIN-96 has header 30";
     }
     case Rule::PartitionWithoutRow:
@@ -132,14 +140,13 @@ std::string describe(const Refusal& r) {
       const bool company = r.rule == Rule::CompanyPrefixTooLong;
       const auto row = kPartitionDigits[r.partition];
       return std::string(company ? "company prefix " : "item reference ") + number(r.value) +
-             " is longer than the " + digitCount(company ? row.company : row.item) +
-             " partition " + number(r.partition) + " allows (at most " + number(r.maximum) + ")";
+             " is longer than the " + digitCount(company ? row.company : row.item) + " partition " +
+             number(r.partition) + " allows (at most " + number(r.maximum) + ")";
     }
     case Rule::GtinLength:
       return "GTIN " + quote(r.text) + " has " + digitCount(r.value) +
              "; a GTIN has 8, 12, 13 or 14";
-    case Rule::GtinNotDigits:
-      return "GTIN " + quote(r.text) + " is not all digits";
+    case Rule::GtinNotDigits: return "GTIN " + quote(r.text) + " is not all digits";
     case Rule::GtinCheckDigit:
       return "GTIN " + quote(r.text) + " ends in check digit " + number(r.value) +
              "; the right one is " + number(r.maximum);
@@ -291,8 +298,9 @@ epc96::Fields fromGtin(std::string_view gtin, unsigned companyDigits, unsigned f
   digits += gtin;
   // GTIN-14: indicator, company prefix, rest of the item reference, check digit.
   const std::string_view d = digits;
-  const std::string item = std::string(d.substr(0, 1)) +
-                           std::string(d.substr(1 + companyDigits, kGtinDigits - 2 - companyDigits));
+  const std::string item =
+      std::string(d.substr(0, 1)) +
+      std::string(d.substr(1 + companyDigits, kGtinDigits - 2 - companyDigits));
   return {kSgtin96Header,
           filter,
           partitionForCompanyDigits(companyDigits),
