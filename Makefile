@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan build-clang fuzz run package bench clean
+.PHONY: all setup build test test-asan build-clang format check-format fuzz run package bench clean
 
 all: build
 
@@ -44,6 +44,13 @@ test-asan:
 build-clang: setup
 	@test -f build/clang/build.ninja || cmake --preset clang
 	@cmake --build --preset clang
+
+# The C++ sources in the house style (.clang-format), and the check CI runs.
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+format: setup
+	@clang-format -i $(SOURCES)
+check-format: setup
+	@clang-format --dry-run --Werror $(SOURCES)
 
 # Each libFuzzer target for FUZZ_SECONDS over its seed corpus.
 FUZZ_SECONDS ?= 60

@@ -38,7 +38,8 @@ char* room(std::size_t size) {
 char* decimal(std::uint64_t v, char* p) {
   char digits[20];
   int n = 0;
-  do digits[n++] = static_cast<char>('0' + v % 10); while ((v /= 10) != 0);
+  do digits[n++] = static_cast<char>('0' + v % 10);
+  while ((v /= 10) != 0);
   while (n > 0) *p++ = digits[--n];
   return p;
 }

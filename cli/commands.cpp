@@ -41,7 +41,8 @@ Exit status: 0 when all went well, 1 when some input was refused or a read
 or write failed, 2 when the command line itself was wrong.
 )";
 
-constexpr std::string_view kEncodeHelp = R"(Usage: sgtin96 encode [OPTIONS] --gtin GTIN --company-prefix-length L SERIAL
+constexpr std::string_view kEncodeHelp =
+    R"(Usage: sgtin96 encode [OPTIONS] --gtin GTIN --company-prefix-length L SERIAL
        sgtin96 encode [OPTIONS] --uri URI...
        sgtin96 encode [OPTIONS] UPC-A SERIAL
 Prints the SGTIN-96 EPC of a trade item and serial number as 24 upper-case
@@ -140,7 +141,8 @@ struct FormatName {
   std::string_view name;
   Format format;
 };
-constexpr FormatName kFormats[] = {{"tsv", Format::Tsv}, {"csv", Format::Csv}, {"json", Format::Json}};
+constexpr FormatName kFormats[] = {
+    {"tsv", Format::Tsv}, {"csv", Format::Csv}, {"json", Format::Json}};
 
 // Ends the command: a usage error (exit 2) or a refused input (exit 1).
 struct Failure {
@@ -262,7 +264,9 @@ class RecordPrinter {
   static constexpr std::size_t kPerColumn = 6;
   static constexpr std::size_t kPerRecord = 4;
 
-  static char* copy(std::string_view text, char* at) { return std::copy(text.begin(), text.end(), at); }
+  static char* copy(std::string_view text, char* at) {
+    return std::copy(text.begin(), text.end(), at);
+  }
 
   Writer& out_;
   Format format_;
@@ -273,11 +277,12 @@ class RecordPrinter {
 constexpr std::string_view kEpcColumn = "epc";
 constexpr std::string_view kUrnBodyColumn = "urn_body";
 constexpr std::array<std::string_view, 11> kTdsColumns = {
-    kEpcColumn,  "header", "filter",   "partition", "company_prefix", "item_reference",
-    "serial",    "pure_identity_uri", "tag_uri",   "gtin14",          kUrnBodyColumn};
+    kEpcColumn,       "header",         "filter",      "partition",
+    "company_prefix", "item_reference", "serial",      "pure_identity_uri",
+    "tag_uri",        "gtin14",         kUrnBodyColumn};
 constexpr std::array<std::string_view, 8> kRawColumns = {
-    kEpcColumn, "header", "filter", "partition", "company_prefix", "item_reference",
-    "serial",   kUrnBodyColumn};
+    kEpcColumn,       "header",         "filter", "partition",
+    "company_prefix", "item_reference", "serial", kUrnBodyColumn};
 constexpr std::array<std::string_view, 2> kShortColumns = {kEpcColumn, kUrnBodyColumn};
 
 char* writeHeaderHex(unsigned header, char* at) {
@@ -368,7 +373,8 @@ std::string hexProblem(std::string_view epc) {
   std::size_t position = 0;
   for (std::size_t i = 0; i < epc.size(); ++position) {
     std::size_t length = 1;
-    while (i + length < epc.size() && (static_cast<unsigned char>(epc[i + length]) & 0xC0) == 0x80) {
+    while (i + length < epc.size() &&
+           (static_cast<unsigned char>(epc[i + length]) & 0xC0) == 0x80) {
       ++length;
     }
     if (length > 1 || epc96::hexValue(epc[i]) > 0xF) {
@@ -428,7 +434,8 @@ class Decoder {
   }
 
   void report(std::size_t lineNumber, std::string_view epc, std::string_view reason) {
-    reporter_.report(place(lineNumber) + "EPC " + tds::quoteInput(epc) + ": " + std::string(reason));
+    reporter_.report(place(lineNumber) + "EPC " + tds::quoteInput(epc) + ": " +
+                     std::string(reason));
   }
 
   const DecodeOptions& options_;
@@ -457,9 +464,11 @@ constexpr std::size_t kUpcDigits = 12;
 // refusal takes over, so only its number of digits is bounded here.
 std::uint64_t parseCount(std::string_view text) {
   constexpr std::size_t kMostDigits = 12;
-  const bool valid = !text.empty() && text.size() <= kMostDigits && text[0] != '0' &&
-                     std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!valid) refuse("count '" + std::string(text) + "' is not a whole number from 1 to 274877906944");
+  const bool valid =
+      !text.empty() && text.size() <= kMostDigits && text[0] != '0' &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!valid)
+    refuse("count '" + std::string(text) + "' is not a whole number from 1 to 274877906944");
   return std::stoull(std::string(text));
 }
 
@@ -504,10 +513,13 @@ class Encoder {
   // later EPCs of the batch differ from the first only in the serial.
   void printUpcBatch(std::uint64_t count) {
     EncoderState state;
-    state.inputs = {fromUtf8(options_.operands[0]), fromUtf8(options_.operands[1]),
+    state.inputs = {fromUtf8(options_.operands[0]),
+                    fromUtf8(options_.operands[1]),
                     options_.partition.empty() ? IntToText(sgtin96::kDefaultPartition)
                                                : fromUtf8(options_.partition),
-                    std::u16string(sgtin96::kDefaultHeaderHex), filterBits(), u""};
+                    std::u16string(sgtin96::kDefaultHeaderHex),
+                    filterBits(),
+                    u""};
     requireLength("UPC-A", options_.operands[0], kUpcDigits);
     requireLength("serial", options_.operands[1], kSerialMaxLength);
     if (count > static_cast<std::uint64_t>(kLastSerial)) {
@@ -578,8 +590,8 @@ bool parse(CLI::App& app, std::string_view help, const std::vector<std::string>&
     const std::string_view list = e.what();
     const std::string_view names = list.substr(list.find(':') + 1);
     const bool several = names.find(' ', 1) != std::string_view::npos;
-    throw Failure{kUsage, (several ? "unexpected arguments" : "unexpected argument") +
-                              std::string(names)};
+    throw Failure{kUsage,
+                  (several ? "unexpected arguments" : "unexpected argument") + std::string(names)};
   } catch (const CLI::ArgumentMismatch& e) {
     const std::string_view what = e.what();
     throw Failure{kUsage, std::string(what.substr(0, what.find(':'))) + " needs a value"};
@@ -643,9 +655,10 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
   const std::size_t operands = options.operands.size();
   const std::size_t expected = uri->count() ? 0 : gtin->count() ? 1 : 2;
   if (operands != expected) {
-    throw Failure{kUsage, uri->count()    ? "encode --uri takes no further arguments"
-                          : gtin->count() ? "encode --gtin takes one SERIAL"
-                                          : "encode takes a UPC-A and a SERIAL, or --gtin or --uri"};
+    throw Failure{kUsage, uri->count() ? "encode --uri takes no further arguments"
+                          : gtin->count()
+                              ? "encode --gtin takes one SERIAL"
+                              : "encode takes a UPC-A and a SERIAL, or --gtin or --uri"};
   }
   const std::uint64_t count = parseCount(options.count);
   Encoder encoder(options, out);
@@ -671,9 +684,8 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
       }
       encoder.printBatch(fields, count);
     } catch (const tds::RefusedInput& e) {
-      reporter.report(e.details().text == text
-                          ? std::string(e.what())
-                          : "URI " + tds::quoteInput(text) + ": " + e.what());
+      reporter.report(e.details().text == text ? std::string(e.what())
+                                               : "URI " + tds::quoteInput(text) + ": " + e.what());
     }
   }
   return reporter.exitCode();

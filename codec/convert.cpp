@@ -85,8 +85,8 @@ void AppendIntText(std::int64_t value, std::u16string& out) {
   char16_t* end = buffer + std::size(buffer);
   char16_t* p = end;
   // Work on the unsigned magnitude so that the most negative value is exact.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   do {
     *--p = static_cast<char16_t>(u'0' + magnitude % 10);
     magnitude /= 10;

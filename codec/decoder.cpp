@@ -15,7 +15,8 @@ constexpr std::size_t kPairLength = 2;
 // the decode with the bits of the pairs before it in the working field.
 [[noreturn]] void refuseBadCharacter(std::u16string_view epc, std::u16string& workingBits) {
   std::size_t goodLength = 0;
-  while (goodLength < epc.size() && IsHexDigit(epc[goodLength]) && IsHexDigit(epc[goodLength + 1])) {
+  while (goodLength < epc.size() && IsHexDigit(epc[goodLength]) &&
+         IsHexDigit(epc[goodLength + 1])) {
     goodLength += kPairLength;
   }
   if (goodLength > 0) HexStrToBitStrInto(epc.substr(0, goodLength), workingBits);

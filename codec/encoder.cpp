@@ -89,8 +89,7 @@ epc96::Fields prepare(EncoderState& state) {
   setText(in.filter, state.bits.filter);
   if (!partition) throw ConversionError(in.partition);
   const auto row = sgtin96::kPartitionTable[static_cast<std::size_t>(*partition)];
-  setBits(static_cast<std::uint64_t>(*partition), sgtin96::kPartition.width,
-          state.bits.partition);
+  setBits(static_cast<std::uint64_t>(*partition), sgtin96::kPartition.width, state.bits.partition);
 
   epc96::Fields fields{};
   fields.partition = static_cast<unsigned>(*partition);
@@ -98,8 +97,8 @@ epc96::Fields prepare(EncoderState& state) {
                             row.companyBits, state.bits.company);
   fields.item = setField(NumberField::ItemReference, readInt(state.itemReference), row.itemBits,
                          state.bits.item);
-  fields.serial = setField(NumberField::Serial, readInt(in.serial), sgtin96::kSerial.width,
-                           state.bits.serial);
+  fields.serial =
+      setField(NumberField::Serial, readInt(in.serial), sgtin96::kSerial.width, state.bits.serial);
   return fields;
 }
 

@@ -173,8 +173,8 @@ constexpr bool split(Bits bits, Fields& out) noexcept {
   using namespace detail;
   out.header = static_cast<unsigned>(bits.high >> kHeaderShift);
   out.filter = static_cast<unsigned>((bits.high >> kFilterShift) & lowMask(sgtin96::kFilter.width));
-  out.partition = static_cast<unsigned>((bits.high >> kPartitionShift) &
-                                        lowMask(sgtin96::kPartition.width));
+  out.partition =
+      static_cast<unsigned>((bits.high >> kPartitionShift) & lowMask(sgtin96::kPartition.width));
   if (out.partition >= sgtin96::kPartitionTable.size()) {
     out.company = out.item = out.serial = 0;
     return false;
@@ -195,8 +195,9 @@ constexpr bool join(const Fields& fields, Bits& out) noexcept {
   if (fields.partition >= sgtin96::kPartitionTable.size()) return false;
   const auto row = sgtin96::kPartitionTable[fields.partition];
   if (fields.header > lowMask(sgtin96::kHeader.width) ||
-      fields.filter > lowMask(sgtin96::kFilter.width) || fields.company > lowMask(row.companyBits) ||
-      fields.item > lowMask(row.itemBits) || fields.serial > lowMask(sgtin96::kSerial.width)) {
+      fields.filter > lowMask(sgtin96::kFilter.width) ||
+      fields.company > lowMask(row.companyBits) || fields.item > lowMask(row.itemBits) ||
+      fields.serial > lowMask(sgtin96::kSerial.width)) {
     return false;
   }
   const std::uint64_t companyItem = (fields.company << row.itemBits) | fields.item;

@@ -41,8 +41,8 @@ std::u16string describe(const RefusalDetails& d) {
              u"' cannot start a batch: consecutive serials must stay nine digits (" + range(d) +
              u")";
     case Refusal::EpcWidthInvalid:
-      return u"the EPC has " + IntToText(d.value) + u" bits; SGTIN-96 has " +
-             IntToText(d.maximum) + u": check the header and filter";
+      return u"the EPC has " + IntToText(d.value) + u" bits; SGTIN-96 has " + IntToText(d.maximum) +
+             u": check the header and filter";
   }
   return {};
 }

@@ -37,9 +37,8 @@ struct PartitionRow {
   constexpr FieldSpan item() const { return {kCompanyOffset + companyBits, itemBits}; }
 };
 
-constexpr std::array<PartitionRow, 7> kPartitionTable = {{
-    {40, 4}, {37, 7}, {34, 10}, {30, 14}, {27, 17}, {24, 20}, {20, 24},
-}};
+constexpr std::array<PartitionRow, 7> kPartitionTable = {
+    {{40, 4}, {37, 7}, {34, 10}, {30, 14}, {27, 17}, {24, 20}, {20, 24}}};
 
 // The table's row for a partition value, or nullopt outside 0 to 6.
 std::optional<PartitionRow> partitionRow(std::int64_t partition);
@@ -56,8 +55,7 @@ constexpr std::u16string_view cut(std::u16string_view bits, FieldSpan span) {
 
 // "company.item.serial" as plain integers, written into `out`: no padding to
 // GS1 digit counts. The label "URN:EPC:ID:SGTIN:" is never part of it.
-void formUrnBody(std::int64_t company, std::int64_t item, std::int64_t serial,
-                 std::u16string& out);
+void formUrnBody(std::int64_t company, std::int64_t item, std::int64_t serial, std::u16string& out);
 
 // The window's fixed header and filter, and its default partition.
 constexpr std::u16string_view kDefaultHeaderHex = u"30";

@@ -31,7 +31,13 @@ struct DigitRow {
   unsigned item;
 };
 constexpr std::array<DigitRow, 7> kPartitionDigits = {{
-    {12, 1}, {11, 2}, {10, 3}, {9, 4}, {8, 5}, {7, 6}, {6, 7},
+    {12, 1},
+    {11, 2},
+    {10, 3},
+    {9, 4},
+    {8, 5},
+    {7, 6},
+    {6, 7},
 }};
 
 // The partition whose company prefix has this many digits (6 to 12).
@@ -45,20 +51,20 @@ std::string_view schemeName(unsigned header) noexcept;
 
 // What a refusal is about; the comment names the Refusal members it fills.
 enum class Rule : unsigned char {
-  HeaderNotSgtin96,      // value: header
-  PartitionWithoutRow,   // value: partition; minimum..maximum: 0..6
-  CompanyPrefixTooLong,  // value, partition; maximum: 10^L - 1
-  ItemReferenceTooLong,  // value, partition; maximum: 10^K - 1
-  GtinLength,            // text; value: its length
-  GtinNotDigits,         // text
-  GtinCheckDigit,        // text; value: the check digit given; maximum: the right one
+  HeaderNotSgtin96,         // value: header
+  PartitionWithoutRow,      // value: partition; minimum..maximum: 0..6
+  CompanyPrefixTooLong,     // value, partition; maximum: 10^L - 1
+  ItemReferenceTooLong,     // value, partition; maximum: 10^K - 1
+  GtinLength,               // text; value: its length
+  GtinNotDigits,            // text
+  GtinCheckDigit,           // text; value: the check digit given; maximum: the right one
   CompanyDigitsOutOfRange,  // text; minimum..maximum: 6..12
-  FilterOutOfRange,      // text; minimum..maximum: 0..7
-  SerialNotDecimal,      // text (not digits, or a leading zero)
-  SerialOutOfRange,      // text; maximum: the last serial
-  UriNotSgtin,           // text: neither a pure identity nor an SGTIN-96 tag URI
-  UriMalformed,          // text; value: 1-based position of the first wrong character
-  BatchPastLastSerial,   // value: the first serial; quantity; maximum: the last serial
+  FilterOutOfRange,         // text; minimum..maximum: 0..7
+  SerialNotDecimal,         // text (not digits, or a leading zero)
+  SerialOutOfRange,         // text; maximum: the last serial
+  UriNotSgtin,              // text: neither a pure identity nor an SGTIN-96 tag URI
+  UriMalformed,             // text; value: 1-based position of the first wrong character
+  BatchPastLastSerial,      // value: the first serial; quantity; maximum: the last serial
 };
 
 struct Refusal {

@@ -81,9 +81,15 @@ std::u16string fromUtf8(std::string_view bytes) {
     }
     bool ok = true;
     for (int k = 1; ok && k <= extra; ++k) {
-      if (i + k >= bytes.size()) { ok = false; break; }
+      if (i + k >= bytes.size()) {
+        ok = false;
+        break;
+      }
       const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) { ok = false; break; }
+      if ((next & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (next & 0x3F);
     }
     if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {

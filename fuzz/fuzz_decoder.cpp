@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (exact) epc.resize(24, u'0');
 
   DecoderOutputs before;  // what earlier decodes left
-  for (std::u16string* field : {&before.workingBits, &before.bitsDisplay, &before.header,
-                                &before.filter, &before.partition, &before.company, &before.item,
-                                &before.serial, &before.urn}) {
+  for (std::u16string* field :
+       {&before.workingBits, &before.bitsDisplay, &before.header, &before.filter, &before.partition,
+        &before.company, &before.item, &before.serial, &before.urn}) {
     *field = fuzz::text(data, 8);
   }
   {
@@ -72,11 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   const auto row = sgtin96::partitionRow(number(out.partition));
   if (!row || !out.workingBits.empty()) std::abort();
-  const std::u16string rebuilt = HexStrToBitStr(out.header) + out.filter +
-                                 bitsOf(number(out.partition), 3) +
-                                 bitsOf(number(out.company), row->companyBits) +
-                                 bitsOf(number(out.item), row->itemBits) +
-                                 bitsOf(number(out.serial), sgtin96::kSerial.width);
+  const std::u16string rebuilt =
+      HexStrToBitStr(out.header) + out.filter + bitsOf(number(out.partition), 3) +
+      bitsOf(number(out.company), row->companyBits) + bitsOf(number(out.item), row->itemBits) +
+      bitsOf(number(out.serial), sgtin96::kSerial.width);
   if (rebuilt != HexStrToBitStr(epc) || rebuilt != out.bitsDisplay) std::abort();
   if (out.urn != out.company + u"." + out.item + u"." + out.serial) std::abort();
   return 0;

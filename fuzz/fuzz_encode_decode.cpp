@@ -43,11 +43,28 @@ Result run(const std::vector<std::string>& args, const std::string& input = "") 
 }
 
 std::string argument(FuzzedDataProvider& data) {
-  static const std::vector<std::string> kWords = {
-      "-g", "-c", "-u", "-p", "--filter", "-n", "--", "7", "6", "12", "0", "1", "3",
-      "80614141123458", "019570997696", "288000001", "999999999", "274877906943",
-      "urn:epc:id:sgtin:0614141.812345.6789", "urn:epc:tag:sgtin-96:3.0614141.812345.6789",
-      "urn:epc:id:sgtin:", "urn:epc:tag:sgtin-96:"};
+  static const std::vector<std::string> kWords = {"-g",
+                                                  "-c",
+                                                  "-u",
+                                                  "-p",
+                                                  "--filter",
+                                                  "-n",
+                                                  "--",
+                                                  "7",
+                                                  "6",
+                                                  "12",
+                                                  "0",
+                                                  "1",
+                                                  "3",
+                                                  "80614141123458",
+                                                  "019570997696",
+                                                  "288000001",
+                                                  "999999999",
+                                                  "274877906943",
+                                                  "urn:epc:id:sgtin:0614141.812345.6789",
+                                                  "urn:epc:tag:sgtin-96:3.0614141.812345.6789",
+                                                  "urn:epc:id:sgtin:",
+                                                  "urn:epc:tag:sgtin-96:"};
   std::string word = kWords[data.ConsumeIntegralInRange<std::size_t>(0, kWords.size() - 1)];
   if (data.ConsumeBool()) word += data.ConsumeRandomLengthString(16);
   return word;

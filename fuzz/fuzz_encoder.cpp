@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const bool batch = data.ConsumeBool();
   // What earlier runs left in the retained fields.
   constexpr std::u16string_view kBits = u"0110 x";
-  for (std::u16string* field : {&state.itemReference, &state.bits.header, &state.bits.filter,
-                                &state.bits.partition, &state.bits.company, &state.bits.item,
-                                &state.bits.serial, &state.urn}) {
+  for (std::u16string* field :
+       {&state.itemReference, &state.bits.header, &state.bits.filter, &state.bits.partition,
+        &state.bits.company, &state.bits.item, &state.bits.serial, &state.urn}) {
     *field = fuzz::text(data, 40, kBits);
   }
   const bool prepareOnly = data.ConsumeBool();

@@ -32,8 +32,8 @@ std::optional<std::int32_t> reference(std::u16string_view text) {
   }
   if (s.empty()) return std::nullopt;
   for (const char c : s) {
-    const bool ok = base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0
-                               : (c >= '0' && c <= '9');
+    const bool ok =
+        base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
     if (!ok) return std::nullopt;
   }
   const std::string significant = s.substr(std::min(s.find_first_not_of('0'), s.size()));

@@ -32,7 +32,7 @@ if [ "$task" = all ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick dbus-daemon
     lintian desktop-file-utils appstream man-db
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
   )
 fi
 

@@ -47,7 +47,8 @@ std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* paren
 // Loads Qt's own texts (context menus, dialog buttons) for `locale` and
 // installs them; returns the installed translator (owned by `app`), or null
 // when Qt has no translation for that language.
-QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system());
+QTranslator* installQtTranslations(QCoreApplication& app,
+                                   const QLocale& locale = QLocale::system());
 
 // Makes a Chinese font the interface font, so the Chinese texts have their
 // glyphs and semi-bold texts a heavier face: "Noto Sans CJK SC" where it is

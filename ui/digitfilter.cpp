@@ -12,10 +12,8 @@ bool passesDigitFilter(char32_t character) {
     case QChar::Number_DecimalDigit:
     case QChar::Number_Letter:
     case QChar::Number_Other:
-    case QChar::Other_Control:
-      return true;
-    default:
-      return false;
+    case QChar::Other_Control: return true;
+    default: return false;
   }
 }
 

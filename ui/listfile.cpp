@@ -24,15 +24,14 @@ constexpr auto kLineBreak = "\r\n";
 
 // Whether everything written to `file` has reached the disk; a file system
 // that cannot sync says so with EINVAL, which is no failure of the write.
-bool synced(const QFileDevice& file) {
-  return ::fsync(file.handle()) == 0 || errno == EINVAL;
-}
+bool synced(const QFileDevice& file) { return ::fsync(file.handle()) == 0 || errno == EINVAL; }
 
 // Something other than a regular file (a FIFO, a device) takes the bytes
 // where it is, as a plain create-or-overwrite would write them.
 void writeInPlace(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) cannotCreate(path, file.errorString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    cannotCreate(path, file.errorString());
   if (file.write(bytes) != bytes.size()) streamWriteError();
 }
 
@@ -48,7 +47,8 @@ void saveListFile(const QString& path, const QStringList& lines) {
   // Unbuffered, so that every failed write shows here: QSaveFile::commit()
   // would go on to the rename after failing to flush a buffer of its own.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) cannotCreate(path, file.errorString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    cannotCreate(path, file.errorString());
   if (file.write(bytes) != bytes.size() || !synced(file)) {
     file.cancelWriting();
     streamWriteError();

@@ -33,7 +33,8 @@ void orvanel::ui::appendLines(QPlainTextEdit* memo, const QStringList& lines) {
   end.movePosition(QTextCursor::End);
   end.insertText(text);
   // A caret at the end is carried along by the insertion; put it back.
-  if (memo->textCursor().position() != caretPosition || memo->textCursor().anchor() != caretAnchor) {
+  if (memo->textCursor().position() != caretPosition ||
+      memo->textCursor().anchor() != caretAnchor) {
     QTextCursor caret(document);
     caret.setPosition(caretAnchor);
     caret.setPosition(caretPosition, QTextCursor::KeepAnchor);

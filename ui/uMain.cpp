@@ -64,8 +64,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   for (QLineEdit* field : {edtCompanyCode, edtSerial, edtQty}) field->installEventFilter(this);
   const std::pair<QPushButton*, void (TForm1::*)()> clickHandlers[] = {
-      {btnToURI, &TForm1::btnToURIClick}, {btn1, &TForm1::btn1Click},
-      {btnTo2hex, &TForm1::btnTo2hexClick}, {btnClear, &TForm1::btnClearClick},
+      {btnToURI, &TForm1::btnToURIClick},       {btn1, &TForm1::btn1Click},
+      {btnTo2hex, &TForm1::btnTo2hexClick},     {btnClear, &TForm1::btnClearClick},
       {btnSaveFile, &TForm1::btnSaveFileClick}, {btn2, &TForm1::btn2Click},
   };
   for (const auto& [button, handler] : clickHandlers) {
@@ -114,9 +114,7 @@ bool TForm1::dispatchEvent(QObject* watched, QEvent* event) {
       }
       break;
     }
-    case QEvent::MouseButtonDblClick:
-      doubleClicked_ = watched;
-      break;
+    case QEvent::MouseButtonDblClick: doubleClicked_ = watched; break;
     case QEvent::MouseButtonRelease: {
       // A click is a left-button release over the field; the release that
       // ends a double-click does not count again.
@@ -140,8 +138,7 @@ bool TForm1::dispatchEvent(QObject* watched, QEvent* event) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return false;
 }
@@ -173,20 +170,13 @@ template <typename Operation>
 void runEncoder(Ui::TForm1& form, Operation operation) {
   orvanel::EncoderState state;
   const FieldBindings bindings = {
-      {form.edtCompanyCode, &state.inputs.upc},
-      {form.edtSerial, &state.inputs.serial},
-      {form.edtPartity16Hex, &state.inputs.partition},
-      {form.edtHead16, &state.inputs.header},
-      {form.edtFilter2Hex, &state.inputs.filter},
-      {form.edtQty, &state.inputs.quantity},
-      {form.edtItemReference, &state.itemReference},
-      {form.edtHead2Hex, &state.bits.header},
-      {form.edtfilter2, &state.bits.filter},
-      {form.edtPartity2Hex, &state.bits.partition},
-      {form.edtCompanyCode2Hex, &state.bits.company},
-      {form.edtitem2Hex, &state.bits.item},
-      {form.edtSerial2Hex, &state.bits.serial},
-      {form.edtUrn, &state.urn},
+      {form.edtCompanyCode, &state.inputs.upc},        {form.edtSerial, &state.inputs.serial},
+      {form.edtPartity16Hex, &state.inputs.partition}, {form.edtHead16, &state.inputs.header},
+      {form.edtFilter2Hex, &state.inputs.filter},      {form.edtQty, &state.inputs.quantity},
+      {form.edtItemReference, &state.itemReference},   {form.edtHead2Hex, &state.bits.header},
+      {form.edtfilter2, &state.bits.filter},           {form.edtPartity2Hex, &state.bits.partition},
+      {form.edtCompanyCode2Hex, &state.bits.company},  {form.edtitem2Hex, &state.bits.item},
+      {form.edtSerial2Hex, &state.bits.serial},        {form.edtUrn, &state.urn},
   };
   load(bindings);
   QStringList generated;

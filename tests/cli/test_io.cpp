@@ -44,7 +44,9 @@ std::vector<Read> readAll(Input& in) {
 }
 
 TEST(LineReader, SplitsLinesWhateverTheReadSizes) {
-  const std::string text = "\xEF\xBB\xBF" "ab\r\n\ncd\nlast";
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "ab\r\n\ncd\nlast";
   const std::vector<Read> expected = {
       {"ab", 1, 0, false}, {"", 2, 0, false}, {"cd", 3, 0, false}, {"last", 4, 0, false}};
   for (const std::size_t step : {1, 2, 3, 7, 1 << 20}) {

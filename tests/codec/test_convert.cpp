@@ -48,12 +48,12 @@ constexpr Accepted kAccepted[] = {
 
 // Refused texts: the error names each whole.
 constexpr std::u16string_view kRefused[] = {
-    u"",           u"   ",          u"+",           u"-",          u"+-1",
-    u"--1",        u"- 1",          u"1 ",          u"1a",         u"12ab",
-    u"$",          u"0x",           u"-$",          u"x",          u"$-1",
-    u"$ 1",        u"$1G",          u"2147483648",  u"-2147483649", u"99999999999",
-    u"$100000000", u"0x123456789",  u"1.5",         u"1,000",      u"\t1",
-    u"\u00A01",    u"\uFF11",       u"\u0661",      u"00x1",       u"0x0x1",
+    u"",           u"   ",         u"+",          u"-",           u"+-1",
+    u"--1",        u"- 1",         u"1 ",         u"1a",          u"12ab",
+    u"$",          u"0x",          u"-$",         u"x",           u"$-1",
+    u"$ 1",        u"$1G",         u"2147483648", u"-2147483649", u"99999999999",
+    u"$100000000", u"0x123456789", u"1.5",        u"1,000",       u"\t1",
+    u"\u00A01",    u"\uFF11",      u"\u0661",     u"00x1",        u"0x0x1",
 };
 
 TEST(TextToInt, AcceptsTheGrammar) {

@@ -26,8 +26,8 @@ constexpr Expected kExamples[] = {
      u"19570.99769.288000001"},
     {u"30340131c8616e40112a8801", u"30", u"001", u"5", u"19570", u"99769", u"288000001",
      u"19570.99769.288000001"},
-    {u"3034FFFFFFFFFFFFFFFFFFFF", u"30", u"001", u"5", u"4194303", u"1048575",
-     u"274877906943", u"4194303.1048575.274877906943"},
+    {u"3034FFFFFFFFFFFFFFFFFFFF", u"30", u"001", u"5", u"4194303", u"1048575", u"274877906943",
+     u"4194303.1048575.274877906943"},
     {u"3020FFFFFFFFFFFFFFFFFFFF", u"30", u"001", u"0", u"274877906943", u"15", u"274877906943",
      u"274877906943.15.274877906943"},
     {u"000000000000000000000000", u"00", u"000", u"0", u"0", u"0", u"0", u"0.0.0"},
@@ -124,8 +124,8 @@ TEST(Decoder, EveryEncodedDigitInputDecodesBack) {
   std::mt19937 rng(96);
   for (int i = 0; i < 3000; ++i) {
     EncoderState state;
-    state.inputs = {randomDigits(rng, 12), randomDigits(rng, 9), IntToText(4 + i % 3), u"30",
-                    u"001", u"0"};
+    state.inputs = {
+        randomDigits(rng, 12), randomDigits(rng, 9), IntToText(4 + i % 3), u"30", u"001", u"0"};
     std::vector<std::u16string> list;
     ASSERT_TRUE(GenerateOne(state, appendTo(list)));
     DecoderOutputs out;

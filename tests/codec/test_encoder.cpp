@@ -47,7 +47,10 @@ TEST(Encoder, DefaultsGiveTheWorkedExample) {
   EXPECT_EQ(list, std::vector<std::u16string>{u"30340131C8616E40112A8801"});
   EXPECT_EQ(state.urn, u"19570.99769.288000001");
   EXPECT_EQ(state.itemReference, u"99769");
-  const EncodeBitFields expected{u"00110000", u"001", u"101", u"000000000100110001110010",
+  const EncodeBitFields expected{u"00110000",
+                                 u"001",
+                                 u"101",
+                                 u"000000000100110001110010",
                                  u"00011000010110111001",
                                  u"00000000010001001010101000100000000001"};
   EXPECT_TRUE(state.bits == expected);
@@ -108,9 +111,9 @@ TEST(Encoder, BatchAdvancesTheSerial) {
   state.inputs.quantity = u"3";
   std::vector<std::u16string> list;
   GenerateBatch(state, appendTo(list));
-  EXPECT_EQ(list, (std::vector<std::u16string>{u"30340131C8616E40112A8801",
-                                               u"30340131C8616E40112A8802",
-                                               u"30340131C8616E40112A8803"}));
+  EXPECT_EQ(list,
+            (std::vector<std::u16string>{u"30340131C8616E40112A8801", u"30340131C8616E40112A8802",
+                                         u"30340131C8616E40112A8803"}));
   EXPECT_EQ(state.inputs.serial, u"288000004");
   EXPECT_EQ(state.urn, u"19570.99769.288000003");
 
@@ -163,9 +166,8 @@ TEST(Encoder, ConversionErrorLeavesFieldsWrittenSoFar) {
     } catch (const ConversionError& e) {
       EXPECT_EQ(e.offendingText(), c.offending);
     }
-    const std::u16string* order[] = {&state.itemReference, &state.bits.header,
-                                     &state.bits.filter,   &state.bits.partition,
-                                     &state.bits.company,  &state.bits.item,
+    const std::u16string* order[] = {&state.itemReference,  &state.bits.header,  &state.bits.filter,
+                                     &state.bits.partition, &state.bits.company, &state.bits.item,
                                      &state.bits.serial};
     for (std::size_t i = 0; i < std::size(order); ++i) {
       EXPECT_EQ(*order[i] != u"old", i < c.rewritten) << "field " << i;
@@ -324,19 +326,19 @@ TEST(Encoder, HeaderOrFilterOfTheWrongWidthIsRefused) {
 // The integer encoder against the text-by-text one, on inputs drawn from texts
 // near every rule's edge, each run starting from the state the previous left.
 TEST(Encoder, DoesWhatTheTextByTextEncoderDoes) {
-  const std::vector<std::u16string> upcs = {
-      u"019570997696", u"999999999999", u"000000000000", u"01957099769x", u"-19570997696",
-      u" 1957099769 ", u"$1F57099769A", u"0195709976",   u"01957099769612", u"0x1957997696",
-      u"+01957997696", u"1957099769"};
+  const std::vector<std::u16string> upcs = {u"019570997696", u"999999999999", u"000000000000",
+                                            u"01957099769x", u"-19570997696", u" 1957099769 ",
+                                            u"$1F57099769A", u"0195709976",   u"01957099769612",
+                                            u"0x1957997696", u"+01957997696", u"1957099769"};
   const std::vector<std::u16string> serials = {
-      u"288000001", u"999999999", u"999999990", u"100000000", u"099999999", u"000000005",
-      u"+12345678", u" 12345678", u"28800000x", u"",          u"2880000011", u"$0000001F",
-      u"-00000005", u"x0000FFFF"};
-  const std::vector<std::u16string> partitions = {u"5", u"0", u"6", u"7",  u"-1",        u" 5",
-                                                  u"x6", u"", u"05", u"3", u"2147483648", u"a"};
+      u"288000001",  u"999999999", u"999999990", u"100000000", u"099999999",
+      u"000000005",  u"+12345678", u" 12345678", u"28800000x", u"",
+      u"2880000011", u"$0000001F", u"-00000005", u"x0000FFFF"};
+  const std::vector<std::u16string> partitions = {u"5",  u"0", u"6",  u"7", u"-1",         u" 5",
+                                                  u"x6", u"",  u"05", u"3", u"2147483648", u"a"};
   const std::vector<std::u16string> headers = {u"30", u"3", u"", u"3G", u"300", u"ff", u"G0"};
-  const std::vector<std::u16string> filters = {u"001", u"0000001", u"", u"01", u"0a1",
-                                               u"00000000001", u"111"};
+  const std::vector<std::u16string> filters = {u"001", u"0000001",     u"",   u"01",
+                                               u"0a1", u"00000000001", u"111"};
   const std::vector<std::u16string> quantities = {u"0", u"1", u"2", u"3", u"12", u"-1", u"", u"x"};
   const reference::EncoderAction actions[] = {reference::EncoderAction::PrepareFields,
                                               reference::EncoderAction::GenerateOne,

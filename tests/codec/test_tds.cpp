@@ -155,10 +155,10 @@ TEST(Tds, RefusedInputsNameRuleAndText) {
        Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234.6789"},
       {"URI company 5 digits", [] { fromUri("urn:epc:id:sgtin:06141.81234567.6789", 1); },
        Rule::UriMalformed, "urn:epc:id:sgtin:06141.81234567.6789"},
-      {"URI no serial", [] { fromUri("urn:epc:id:sgtin:0614141.812345", 1); },
-       Rule::UriMalformed, "urn:epc:id:sgtin:0614141.812345"},
-      {"URI letter", [] { fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1); },
-       Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234x.6789"},
+      {"URI no serial", [] { fromUri("urn:epc:id:sgtin:0614141.812345", 1); }, Rule::UriMalformed,
+       "urn:epc:id:sgtin:0614141.812345"},
+      {"URI letter", [] { fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1); }, Rule::UriMalformed,
+       "urn:epc:id:sgtin:0614141.81234x.6789"},
       {"URI serial zero-padded", [] { fromUri("urn:epc:id:sgtin:0614141.812345.06789", 1); },
        Rule::SerialNotDecimal, "06789"},
       {"URI serial alphanumeric", [] { fromUri("urn:epc:id:sgtin:0614141.812345.A1", 1); },
@@ -216,7 +216,8 @@ TEST(Tds, CheckDigits) {
 TEST(Tds, QuoteInputShortensLongTextsByCharacters) {
   EXPECT_EQ(quoteInput("abc"), "'abc'");
   const std::string longText(100, 'F');
-  EXPECT_EQ(quoteInput(longText), "'" + std::string(kShownCharacters, 'F') + "...' (100 characters)");
+  EXPECT_EQ(quoteInput(longText),
+            "'" + std::string(kShownCharacters, 'F') + "...' (100 characters)");
   // A cut never splits a UTF-8 sequence.
   std::string wide;
   for (int i = 0; i < 70; ++i) wide += "\xC3\xA9";

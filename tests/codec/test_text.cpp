@@ -13,9 +13,11 @@ TEST(Utf, RoundTripsBmpAndSupplementaryCharacters) {
 
 TEST(Utf, MalformedInputBecomesReplacementCharacters) {
   EXPECT_EQ(toUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
-  EXPECT_EQ(fromUtf8("a\xFF" "b"), u"a\uFFFDb");
-  EXPECT_EQ(fromUtf8("\xE7\xBC"), u"\uFFFD\uFFFD");       // cut short
-  EXPECT_EQ(fromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");       // overlong
+  EXPECT_EQ(fromUtf8("a\xFF"
+                     "b"),
+            u"a\uFFFDb");
+  EXPECT_EQ(fromUtf8("\xE7\xBC"), u"\uFFFD\uFFFD");            // cut short
+  EXPECT_EQ(fromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
   EXPECT_EQ(fromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
 }
 

@@ -23,20 +23,31 @@ using Field = std::pair<const char*, std::u16string>;
 std::vector<Field> fieldsOf(const EncoderState& s) {
   const EncoderInputs& in = s.inputs;
   const EncodeBitFields& b = s.bits;
-  return {{"upc", in.upc},           {"serial", in.serial},
-          {"partition", in.partition}, {"header", in.header},
-          {"filter", in.filter},     {"quantity", in.quantity},
-          {"itemReference", s.itemReference}, {"header bits", b.header},
-          {"filter bits", b.filter}, {"partition bits", b.partition},
-          {"company bits", b.company}, {"item bits", b.item},
-          {"serial bits", b.serial}, {"urn", s.urn}};
+  return {{"upc", in.upc},
+          {"serial", in.serial},
+          {"partition", in.partition},
+          {"header", in.header},
+          {"filter", in.filter},
+          {"quantity", in.quantity},
+          {"itemReference", s.itemReference},
+          {"header bits", b.header},
+          {"filter bits", b.filter},
+          {"partition bits", b.partition},
+          {"company bits", b.company},
+          {"item bits", b.item},
+          {"serial bits", b.serial},
+          {"urn", s.urn}};
 }
 
 std::vector<Field> fieldsOf(const DecoderOutputs& o) {
-  return {{"workingBits", o.workingBits}, {"bitsDisplay", o.bitsDisplay},
-          {"header", o.header},           {"filter", o.filter},
-          {"partition", o.partition},     {"company", o.company},
-          {"item", o.item},               {"serial", o.serial},
+  return {{"workingBits", o.workingBits},
+          {"bitsDisplay", o.bitsDisplay},
+          {"header", o.header},
+          {"filter", o.filter},
+          {"partition", o.partition},
+          {"company", o.company},
+          {"item", o.item},
+          {"serial", o.serial},
           {"urn", o.urn}};
 }
 
@@ -88,8 +99,8 @@ DecoderRun run(Implementation which, std::u16string_view epc, const DecoderOutpu
   result.outputs = before;
   const bool codec = which == Implementation::Codec;
   result.error = errorOf([&] {
-    result.decoded = codec ? orvanel::Decode(epc, result.outputs)
-                           : reference::Decode(epc, result.outputs);
+    result.decoded =
+        codec ? orvanel::Decode(epc, result.outputs) : reference::Decode(epc, result.outputs);
   });
   return result;
 }

@@ -56,8 +56,8 @@ bool GenerateOne(EncoderState& state, const EpcSink& sink) {
   reference::PrepareFields(state);
 
   const EncodeBitFields& b = state.bits;
-  const std::u16string_view fields[] = {b.header, b.filter, b.partition,
-                                        b.company, b.item, b.serial};
+  const std::u16string_view fields[] = {b.header,  b.filter, b.partition,
+                                        b.company, b.item,   b.serial};
   std::size_t width = 0;
   for (const auto field : fields) width += field.size();
   // Only a header or filter text of the wrong width can get here.

@@ -10,8 +10,8 @@
 
 #include <stdexcept>
 
-#include "qt_printers.h"
 #include "form_fixture.h"
+#include "qt_printers.h"
 #include "ui/application.h"
 
 using namespace orvanel::ui;
@@ -33,14 +33,15 @@ TEST(ErrorBox, AppendsFullStopAfterCharactersPastThePeriod) {
       {"'12ab' is not a valid integer value", "'12ab' is not a valid integer value."},
       {"Stream write error", "Stream write error."},
       {"Done.", "Done."},
-      {"x-", "x-"},       // '-' comes before '.'
-      {"(x)", "(x)"},     // so does ')'
-      {"a/", "a/."},      // '/' comes after it
+      {"x-", "x-"},    // '-' comes before '.'
+      {"(x)", "(x)"},  // so does ')'
+      {"a/", "a/."},   // '/' comes after it
       {"9", "9."},
       {u"错误"_qs, u"错误."_qs},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorBoxText(c.message), c.shown) << c.message.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(errorBoxText(c.message), c.shown) << c.message.toStdString();
 }
 
 // A long message keeps its two ends and says how long it is; the full stop
@@ -62,7 +63,8 @@ TEST(ErrorBox, ShortensLongMessagesInTheMiddle) {
   const QString pairs = "x" + QString::fromUcs4(U"\U0001D7CE").repeated(400) + "x";
   const QString shownPairs = errorBoxText(pairs);
   const QList<uint> codePoints = shownPairs.toUcs4();
-  EXPECT_EQ(QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size()),
+  EXPECT_EQ(QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()),
+                              codePoints.size()),
             shownPairs);
 }
 
@@ -116,7 +118,9 @@ TEST_F(FormTest, HandlersShowTheirErrors) {
   form->edtEPC->setText("30340131C8616E40112A88G1");
   EXPECT_NO_THROW(form->btn2->click());
   form->mmo1->setPlainText("30340131C8616E40112A8801");
-  form->chooseSaveFile = [](const QStringList&, QString&) { return QStringLiteral("/nonexistent/list.csv"); };
+  form->chooseSaveFile = [](const QStringList&, QString&) {
+    return QStringLiteral("/nonexistent/list.csv");
+  };
   EXPECT_NO_THROW(form->btnSaveFile->click());
 
   ASSERT_EQ(errors.messages.size(), 5);

@@ -30,13 +30,13 @@ class DecodeTab : public FormTest {
   }
 
   QStringList shown() const {
-    return {form->edtHead->text(),    form->edtfilter->text(), form->edtPart->text(),
+    return {form->edtHead->text(),    form->edtfilter->text(),  form->edtPart->text(),
             form->edtFactory->text(), form->edtProduct->text(), form->edtitemno->text(),
             form->edtUrnEPC->text(),  form->mmo2->toPlainText()};
   }
 
-  const QStringList example = {"30", "001", "5", "19570", "99769", "288000001",
-                               "19570.99769.288000001", kExampleBits};
+  const QStringList example = {
+      "30", "001", "5", "19570", "99769", "288000001", "19570.99769.288000001", kExampleBits};
 };
 
 TEST_F(DecodeTab, PastedExampleFillsTheFields) {
@@ -55,8 +55,8 @@ TEST_F(DecodeTab, PastedExampleFillsTheFields) {
 TEST_F(DecodeTab, SecondEpcReplacesEverything) {
   decode("30340131C8616E40112A8801");
   decode("3020FFFFFFFFFFFFFFFFFFFF");
-  EXPECT_EQ(shown().mid(0, 7), (QStringList{"30", "001", "0", "274877906943", "15",
-                                            "274877906943", "274877906943.15.274877906943"}));
+  EXPECT_EQ(shown().mid(0, 7), (QStringList{"30", "001", "0", "274877906943", "15", "274877906943",
+                                            "274877906943.15.274877906943"}));
   EXPECT_EQ(form->mmo2->document()->blockCount(), 1);
 }
 

@@ -13,20 +13,21 @@ TEST(DigitFilter, CharactersByUnicodeCategory) {
     char32_t character;
     bool passes;
   } const cases[] = {
-      {U'0', true},      {U'9', true},      {U'a', false},     {U'Z', false},
-      {U' ', false},     {U'-', false},     {U'+', false},     {U'$', false},
-      {U'.', false},     {U'\b', true},     {U'\t', true},     {U'\r', true},
-      {U'\x1b', true},   {U'\x7f', true},   {U'\uFF10', true},  // full-width 0
-      {U'\u0663', true},                                        // Arabic-Indic 3
-      {U'\u2163', true},                                        // Roman numeral four
-      {U'\u00B2', true},                                        // superscript two
-      {U'\u00BD', true},                                        // one half
-      {U'\U0001D7CE', true},                                    // bold digit zero
-      {U'\u4E00', false},                                       // 一 is a letter
-      {U'\uFF21', false},                                       // full-width A
+      {U'0', true},          {U'9', true},    {U'a', false},     {U'Z', false},
+      {U' ', false},         {U'-', false},   {U'+', false},     {U'$', false},
+      {U'.', false},         {U'\b', true},   {U'\t', true},     {U'\r', true},
+      {U'\x1b', true},       {U'\x7f', true}, {U'\uFF10', true},  // full-width 0
+      {U'\u0663', true},                                          // Arabic-Indic 3
+      {U'\u2163', true},                                          // Roman numeral four
+      {U'\u00B2', true},                                          // superscript two
+      {U'\u00BD', true},                                          // one half
+      {U'\U0001D7CE', true},                                      // bold digit zero
+      {U'\u4E00', false},                                         // 一 is a letter
+      {U'\uFF21', false},                                         // full-width A
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(passesDigitFilter(c.character), c.passes) << std::hex << static_cast<std::uint32_t>(c.character);
+    EXPECT_EQ(passesDigitFilter(c.character), c.passes)
+        << std::hex << static_cast<std::uint32_t>(c.character);
   }
 }
 

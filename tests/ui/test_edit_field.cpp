@@ -132,7 +132,9 @@ TEST(EditField, NeverSplitsACharacter) {
   const QString boldZero = QString::fromUcs4(U"\U0001D7CE");
   const std::pair<const char*, std::function<void(EditField&, const QString&)>> ways[] = {
       {"typed",
-       [](EditField& f, const QString& t) { QTest::sendKeyEvent(QTest::Click, &f, Qt::Key_unknown, t, Qt::NoModifier); }},
+       [](EditField& f, const QString& t) {
+         QTest::sendKeyEvent(QTest::Click, &f, Qt::Key_unknown, t, Qt::NoModifier);
+       }},
       {"committed",
        [](EditField& f, const QString& t) {
          QInputMethodEvent commit;

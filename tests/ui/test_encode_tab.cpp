@@ -8,15 +8,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QScrollBar>
 
+#include "codec/decoder.h"
 #include "form_fixture.h"
 #include "qt_printers.h"
-#include "codec/decoder.h"
 #include "ui/listfile.h"
 
 using namespace orvanel::ui;
@@ -52,10 +52,10 @@ TEST_F(EncodeTab, DigitFilterOnTheNumericFields) {
       {"123", "123"},
       {"1a2b", "12"},
       {"- +$x.", ""},
-      {u"\uFF11\uFF12"_qs, u"\uFF11\uFF12"_qs},   // full-width digits
-      {u"\u0663\u0968"_qs, u"\u0663\u0968"_qs},   // Arabic-Indic and Devanagari digits
+      {u"\uFF11\uFF12"_qs, u"\uFF11\uFF12"_qs},              // full-width digits
+      {u"\u0663\u0968"_qs, u"\u0663\u0968"_qs},              // Arabic-Indic and Devanagari digits
       {u"\u2163\u00B2\u00BD"_qs, u"\u2163\u00B2\u00BD"_qs},  // letter and other numbers
-      {u"一二\uFF21"_qs, ""},                       // CJK numerals are letters
+      {u"一二\uFF21"_qs, ""},                                // CJK numerals are letters
   };
   for (QLineEdit* field : {form->edtCompanyCode, form->edtSerial, form->edtQty}) {
     for (const auto& c : cases) {
@@ -194,8 +194,7 @@ TEST_F(EncodeTab, LeadingZeroFixUpWhenLeavingTheSerial) {
   } const cases[] = {
       {"tab", "012345678", "112345678", [&] { key(Qt::Key_Tab); }},
       {"another field", "000000001", "100000001", [&] { click(form->edtQty); }},
-      {"tab header",
-       "012345678", "112345678",
+      {"tab header", "012345678", "112345678",
        [&] {
          QTabBar* bar = form->tbc1->tabBar();
          clickAt(bar->mapTo(form.get(), bar->tabRect(2).center()));
@@ -233,9 +232,9 @@ TEST_F(EncodeTab, GenerateTwiceThenBatch) {
 
   form->edtQty->setText("3");
   click(form->btn1);
-  EXPECT_EQ(lines(form->mmo1).mid(2), (QStringList{"30340131C8616E40112A8801",
-                                                    "30340131C8616E40112A8802",
-                                                    "30340131C8616E40112A8803"}));
+  EXPECT_EQ(lines(form->mmo1).mid(2),
+            (QStringList{"30340131C8616E40112A8801", "30340131C8616E40112A8802",
+                         "30340131C8616E40112A8803"}));
   EXPECT_EQ(form->edtSerial->text(), "288000004");
 
   // A double-click is two clicks: two batches, the second going on.
@@ -293,10 +292,12 @@ TEST_F(EncodeTab, RefusalsShowTheirMessage) {
   form->edtSerial->setText("+12345678");
   click(form->btn1);
   EXPECT_EQ(form->edtSerial->text(), "+12345678");
-  EXPECT_EQ(errors.messages,
-            (QStringList{u"分区值 7 无效：SGTIN-96 的分区值为 0 到 6"_qs,
-                         u"产品序列号 999999998 起批量产生 3 个将超过 999999999"_qs,
-                         u"产品序列号 +12345678 无法批量产生：连续的序列号须为 100000000 到 999999999 的九位数字"_qs}));
+  EXPECT_EQ(
+      errors.messages,
+      (QStringList{
+          u"分区值 7 无效：SGTIN-96 的分区值为 0 到 6"_qs,
+          u"产品序列号 999999998 起批量产生 3 个将超过 999999999"_qs,
+          u"产品序列号 +12345678 无法批量产生：连续的序列号须为 100000000 到 999999999 的九位数字"_qs}));
   EXPECT_TRUE(lines(form->mmo1).isEmpty());
 }
 
@@ -385,7 +386,8 @@ TEST_F(EncodeTab, SaveDialogAsSetUp) {
   form->btnSaveFileClick();
   EXPECT_EQ(filters, (QStringList{u"'CSV文本文件(*.csv)"_qs, u"'TXT文本文件(*.txt)"_qs}));
   EXPECT_EQ(selected, filters.value(0));
-  EXPECT_TRUE(files.isEmpty() || QFileInfo(files.value(0)).isDir()) << files.join(",").toStdString();
+  EXPECT_TRUE(files.isEmpty() || QFileInfo(files.value(0)).isDir())
+      << files.join(",").toStdString();
   EXPECT_FALSE(confirms);
 }
 

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -68,7 +68,8 @@ TEST(ListFile, FolderInTheWayIsCannotCreate) {
     saveListFile(path, kTwo);
     ADD_FAILURE();
   } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + path.toStdString() + "\". ", 0), 0u)
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + path.toStdString() + "\". ", 0),
+              0u)
         << e.what();
   }
   EXPECT_TRUE(QFileInfo(path).isDir());
@@ -127,8 +128,7 @@ TEST(ListFile, WritesIntoAFifo) {
 }
 
 TEST(ListFile, DialogFiltersAndExtensions) {
-  const QStringList filters =
-      nameFilters("'CSV文本文件(*.csv)|*.csv|'TXT文本文件(*.txt)|*.txt");
+  const QStringList filters = nameFilters("'CSV文本文件(*.csv)|*.csv|'TXT文本文件(*.txt)|*.txt");
   EXPECT_EQ(filters, (QStringList{"'CSV文本文件(*.csv)", "'TXT文本文件(*.txt)"}));
   EXPECT_EQ(nameFilters("Lists|*.lst"), QStringList{"Lists (*.lst)"});
 

@@ -17,7 +17,8 @@ namespace {
 QStringList numbered(int from, int count) {
   QStringList lines;
   for (int i = from; i < from + count; ++i)
-    lines << QStringLiteral("30340131C8616E40112A%1 and a tail wider than the memo").arg(i, 4, 10, QChar(u'0'));
+    lines << QStringLiteral("30340131C8616E40112A%1 and a tail wider than the memo")
+                 .arg(i, 4, 10, QChar(u'0'));
   return lines;
 }
 

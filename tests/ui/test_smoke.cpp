@@ -127,8 +127,8 @@ class RealProgram : public ::testing::Test {
 
   // Clicks the point (x, y) of the window's client area.
   void clickAt(int x, int y) {
-    xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click",
-             "1"});
+    xdotool(
+        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
     QThread::msleep(250);
   }
 
@@ -159,7 +159,8 @@ TEST_F(RealProgram, OpensItsWindow) {
       << geometry.toStdString();
 
   // Overridable like the program, so a second run in parallel keeps its own.
-  const QString screenshot = qEnvironmentVariable("ORVANEL_SMOKE_SCREENSHOT", ORVANEL_SMOKE_SCREENSHOT);
+  const QString screenshot =
+      qEnvironmentVariable("ORVANEL_SMOKE_SCREENSHOT", ORVANEL_SMOKE_SCREENSHOT);
   QFile::remove(screenshot);
   run(env, import, {"-window", "root", screenshot});
   const QImage image(screenshot);
@@ -167,7 +168,8 @@ TEST_F(RealProgram, OpensItsWindow) {
   // The window has been drawn: its area holds more than a blank fill.
   QSet<QRgb> colours;
   for (int y = (kScreenHeight - 592) / 2; y < (kScreenHeight + 592) / 2; y += 3)
-    for (int x = (kScreenWidth - 474) / 2; x < (kScreenWidth + 474) / 2; x += 3) colours << image.pixel(x, y);
+    for (int x = (kScreenWidth - 474) / 2; x < (kScreenWidth + 474) / 2; x += 3)
+      colours << image.pixel(x, y);
   EXPECT_GT(colours.size(), 20);
 
   program.terminate();
@@ -244,7 +246,8 @@ TEST_F(RealProgramInSession, ErrorBoxesThenClosedThroughItsWindow) {
     ASSERT_FALSE(box.isEmpty()) << "no box titled \"Error\"";
     keys("Return");
     const QDeadlineTimer closed(5000);
-    while (!xdotool({"search", "--onlyvisible", "--name", "^Error$"}).isEmpty() && !closed.hasExpired())
+    while (!xdotool({"search", "--onlyvisible", "--name", "^Error$"}).isEmpty() &&
+           !closed.hasExpired())
       QThread::msleep(100);
     ASSERT_FALSE(closed.hasExpired()) << "the box did not close";
   }

@@ -24,10 +24,13 @@ QRect scaled(QRect r, double sx, double sy) {
 }
 
 void expectNear(QRect actual, QRect expected) {
-  EXPECT_LE(std::abs(actual.left() - expected.left()), 1) << actual.left() << " vs " << expected.left();
+  EXPECT_LE(std::abs(actual.left() - expected.left()), 1)
+      << actual.left() << " vs " << expected.left();
   EXPECT_LE(std::abs(actual.top() - expected.top()), 1) << actual.top() << " vs " << expected.top();
-  EXPECT_LE(std::abs(actual.right() - expected.right()), 1) << actual.right() << " vs " << expected.right();
-  EXPECT_LE(std::abs(actual.bottom() - expected.bottom()), 1) << actual.bottom() << " vs " << expected.bottom();
+  EXPECT_LE(std::abs(actual.right() - expected.right()), 1)
+      << actual.right() << " vs " << expected.right();
+  EXPECT_LE(std::abs(actual.bottom() - expected.bottom()), 1)
+      << actual.bottom() << " vs " << expected.bottom();
 }
 
 // The smallest rectangle holding every pixel of `area` that differs clearly
@@ -89,7 +92,8 @@ TEST_F(FormTest, StretchesByIndependentFactors) {
 TEST_F(FormTest, TextStretchesWithContent) {
   auto captionInk = [&] {
     const QImage image = form->ScaledLayout1->grab().toImage();
-    return inkBounds(image, form->ScaledLayout1->mapRectFromContent(form->lbl1).intersected(image.rect()));
+    return inkBounds(image,
+                     form->ScaledLayout1->mapRectFromContent(form->lbl1).intersected(image.rect()));
   };
   const QRect designInk = captionInk();
   ASSERT_GT(designInk.width(), 200);

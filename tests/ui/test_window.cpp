@@ -4,10 +4,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsProxyWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QGraphicsProxyWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -35,14 +35,14 @@ enum Flags : unsigned {
 
 struct Control {
   const char* name;
-  const char* kind;                  // class name
-  QRect geometry;                    // in the parent; null where the layout leaves it open
-  std::optional<QString> text;       // start text, for controls that have one
+  const char* kind;             // class name
+  QRect geometry;               // in the parent; null where the layout leaves it open
+  std::optional<QString> text;  // start text, for controls that have one
   unsigned flags = None;
-  int fontPixels = 0;                // 0: the platform style's size
+  int fontPixels = 0;  // 0: the platform style's size
   bool semiBold = false;
-  const char* colour = nullptr;      // null: the platform style's colour
-  int maxLength = 0;                 // 0: none
+  const char* colour = nullptr;  // null: the platform style's colour
+  int maxLength = 0;             // 0: none
 };
 
 const QString none;
@@ -128,7 +128,8 @@ TEST_F(FormTest, WindowStartsAsDesigned) {
   EXPECT_EQ(form->objectName(), "Form1");
   EXPECT_EQ(form->windowTitle(), "Orvanel V1.0");
   EXPECT_EQ(form->size(), QSize(474, 592));
-  EXPECT_TRUE(form->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(
+      form->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
   EXPECT_FALSE(form->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
 
   EXPECT_EQ(form->tbc1->tabPosition(), QTabWidget::South);
@@ -189,13 +190,14 @@ TEST_F(FormTest, EveryControlAsDesigned) {
     EXPECT_EQ(w->isEnabled(), !(expected.flags & Disabled));
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       EXPECT_EQ(edit->isReadOnly(), bool(expected.flags & ReadOnly));
-      EXPECT_EQ(edit->maxLength(), expected.maxLength ? expected.maxLength : std::numeric_limits<int>::max());
+      EXPECT_EQ(edit->maxLength(),
+                expected.maxLength ? expected.maxLength : std::numeric_limits<int>::max());
       EXPECT_TRUE(edit->alignment() & Qt::AlignLeft);
     }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
       EXPECT_EQ(memo->isReadOnly(), bool(expected.flags & ReadOnly));
-      EXPECT_EQ(memo->lineWrapMode(), expected.flags & NoWrap ? QPlainTextEdit::NoWrap
-                                                              : QPlainTextEdit::WidgetWidth);
+      EXPECT_EQ(memo->lineWrapMode(),
+                expected.flags & NoWrap ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
       EXPECT_EQ(label->wordWrap(), !(expected.flags & NoWrap));
@@ -205,10 +207,12 @@ TEST_F(FormTest, EveryControlAsDesigned) {
 
     const QFont font = w->font();
     const int platformPixels = QFontInfo(QApplication::font()).pixelSize();
-    EXPECT_EQ(QFontInfo(font).pixelSize(), expected.fontPixels ? expected.fontPixels : platformPixels);
+    EXPECT_EQ(QFontInfo(font).pixelSize(),
+              expected.fontPixels ? expected.fontPixels : platformPixels);
     EXPECT_EQ(font.weight(), expected.semiBold ? QFont::DemiBold : QFont::Normal);
     const QColor colour = w->palette().color(QPalette::Active, w->foregroundRole());
-    const QColor platformColour = QApplication::palette(w).color(QPalette::Active, w->foregroundRole());
+    const QColor platformColour =
+        QApplication::palette(w).color(QPalette::Active, w->foregroundRole());
     EXPECT_EQ(colour, expected.colour ? QColor(expected.colour) : platformColour);
   }
 }
@@ -218,14 +222,16 @@ TEST_F(FormTest, AboutTabText) {
   const QStringList lines = form->mmo3->toPlainText().split(u'\n');
   ASSERT_EQ(lines.size(), 7);
   EXPECT_EQ(lines[0], "");
-  EXPECT_TRUE(lines[1].startsWith(indent + u"EPC的全称是Electronic Product Code，中文称为产品电子代码。"_qs));
+  EXPECT_TRUE(lines[1].startsWith(
+      indent + u"EPC的全称是Electronic Product Code，中文称为产品电子代码。"_qs));
   EXPECT_FALSE(lines[1].at(8).isSpace());
   for (int i = 2; i <= 5; ++i) EXPECT_EQ(lines[i], "");
   EXPECT_EQ(lines[6], indent);
   EXPECT_FALSE(form->mmo3->isReadOnly());
 
-  EXPECT_EQ(form->lbl19->text(), indent + u"如需要批量产生数据文件或者其他需求可联系作者。TEL / WX（"_qs +
-                                     kAuthorContact + u"）\n"_qs);
+  EXPECT_EQ(form->lbl19->text(),
+            indent + u"如需要批量产生数据文件或者其他需求可联系作者。TEL / WX（"_qs +
+                kAuthorContact + u"）\n"_qs);
 }
 
 // Semi-bold texts are drawn in a heavier face, not merely asked for one: the
@@ -245,8 +251,8 @@ TEST_F(FormTest, SemiBoldIsVisiblyHeavier) {
       for (int x = 0; x < image.width(); ++x) total += 255 - qGray(image.pixel(x, y));
     return total;
   };
-  for (QWidget* w : std::initializer_list<QWidget*>{form->lbl5, form->btnToURI, form->mmo1, form->edtQty,
-                                                    form->edtFactory}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{form->lbl5, form->btnToURI, form->mmo1,
+                                                    form->edtQty, form->edtFactory}) {
     SCOPED_TRACE(w->objectName().toStdString());
     QFont regular = w->font();
     regular.setWeight(QFont::Normal);
@@ -264,13 +270,20 @@ TEST_F(FormTest, FieldsAreNamedByTheirLabels) {
   EXPECT_EQ(accessibleName(form->edtCompanyCode), u"UPC-A 代码（条码）"_qs);
   EXPECT_EQ(accessibleName(form->edtFactory), u"厂商识别代码："_qs);
   const std::pair<QWidget*, QLabel*> labelled[] = {
-      {form->edtHead16, form->lbl2},      {form->edtFilter2Hex, form->lbl3},
-      {form->edtPartity16Hex, form->lbl4}, {form->edtCompanyCode, form->lbl5},
-      {form->edtSerial, form->lbl7},      {form->edtQty, form->lbl10},
-      {form->mmo1, form->lbl8},           {form->edtEPC, form->lbl11},
-      {form->edtHead, form->lbl12},       {form->edtfilter, form->lbl13},
-      {form->edtPart, form->lbl14},       {form->edtFactory, form->lbl15},
-      {form->edtProduct, form->lbl16},    {form->edtitemno, form->lbl17},
+      {form->edtHead16, form->lbl2},
+      {form->edtFilter2Hex, form->lbl3},
+      {form->edtPartity16Hex, form->lbl4},
+      {form->edtCompanyCode, form->lbl5},
+      {form->edtSerial, form->lbl7},
+      {form->edtQty, form->lbl10},
+      {form->mmo1, form->lbl8},
+      {form->edtEPC, form->lbl11},
+      {form->edtHead, form->lbl12},
+      {form->edtfilter, form->lbl13},
+      {form->edtPart, form->lbl14},
+      {form->edtFactory, form->lbl15},
+      {form->edtProduct, form->lbl16},
+      {form->edtitemno, form->lbl17},
       {form->edtUrnEPC, form->lbl18},
   };
   for (const auto& [field, label] : labelled)
@@ -286,17 +299,22 @@ TEST_F(FormTest, FocusOrders) {
     int tab;
     QStringList order;
   } cases[] = {
-      {0, {"edtCompanyCode", "edtSerial", "btnToURI", "btn1", "edtQty", "edtPartity16Hex",
-           "edtFilter2Hex", "mmo1", "btnClear"}},
-      {1, {"edtEPC", "mmo2", "btn2", "edtitemno", "edtProduct", "edtFactory", "edtPart", "edtfilter",
-           "edtHead", "edtUrnEPC"}},
+      {0,
+       {"edtCompanyCode", "edtSerial", "btnToURI", "btn1", "edtQty", "edtPartity16Hex",
+        "edtFilter2Hex", "mmo1", "btnClear"}},
+      {1,
+       {"edtEPC", "mmo2", "btn2", "edtitemno", "edtProduct", "edtFactory", "edtPart", "edtfilter",
+        "edtHead", "edtUrnEPC"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tab);
     form->tbc1->setCurrentIndex(c.tab);
-    auto* page = qobject_cast<ScaledLayout*>(form->tbc1->currentWidget()->findChild<ScaledLayout*>());
+    auto* page =
+        qobject_cast<ScaledLayout*>(form->tbc1->currentWidget()->findChild<ScaledLayout*>());
     ASSERT_NE(page, nullptr);
-    auto controlNamed = [&](const QString& name) { return page->content()->findChild<QWidget*>(name); };
+    auto controlNamed = [&](const QString& name) {
+      return page->content()->findChild<QWidget*>(name);
+    };
 
     focus(controlNamed(c.order.first()));
     QStringList forward{focusedControl()->objectName()};
@@ -344,7 +362,8 @@ TEST_F(FormTest, ButtonsTakeFocusOnPress) {
     key(Qt::Key_Enter, Qt::KeypadModifier);
     key(Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 4);
-    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+    for (const Qt::KeyboardModifier modifier :
+         {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
       key(Qt::Key_Space, modifier);
       EXPECT_EQ(clicked.count(), 4) << modifier;
     }
@@ -367,10 +386,11 @@ TEST_F(FormTest, SwipingOverTabsChangesNothing) {
   const QPointF at = bar->tabRect(1).center();
   const struct {
     QPoint pixels, angle;
-  } wheels[] = {{{}, {0, -120}}, {{}, {0, 120}}, {{}, {-120, 0}}, {{-40, 0}, {-120, 0}}, {{0, 30}, {0, 120}}};
+  } wheels[] = {
+      {{}, {0, -120}}, {{}, {0, 120}}, {{}, {-120, 0}}, {{-40, 0}, {-120, 0}}, {{0, 30}, {0, 120}}};
   for (const auto& wheel : wheels) {
-    QWheelEvent event(at, bar->mapToGlobal(at), wheel.pixels, wheel.angle, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(at, bar->mapToGlobal(at), wheel.pixels, wheel.angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar, &event);
     EXPECT_EQ(form->tbc1->currentIndex(), 1);
   }
@@ -396,7 +416,8 @@ TEST_F(FormTest, ReadOnlyFieldsCanBeCopied) {
   const struct {
     QWidget* control;
     QString text;
-  } cases[] = {{form->edtUrnEPC, "19570.99769.288000001"}, {form->mmo2, "001100000011010000000001"}};
+  } cases[] = {{form->edtUrnEPC, "19570.99769.288000001"},
+               {form->mmo2, "001100000011010000000001"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control->objectName().toStdString());
     QApplication::clipboard()->clear();
@@ -416,7 +437,8 @@ TEST_F(FormTest, ReadOnlyFieldsCanBeCopied) {
 TEST_F(FormTest, ContextMenusOpenAsOrdinaryPopups) {
   resizeClient({948, 1184});
   form->mmo1->setPlainText("30340131C8616E40112A8801");
-  for (QWidget* control : {static_cast<QWidget*>(form->edtSerial), static_cast<QWidget*>(form->mmo1)}) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(form->edtSerial), static_cast<QWidget*>(form->mmo1)}) {
     SCOPED_TRACE(control->objectName().toStdString());
     const QPoint at = windowPointOf(control, {10, 10});  // on the (800 x 600) offscreen screen
     clickAt(at, Qt::RightButton);
