@@ -539,10 +539,8 @@ class Encoder {
       std::copy_n(epc.data(), sizeof narrow, narrow);
       print({narrow, sizeof narrow}, fields);
     });
-    for (std::uint64_t i = 1; i < count; ++i) {
-      ++fields.serial;
-      print(fields);
-    }
+    ++fields.serial;
+    printBatch(fields, count - 1);
   }
 
  private:
