@@ -15,9 +15,10 @@ case "$task" in
   *) echo "usage: $0 [run|package|all]" >&2; exit 2 ;;
 esac
 
-# The compiler, the build tools, Qt and the window's Chinese font.
+# The compiler, the build tools (Python runs the generator of the codec's GS1
+# tables), Qt and the window's Chinese font.
 packages=(
-  g++ cmake ninja-build pkg-config make
+  g++ cmake ninja-build pkg-config make python3
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-noto-cjk fonts-wqy-microhei
 )
