@@ -37,8 +37,11 @@ Options:
   -h, --help     show this help; 'sgtin96 COMMAND --help' shows a command's
       --version  show the version
 
-Exit status: 0 when all went well, 1 when some input was refused or a read
-or write failed, 2 when the command line itself was wrong.
+Exit status: 0 when all went well; 1 when some data was refused (an EPC, URI,
+GTIN, UPC-A or serial) or a read or write failed; 2 when the command line
+itself was wrong (an unknown command or option, an option given twice, a
+missing or empty value, an option value out of its range, a missing or
+extra argument), and then nothing is printed.
 )";
 
 constexpr std::string_view kEncodeHelp =
@@ -55,11 +58,11 @@ hex digits; with --count, one line each for consecutive serial numbers.
           or a tag URI such as urn:epc:tag:sgtin-96:3.0614141.812345.6789,
           which carries its own filter.
   SERIAL  0 to 274877906943, written in decimal without leading zeros.
-  UPC-A   12 digits, taken as the Orvanel window takes them: the company
-          number is digits 1 to 6, the item number digits 7 to 11, the check
-          digit is not used, partition 5 unless --partition says otherwise.
-          Here SERIAL has nine digits and a batch stays within 100000000 to
-          999999999.
+  UPC-A   12 digits 0 to 9, taken as the Orvanel window takes them: the
+          company number is digits 1 to 6, the item number digits 7 to 11,
+          the check digit is not used, partition 5 unless --partition says
+          otherwise. Here SERIAL is nine digits 0 to 9, and a batch stays
+          within 100000000 to 999999999.
 
 Options:
   -g, --gtin GTIN                encode from a GTIN
@@ -201,8 +204,14 @@ class Reporter {
   Reporter(Writer& out, Output& err) : out_(out), err_(err) {}
   void report(std::string_view message) {
     out_.flush();
-    err_.write(std::string(kProgram) + ": " + escaped(message) + "\n");
     ++reports_;
+    // A standard error that cannot be written loses the message, not the
+    // work: the exit status still tells.
+    try {
+      err_.write(std::string(kProgram) + ": " + escaped(message) + "\n");
+    } catch (const IoError&) {
+    } catch (const BrokenPipe&) {
+    }
   }
   int exitCode() const { return reports_ == 0 ? kOk : kFailure; }
 
@@ -444,21 +453,53 @@ class Decoder {
   Record record_;
 };
 
+// The option texts as given, then their values, all checked before
+// anything is encoded.
 struct EncodeOptions {
   std::string gtin, companyDigits, partition, filter, count = "1";
   std::vector<std::string> uris;
   bool long_ = false, withUrn = false;
   Format format = Format::Tsv;
   std::vector<std::string> operands;
+
+  // The window's filter, 001, and partition unless the options say otherwise.
+  unsigned filterValue = 1;
+  unsigned partitionValue = sgtin96::kDefaultPartition;
+  unsigned companyDigitsValue = 0;
+  std::uint64_t countValue = 1;
 };
 
-// The window's filter, 001, unless --filter says otherwise.
-constexpr unsigned kDefaultFilter = 1;
-unsigned filterValue(const EncodeOptions& options) {
-  return options.filter.empty() ? kDefaultFilter : tds::parseFilter(options.filter);
+constexpr std::size_t kUpcDigits = 12;
+constexpr std::size_t kUpcSerialDigits = 9;
+
+// An option value that the codec refuses is a usage error.
+template <class Parse>
+auto optionValue(Parse parse, std::string_view text) {
+  try {
+    return parse(text);
+  } catch (const tds::RefusedInput& e) {
+    throw Failure{kUsage, e.what()};
+  }
 }
 
-constexpr std::size_t kUpcDigits = 12;
+// The UPC-A form's partition: one digit, 0 to 6.
+unsigned parsePartition(std::string_view text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '6') {
+    throw Failure{kUsage, "partition " + tds::quoteInput(text) + " is not a number from 0 to 6"};
+  }
+  return static_cast<unsigned>(text[0] - '0');
+}
+
+// The UPC-A form takes only what its help promises: exactly so many digits.
+void requireDigits(std::string_view what, std::string_view text, std::size_t digits) {
+  const bool valid = text.size() == digits && std::all_of(text.begin(), text.end(), [](char c) {
+                       return c >= '0' && c <= '9';
+                     });
+  if (!valid) {
+    refuse(std::string(what) + " " + tds::quoteInput(text) + " is not " + std::to_string(digits) +
+           " digits");
+  }
+}
 
 // A count of EPCs: decimal, 1 or more; past the last serial the batch
 // refusal takes over, so only its number of digits is bounded here.
@@ -467,8 +508,10 @@ std::uint64_t parseCount(std::string_view text) {
   const bool valid =
       !text.empty() && text.size() <= kMostDigits && text[0] != '0' &&
       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!valid)
-    refuse("count '" + std::string(text) + "' is not a whole number from 1 to 274877906944");
+  if (!valid) {
+    throw Failure{
+        kUsage, "count " + tds::quoteInput(text) + " is not a whole number from 1 to 274877906944"};
+  }
   return std::stoull(std::string(text));
 }
 
@@ -512,23 +555,23 @@ class Encoder {
   // the window's batch checks; the EPC must still be one that TDS allows. The
   // later EPCs of the batch differ from the first only in the serial.
   void printUpcBatch(std::uint64_t count) {
+    requireDigits("UPC-A", options_.operands[0], kUpcDigits);
+    requireDigits("serial", options_.operands[1], kUpcSerialDigits);
     EncoderState state;
     state.inputs = {fromUtf8(options_.operands[0]),
                     fromUtf8(options_.operands[1]),
-                    options_.partition.empty() ? IntToText(sgtin96::kDefaultPartition)
-                                               : fromUtf8(options_.partition),
+                    IntToText(static_cast<std::int32_t>(options_.partitionValue)),
                     std::u16string(sgtin96::kDefaultHeaderHex),
-                    filterBits(),
+                    IntToBitStr(static_cast<std::int32_t>(options_.filterValue),
+                                static_cast<int>(sgtin96::kFilter.width)),
                     u""};
-    requireLength("UPC-A", options_.operands[0], kUpcDigits);
-    requireLength("serial", options_.operands[1], kSerialMaxLength);
     if (count > static_cast<std::uint64_t>(kLastSerial)) {
       throw batchPastLastSerial(TextToInt(state.inputs.serial), static_cast<std::int64_t>(count));
     }
     state.inputs.quantity = IntToText(static_cast<std::int64_t>(count));
     CheckBatch(state);
     epc96::Fields fields{};
-    GenerateOne(state, [&](const std::u16string& epc, const std::u16string&) {
+    const bool made = GenerateOne(state, [&](const std::u16string& epc, const std::u16string&) {
       epc96::Bits bits{};
       if (!epc96::parseHex(std::u16string_view(epc), bits)) refuse("the codec made no EPC");
       epc96::split(bits, fields);
@@ -539,33 +582,49 @@ class Encoder {
       std::copy_n(epc.data(), sizeof narrow, narrow);
       print({narrow, sizeof narrow}, fields);
     });
+    if (!made)
+      refuse("UPC-A " + tds::quoteInput(options_.operands[0]) + " and serial " +
+             tds::quoteInput(options_.operands[1]) + " make no EPC");
     ++fields.serial;
     printBatch(fields, count - 1);
   }
 
  private:
-  std::u16string filterBits() const {
-    return IntToBitStr(static_cast<std::int32_t>(filterValue(options_)),
-                       static_cast<int>(sgtin96::kFilter.width));
-  }
-
-  static void requireLength(std::string_view what, std::string_view text, std::size_t length) {
-    const std::size_t characters = tds::characterCount(text);
-    if (characters == length) return;
-    refuse(std::string(what) + " " + tds::quoteInput(text) + " has " + characterCount(characters) +
-           "; it must have " + std::to_string(length));
-  }
-
   const EncodeOptions& options_;
   RecordPrinter printer_;
   Record record_;
 };
 
-Format parseFormat(const std::string& name) {
+Format parseFormat(std::string_view name) {
   for (const auto& f : kFormats) {
     if (f.name == name) return f.format;
   }
-  throw Failure{kUsage, "unknown format '" + name + "': choose tsv, csv or json"};
+  throw Failure{kUsage, "unknown format " + tds::quoteInput(name) + ": choose tsv, csv or json"};
+}
+
+// CLI11 reads "--count=" as "--count" and takes the next argument as its
+// value; an explicitly empty value is refused here instead, before parsing.
+void refuseEmptyAttachedValues(const CLI::App& app, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--") || !arg.ends_with('=')) continue;
+    const std::string name = arg.substr(0, arg.size() - 1);
+    if (app.get_option_no_throw(name) != nullptr) throw Failure{kUsage, name + " needs a value"};
+  }
+}
+
+// What CLI11 lets through after parsing: an option given an empty value, and
+// an option of one value given twice.
+void checkOptionValues(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (!option->nonpositional() || option->get_expected_max() == 0) continue;
+    if (option->get_expected_max() == 1 && option->count() > 1) {
+      throw Failure{kUsage, option->get_name() + " given twice"};
+    }
+    for (const std::string& value : option->results()) {
+      if (value.empty()) throw Failure{kUsage, option->get_name() + " needs a value"};
+    }
+  }
 }
 
 // The arguments of one command, parsed by CLI11 into `app`'s options.
@@ -574,6 +633,13 @@ bool parse(CLI::App& app, std::string_view help, const std::vector<std::string>&
            Writer& out) {
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", std::string(kVersion));
+  app.allow_extras();
+  // checkOptionValues names an option of one value that is given twice.
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_expected_max() == 1)
+      option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
+  refuseEmptyAttachedValues(app, args);
   std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
   try {
     app.parse(reversed);
@@ -583,19 +649,20 @@ bool parse(CLI::App& app, std::string_view help, const std::vector<std::string>&
   } catch (const CLI::CallForVersion&) {
     out.append(kVersion);
     return false;
-  } catch (const CLI::ExtrasError& e) {
-    // CLI11 lists them after a colon.
-    const std::string_view list = e.what();
-    const std::string_view names = list.substr(list.find(':') + 1);
-    const bool several = names.find(' ', 1) != std::string_view::npos;
-    throw Failure{kUsage,
-                  (several ? "unexpected arguments" : "unexpected argument") + std::string(names)};
   } catch (const CLI::ArgumentMismatch& e) {
     const std::string_view what = e.what();
     throw Failure{kUsage, std::string(what.substr(0, what.find(':'))) + " needs a value"};
   } catch (const CLI::ParseError& e) {
     throw Failure{kUsage, e.what()};
   }
+  // With extras allowed, CLI11 keeps the "--" that ended the options among them.
+  std::vector<std::string> extras = app.remaining();
+  std::erase(extras, "--");
+  if (!extras.empty()) {
+    throw Failure{kUsage, (extras.size() > 1 ? "unexpected arguments " : "unexpected argument ") +
+                              tds::quoteInput(extras[0]) + (extras.size() > 1 ? " ..." : "")};
+  }
+  checkOptionValues(app);
   return true;
 }
 
@@ -638,7 +705,7 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
   auto* companyDigits = app.add_option("-c,--company-prefix-length", options.companyDigits);
   auto* uri = app.add_option("-u,--uri", options.uris);
   auto* partition = app.add_option("-p,--partition", options.partition);
-  app.add_option("--filter", options.filter);
+  auto* filter = app.add_option("--filter", options.filter);
   app.add_option("-n,--count", options.count);
   app.add_flag("-l,--long", options.long_);
   app.add_flag("--with-urn", options.withUrn);
@@ -648,8 +715,9 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
   companyDigits->needs(gtin);
   uri->excludes(partition);
   if (!parse(app, kEncodeHelp, args, out)) return kOk;
-  options.format = parseFormat(format);
 
+  // Every usage error is found before anything is printed.
+  options.format = parseFormat(format);
   const std::size_t operands = options.operands.size();
   const std::size_t expected = uri->count() ? 0 : gtin->count() ? 1 : 2;
   if (operands != expected) {
@@ -658,29 +726,35 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
                               ? "encode --gtin takes one SERIAL"
                               : "encode takes a UPC-A and a SERIAL, or --gtin or --uri"};
   }
-  const std::uint64_t count = parseCount(options.count);
+  options.countValue = parseCount(options.count);
+  if (filter->count()) options.filterValue = optionValue(tds::parseFilter, options.filter);
+  if (partition->count()) options.partitionValue = parsePartition(options.partition);
+  if (companyDigits->count()) {
+    options.companyDigitsValue = optionValue(tds::parseCompanyDigits, options.companyDigits);
+  }
+  constexpr std::string_view kTagUriPrefix = "urn:epc:tag:";
+  if (filter->count() && std::any_of(options.uris.begin(), options.uris.end(),
+                                     [&](const auto& u) { return u.starts_with(kTagUriPrefix); })) {
+    throw Failure{kUsage, "a tag URI carries its own filter: leave out --filter"};
+  }
+
   Encoder encoder(options, out);
   if (expected == 2) {
-    encoder.printUpcBatch(count);
+    encoder.printUpcBatch(options.countValue);
     return kOk;
   }
-  const unsigned filter = filterValue(options);
   if (gtin->count()) {
-    const unsigned digits = tds::parseCompanyDigits(options.companyDigits);
     const std::uint64_t serial = tds::parseSerial(options.operands[0]);
-    encoder.printBatch(tds::fromGtin(options.gtin, digits, filter, serial), count);
+    encoder.printBatch(
+        tds::fromGtin(options.gtin, options.companyDigitsValue, options.filterValue, serial),
+        options.countValue);
     return kOk;
   }
   // Several URIs are encoded one after the other, a refused one reported
   // by name while the others go on.
   for (const auto& text : options.uris) {
-    bool hasFilter = false;
     try {
-      const epc96::Fields fields = tds::fromUri(text, filter, &hasFilter);
-      if (hasFilter && !options.filter.empty()) {
-        throw Failure{kUsage, "a tag URI carries its own filter: leave out --filter"};
-      }
-      encoder.printBatch(fields, count);
+      encoder.printBatch(tds::fromUri(text, options.filterValue), options.countValue);
     } catch (const tds::RefusedInput& e) {
       reporter.report(e.details().text == text ? std::string(e.what())
                                                : "URI " + tds::quoteInput(text) + ": " + e.what());
@@ -711,7 +785,8 @@ int run(const std::vector<std::string>& args, Input& in, Output& out, Output& er
     } else if (command.empty()) {
       throw Failure{kUsage, "no command given"};
     } else {
-      throw Failure{kUsage, (command[0] == '-' ? "unknown option " : "unknown command ") + command};
+      throw Failure{kUsage, (command[0] == '-' ? "unknown option " : "unknown command ") +
+                                tds::quoteInput(command)};
     }
     writer.flush();
     return code;

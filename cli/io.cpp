@@ -119,13 +119,13 @@ bool LineReader::next(Line& line) {
 
 void LineReader::skipRestOfLongLine(Line& line) {
   kept_.assign(block_.data() + begin_, kKeptBytes);
-  std::size_t characters = 0;
+  tds::CharacterCounter characters;
   char last = 0;
   for (;;) {
     const std::string_view pending(block_.data() + begin_, end_ - begin_);
     const std::size_t newline = pending.find('\n');
     const std::string_view part = pending.substr(0, newline);
-    characters += tds::characterCount(part);
+    characters.add(part);
     if (!part.empty()) last = part.back();
     if (newline != std::string_view::npos) {
       begin_ += newline + 1;
@@ -134,8 +134,7 @@ void LineReader::skipRestOfLongLine(Line& line) {
     begin_ = end_;
     if (!fill()) break;
   }
-  if (last == '\r') --characters;
-  line = {kept_, ++lineNumber_, characters, true};
+  line = {kept_, ++lineNumber_, characters.total() - (last == '\r' ? 1 : 0), true};
 }
 
 }  // namespace orvanel::cli

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "codec/tds.h"
 #include "orvanel/version.h"
 
 namespace orvanel::cli {
@@ -64,7 +65,7 @@ const Case kEncodeCases[] = {
      "30340131C8616E40112A8802\t19570.99769.288000002\n",
      ""},
     {"UPC-A check digit unused",
-     {"encode", "01957099769x", "288000001"},
+     {"encode", "019570997691", "288000001"},
      "",
      0,
      "30340131C8616E40112A8801\n",
@@ -94,19 +95,19 @@ const Case kEncodeCases[] = {
      "",
      1,
      "",
-     "serial -12345678 is out of range"},
+     "serial '-12345678' is not 9 digits"},
     {"UPC-A partition 7",
      {"encode", "-p", "7", "019570997696", "288000001"},
      "",
-     1,
+     2,
      "",
-     "partition 7 is invalid"},
+     "partition '7' is not a number from 0 to 6"},
     {"UPC-A bad serial text",
      {"encode", "019570997696", "28800000a"},
      "",
      1,
      "",
-     "'28800000a' is not a valid integer value"},
+     "serial '28800000a' is not 9 digits"},
     {"UPC-A batch from short serial",
      {"encode", "-n", "2", "019570997696", "000000005"},
      "",
@@ -118,7 +119,7 @@ const Case kEncodeCases[] = {
      "",
      1,
      "",
-     "UPC-A '01957099769' has 11 characters; it must have 12"},
+     "UPC-A '01957099769' is not 12 digits"},
     // The window would encode these, but TDS has no room for item 01000 in
     // the 3 digits of partition 2.
     {"UPC-A item too long for TDS",
@@ -173,13 +174,13 @@ const Case kEncodeCases[] = {
     {"GTIN company prefix length 13",
      {"encode", "-g", "80614141123458", "-c", "13", "1"},
      "",
-     1,
+     2,
      "",
      "company prefix length '13' is not a number from 6 to 12"},
     {"GTIN filter 8",
      {"encode", "-g", "80614141123458", "-c", "7", "--filter", "8", "1"},
      "",
-     1,
+     2,
      "",
      "filter '8' is not a number from 0 to 7"},
     {"pure identity URI",
@@ -212,7 +213,7 @@ const Case kEncodeCases[] = {
     {"zero count",
      {"encode", "-n", "0", "019570997696", "288000001"},
      "",
-     1,
+     2,
      "",
      "count '0' is not a whole number"},
     // Usage errors.
@@ -222,7 +223,7 @@ const Case kEncodeCases[] = {
      "",
      2,
      "",
-     "sgtin96 encode: unexpected argument --fast (see 'sgtin96 encode --help')\n"},
+     "sgtin96 encode: unexpected argument '--fast' (see 'sgtin96 encode --help')\n"},
     {"option without value",
      {"encode", "019570997696", "288000001", "--count"},
      "",
@@ -248,6 +249,127 @@ const Case kEncodeCases[] = {
      2,
      "",
      "unknown format 'xml'"},
+};
+
+// What a hostile user tries: texts that are not the digits the help promises,
+// options with empty or repeated values, and option values out of range. Each
+// is refused with nothing on standard output: exit 1 for refused data, 2 for
+// the command line itself.
+const Case kHostileCases[] = {
+    {"UPC-A with an emoji",
+     {"encode", "--count", "3",
+      "\xF0\x9F\x98\x80"
+      "12345678901",
+      "123456789"},
+     "",
+     1,
+     "",
+     "UPC-A '\xF0\x9F\x98\x80"
+     "12345678901' is not 12 digits"},
+    {"UPC-A with a stray byte",
+     {"encode", "019570997696\x80", "288000001"},
+     "",
+     1,
+     "",
+     "UPC-A '019570997696\\x80' is not 12 digits"},
+    {"UPC-A with a CJK digit",
+     {"encode", "01957099769\xEF\xBC\x96", "288000001"},
+     "",
+     1,
+     "",
+     "is not 12 digits"},
+    {"UPC-A with a leading space",
+     {"encode", " 19570997696", "288000001"},
+     "",
+     1,
+     "",
+     "UPC-A ' 19570997696' is not 12 digits"},
+    {"UPC-A in hex", {"encode", "$FFFFF997696", "288000001"}, "", 1, "", "is not 12 digits"},
+    {"serial in hex",
+     {"encode", "019570997696", "x0FFFFFFF"},
+     "",
+     1,
+     "",
+     "serial 'x0FFFFFFF' is not 9 digits"},
+    {"serial with spaces", {"encode", "019570997696", "   288000"}, "", 1, "", "is not 9 digits"},
+    {"serial with a sign", {"encode", "019570997696", "+28800000"}, "", 1, "", "is not 9 digits"},
+    {"empty partition",
+     {"encode", "-p", "", "019570997696", "288000001"},
+     "",
+     2,
+     "",
+     "--partition needs a value"},
+    {"empty filter",
+     {"encode", "--filter", "", "019570997696", "288000001"},
+     "",
+     2,
+     "",
+     "--filter needs a value"},
+    {"empty attached format",
+     {"encode", "--format=", "019570997696", "288000001"},
+     "",
+     2,
+     "",
+     "--format needs a value"},
+    {"empty attached count",
+     {"encode", "--count=", "019570997696", "288000001"},
+     "",
+     2,
+     "",
+     "--count needs a value"},
+    {"empty GTIN", {"encode", "-g", "", "-c", "7", "1"}, "", 2, "", "--gtin needs a value"},
+    {"filter given twice",
+     {"encode", "--filter", "1", "--filter", "2", "019570997696", "288000001"},
+     "",
+     2,
+     "",
+     "--filter given twice"},
+    {"count given twice",
+     {"encode", "-n", "1", "--count=2", "019570997696", "288000001"},
+     "",
+     2,
+     "",
+     "--count given twice"},
+    {"format given twice",
+     {"decode", "-f", "csv", "-f", "json"},
+     "",
+     2,
+     "",
+     "--format given twice"},
+    {"partition 7", {"encode", "-p", "7", "019570997696", "288000001"}, "", 2, "", "partition '7'"},
+    {"partition in hex",
+     {"encode", "-p", "$5", "019570997696", "288000001"},
+     "",
+     2,
+     "",
+     "partition '$5'"},
+    {"count 0", {"encode", "--count", "0", "019570997696", "288000001"}, "", 2, "", "count '0'"},
+    {"filter 8", {"encode", "--filter", "8", "019570997696", "288000001"}, "", 2, "", "filter '8'"},
+    {"company prefix length 13",
+     {"encode", "-c", "13", "-g", "80614141123458", "1"},
+     "",
+     2,
+     "",
+     "company prefix length '13'"},
+    {"format xml",
+     {"encode", "--format", "xml", "019570997696", "288000001"},
+     "",
+     2,
+     "",
+     "unknown format 'xml'"},
+    {"filter with a tag URI after a pure one",
+     {"encode", "--filter", "3", "--uri", "urn:epc:id:sgtin:0614141.812345.6789", "--uri",
+      "urn:epc:tag:sgtin-96:3.0614141.812345.6789"},
+     "",
+     2,
+     "",
+     "carries its own filter"},
+    {"GTIN refused is data",
+     {"encode", "-g", "80614141123457", "-c", "7", "1"},
+     "",
+     1,
+     "",
+     "check digit"},
 };
 
 const Case kDecodeCases[] = {
@@ -382,8 +504,8 @@ const Case kDecodeCases[] = {
      "has '\xC3\xA9' at character 23"},
     // Usage and information.
     {"no command", {}, "", 2, "", "sgtin96: no command given (see 'sgtin96 --help')\n"},
-    {"unknown command", {"frobnicate"}, "", 2, "", "unknown command frobnicate"},
-    {"unknown decode option", {"decode", "--fast"}, "", 2, "", "unexpected argument --fast"},
+    {"unknown command", {"frobnicate"}, "", 2, "", "unknown command 'frobnicate'"},
+    {"unknown decode option", {"decode", "--fast"}, "", 2, "", "unexpected argument '--fast'"},
     {"version", {"--version"}, "", 0, "sgtin96 (Orvanel) " ORVANEL_VERSION "\n", ""},
     {"encode version",
      {"encode", "--version"},
@@ -418,6 +540,62 @@ TEST(Cli, Encode) {
 
 TEST(Cli, Decode) {
   for (const auto& c : kDecodeCases) expectCase(c);
+}
+
+TEST(Cli, HostileArguments) {
+  for (const auto& c : kHostileCases) expectCase(c);
+}
+
+// An offending text is quoted shortened, however long and whatever its bytes:
+// stray continuation bytes count as characters.
+TEST(Cli, MessagesStayShort) {
+  const std::string huge(131000, 'x');
+  const std::string broken = "A" + std::string(100000, '\x80');
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{huge},
+                                             {"--" + huge},
+                                             {"encode", "--" + huge, "019570997696", "288000001"},
+                                             {"encode", "-p", huge, "019570997696", "288000001"},
+                                             {"encode", broken, "288000001"},
+                                             {"encode", "019570997696", broken},
+                                             {"decode", broken},
+                                             {"encode", "-u", broken}}) {
+    const Result r = runInProcess(args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 400);
+    EXPECT_EQ(lines(r.err), 1u);
+  }
+  const Result r = runInProcess({"decode", broken});
+  EXPECT_NE(r.err.find("...' (100001 characters)"), std::string::npos) << r.err;
+}
+
+TEST(Cli, CharactersCountBrokenBytesOneEach) {
+  const std::string broken =
+      "\xE4\xB8"
+      "A\x80\xF0\x9F\x98\x80";  // cut CJK, A, stray, emoji
+  EXPECT_EQ(tds::characterCount(broken), 5u);
+  tds::CharacterCounter pieces;
+  pieces.add("\xE4");
+  pieces.add(
+      "\xB8"
+      "A\x80\xF0\x9F");
+  pieces.add("\x98\x80");
+  EXPECT_EQ(pieces.total(), 5u);
+  EXPECT_EQ(tds::quoteInput(std::string(70, '\x80')),
+            "'" + std::string(64, '\x80') + "...' (70 characters)");
+}
+
+// Standard error that cannot be written loses the messages, not the work.
+TEST(Cli, UnwritableStandardErrorStopsNothing) {
+  class Full : public Output {
+   public:
+    void write(std::string_view) override { throw IoError("cannot write standard error"); }
+  } err;
+  StringInput in("X\n" + kEpc + "\n");
+  StringOutput out;
+  EXPECT_EQ(run({"decode"}, in, out, err), kFailure);
+  EXPECT_EQ(out.text, kDecoded);
 }
 
 TEST(Cli, UsageErrorsAreOneLine) {
@@ -522,6 +700,9 @@ TEST(CliBinary, FailedReadsAndWritesAreFailures) {
   r = runShell(kBinary + " decode </");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("cannot read standard input"), std::string::npos) << r.err;
+  r = runShell(kBinary + " decode 2>/dev/full", "X\n" + kEpc + "\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, kDecoded);
 }
 
 TEST(CliBinary, ClosedPipeEndsQuietly) {
