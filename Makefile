@@ -52,8 +52,8 @@ format: setup
 check-format: setup
 	@clang-format --dry-run --Werror $(SOURCES)
 
-# Each libFuzzer target for FUZZ_SECONDS over its seed corpus.
-FUZZ_SECONDS ?= 60
+# The libFuzzer targets, sharing FUZZ_SECONDS between them over their seed corpora.
+FUZZ_SECONDS ?= 240
 fuzz: setup
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 

@@ -1,11 +1,16 @@
-// The sgtin96 command line on fuzzed arguments: whatever encode prints,
-// decode accepts, and decode's record of each EPC is the one encode --long
-// printed for it. Any exit status other than 0, 1 and 2 is a fault.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// The sgtin96 command line on fuzzed arguments: whatever encode accepts, it
+// prints (exit 0 with nothing printed is a fault), decode accepts all of it,
+// and decode's record of each EPC is the one encode --long printed for it.
+// Any exit status other than 0, 1 and 2 is a fault.
+//
+// The input is the argument vector of `sgtin96 encode`, one argument a line,
+// so that seeds and the dictionary (fuzz_encode_decode.dict) speak the
+// command line's own words: options, GTINs, UPC-As, URIs, and the non-ASCII
+// characters and broken UTF-8 that a UPC-A or serial may carry.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -42,43 +47,27 @@ Result run(const std::vector<std::string>& args, const std::string& input = "") 
   return {code, out.text};
 }
 
-std::string argument(FuzzedDataProvider& data) {
-  static const std::vector<std::string> kWords = {"-g",
-                                                  "-c",
-                                                  "-u",
-                                                  "-p",
-                                                  "--filter",
-                                                  "-n",
-                                                  "--",
-                                                  "7",
-                                                  "6",
-                                                  "12",
-                                                  "0",
-                                                  "1",
-                                                  "3",
-                                                  "80614141123458",
-                                                  "019570997696",
-                                                  "288000001",
-                                                  "999999999",
-                                                  "274877906943",
-                                                  "urn:epc:id:sgtin:0614141.812345.6789",
-                                                  "urn:epc:tag:sgtin-96:3.0614141.812345.6789",
-                                                  "urn:epc:id:sgtin:",
-                                                  "urn:epc:tag:sgtin-96:"};
-  std::string word = kWords[data.ConsumeIntegralInRange<std::size_t>(0, kWords.size() - 1)];
-  if (data.ConsumeBool()) word += data.ConsumeRandomLengthString(16);
-  return word;
+constexpr std::size_t kMostArguments = 10;
+
+std::vector<std::string> arguments(std::string_view bytes) {
+  std::vector<std::string> args = {"encode"};
+  while (!bytes.empty() && args.size() <= kMostArguments) {
+    const std::size_t end = bytes.find('\n');
+    args.emplace_back(bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return args;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  FuzzedDataProvider data(bytes, size);
-  std::vector<std::string> args = {"encode"};
-  const std::size_t count = data.ConsumeIntegralInRange<std::size_t>(0, 8);
-  for (std::size_t i = 0; i < count; ++i) args.push_back(argument(data));
+  std::vector<std::string> args = arguments({reinterpret_cast<const char*>(bytes), size});
   const Result epcs = run(args);
   if (epcs.code != 0) return 0;
+  require(!epcs.out.empty());
+  if (epcs.out.starts_with("Usage: ") || epcs.out.starts_with("sgtin96 (Orvanel)")) return 0;
 
   args.insert(args.begin() + 1, "--long");
   const Result encoded = run(args);
