@@ -6,6 +6,7 @@
 
 #include "codec/errors.h"
 #include "codec/text.h"
+#include "tests/codec/expect_refusal.h"
 
 namespace orvanel {
 namespace {
@@ -66,13 +67,11 @@ TEST(TextToInt, AcceptsTheGrammar) {
 TEST(TextToInt, RefusesEverythingElseNamingTheWholeText) {
   for (const auto text : kRefused) {
     EXPECT_FALSE(TryTextToInt(text)) << show(text);
-    try {
-      TextToInt(text);
-      ADD_FAILURE() << "accepted " << show(text);
-    } catch (const ConversionError& e) {
-      EXPECT_EQ(e.offendingText(), text);
-      EXPECT_EQ(e.message(), u"'" + std::u16string(text) + u"' is not a valid integer value");
-      EXPECT_EQ(std::string(e.what()), toUtf8(e.message()));
+    SCOPED_TRACE(show(text));
+    if (const auto e = testing::thrown<ConversionError>([&] { TextToInt(text); })) {
+      EXPECT_EQ(e->offendingText(), text);
+      EXPECT_EQ(e->message(), u"'" + std::u16string(text) + u"' is not a valid integer value");
+      EXPECT_EQ(std::string(e->what()), toUtf8(e->message()));
     }
   }
 }
@@ -96,11 +95,9 @@ TEST(HexStrToBitStr, NamesTheRightmostBadCharacter) {
     std::u16string_view hex, offending;
   } const cases[] = {{u"3G", u"$G"}, {u"x1y", u"$y"}, {u" 1", u"$ "}, {u"\uFF11", u"$\uFF11"}};
   for (const auto& c : cases) {
-    try {
-      HexStrToBitStr(c.hex);
-      ADD_FAILURE() << show(c.hex);
-    } catch (const ConversionError& e) {
-      EXPECT_EQ(e.offendingText(), c.offending);
+    SCOPED_TRACE(show(c.hex));
+    if (const auto e = testing::thrown<ConversionError>([&] { HexStrToBitStr(c.hex); })) {
+      EXPECT_EQ(e->offendingText(), c.offending);
     }
   }
 }
@@ -123,11 +120,8 @@ TEST(BitStrToInt, ExactValues) {
 }
 
 TEST(BitStrToInt, RefusesNonDigitsNamingTheCharacter) {
-  try {
-    BitStrToInt(u"01a1");
-    ADD_FAILURE();
-  } catch (const ConversionError& e) {
-    EXPECT_EQ(e.offendingText(), u"a");
+  if (const auto e = testing::thrown<ConversionError>([] { BitStrToInt(u"01a1"); })) {
+    EXPECT_EQ(e->offendingText(), u"a");
   }
 }
 

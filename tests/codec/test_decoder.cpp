@@ -8,6 +8,7 @@
 #include "codec/encoder.h"
 #include "codec/errors.h"
 #include "codec/text.h"
+#include "tests/codec/expect_refusal.h"
 #include "tests/reference/reference_codec.h"
 
 namespace orvanel {
@@ -79,11 +80,9 @@ TEST(Decoder, BadCharacterLeavesTheVisibleOutputs) {
     Decode(kExamples[0].epc, out);
     const DecoderOutputs before = out;
     out.workingBits = u"previous";
-    try {
-      Decode(c.epc, out);
-      ADD_FAILURE() << toUtf8(c.epc);
-    } catch (const ConversionError& e) {
-      EXPECT_EQ(e.offendingText(), c.offending);
+    SCOPED_TRACE(toUtf8(c.epc));
+    if (const auto e = testing::thrown<ConversionError>([&] { Decode(c.epc, out); })) {
+      EXPECT_EQ(e->offendingText(), c.offending);
     }
     EXPECT_EQ(out.bitsDisplay, before.bitsDisplay);
     EXPECT_EQ(out.urn, before.urn);
@@ -99,13 +98,8 @@ TEST(Decoder, BadCharacterLeavesTheVisibleOutputs) {
 TEST(Decoder, PartitionSevenShowsNoNumbers) {
   DecoderOutputs out;
   Decode(kExamples[0].epc, out);
-  try {
-    Decode(u"303C0131C8616E40112A8801", out);
-    ADD_FAILURE();
-  } catch (const InvalidInputError& e) {
-    EXPECT_EQ(e.details().kind, Refusal::PartitionOutOfRange);
-    EXPECT_EQ(e.details().value, 7);
-  }
+  testing::expectRefusal([&] { Decode(u"303C0131C8616E40112A8801", out); },
+                         Refusal::PartitionOutOfRange, {}, 7);
   EXPECT_EQ(out.header, u"30");
   EXPECT_EQ(out.filter, u"001");
   EXPECT_EQ(out.partition, u"7");

@@ -7,6 +7,7 @@
 #include "codec/convert.h"
 #include "codec/errors.h"
 #include "codec/text.h"
+#include "tests/codec/expect_refusal.h"
 #include "tests/reference/reference_codec.h"
 
 namespace orvanel {
@@ -133,12 +134,10 @@ TEST(Encoder, BatchQuantityRules) {
   EXPECT_EQ(state.inputs.serial, u"288000001");
 
   state.inputs.quantity = u"";
-  EXPECT_THROW(
-      try { GenerateBatch(state, appendTo(list)); } catch (const ConversionError& e) {
-        EXPECT_STREQ(e.what(), "'' is not a valid integer value");
-        throw;
-      },
-      ConversionError);
+  if (const auto e =
+          testing::thrown<ConversionError>([&] { GenerateBatch(state, appendTo(list)); })) {
+    EXPECT_STREQ(e->what(), "'' is not a valid integer value");
+  }
 }
 
 // A failed run leaves what it had written and no line.
@@ -160,11 +159,9 @@ TEST(Encoder, ConversionErrorLeavesFieldsWrittenSoFar) {
     state.inputs.serial = c.serial;
     state.inputs.partition = c.partition;
     std::vector<std::u16string> list;
-    try {
-      GenerateOne(state, appendTo(list));
-      ADD_FAILURE() << "no error";
-    } catch (const ConversionError& e) {
-      EXPECT_EQ(e.offendingText(), c.offending);
+    if (const auto e =
+            testing::thrown<ConversionError>([&] { GenerateOne(state, appendTo(list)); })) {
+      EXPECT_EQ(e->offendingText(), c.offending);
     }
     const std::u16string* order[] = {&state.itemReference,  &state.bits.header,  &state.bits.filter,
                                      &state.bits.partition, &state.bits.company, &state.bits.item,
@@ -187,59 +184,231 @@ TEST(Encoder, FailedBatchAppendsNothingAndKeepsTheSerial) {
   EXPECT_EQ(state.inputs.serial, u"288000001");
 }
 
-TEST(Encoder, PartitionWithoutARowIsRefusedBeforeAnythingChanges) {
-  for (const auto partition : {u"7", u"-1", u"100", u"$7"}) {
+// Every refusal of the encoder, with its kind, field and value. None appends
+// a line; those found before the fields are prepared leave the state as it
+// was, retained results and the serial input included.
+TEST(Encoder, RefusalsByKindFieldAndValue) {
+  enum Run { One, Batch };
+  struct Case {
+    const char* name;
+    std::u16string_view upc, serial, partition, quantity;
+    Run run;
+    Refusal kind;
+    NumberField field;
+    std::int64_t value, maximum;
+    bool unchanged;
+  } const cases[] = {
+      // A partition without a row in the table: 0 to 6 only.
+      {"partition 7",
+       u"019570997696",
+       u"288000001",
+       u"7",
+       u"2",
+       One,
+       Refusal::PartitionOutOfRange,
+       {},
+       7,
+       6,
+       true},
+      {"partition 7 batch",
+       u"019570997696",
+       u"288000001",
+       u"7",
+       u"2",
+       Batch,
+       Refusal::PartitionOutOfRange,
+       {},
+       7,
+       6,
+       true},
+      {"partition -1",
+       u"019570997696",
+       u"288000001",
+       u"-1",
+       u"2",
+       One,
+       Refusal::PartitionOutOfRange,
+       {},
+       -1,
+       6,
+       true},
+      {"partition -1 batch",
+       u"019570997696",
+       u"288000001",
+       u"-1",
+       u"2",
+       Batch,
+       Refusal::PartitionOutOfRange,
+       {},
+       -1,
+       6,
+       true},
+      {"partition 100",
+       u"019570997696",
+       u"288000001",
+       u"100",
+       u"2",
+       One,
+       Refusal::PartitionOutOfRange,
+       {},
+       100,
+       6,
+       true},
+      {"partition 100 batch",
+       u"019570997696",
+       u"288000001",
+       u"100",
+       u"2",
+       Batch,
+       Refusal::PartitionOutOfRange,
+       {},
+       100,
+       6,
+       true},
+      {"partition $7",
+       u"019570997696",
+       u"288000001",
+       u"$7",
+       u"2",
+       One,
+       Refusal::PartitionOutOfRange,
+       {},
+       7,
+       6,
+       true},
+      {"partition $7 batch",
+       u"019570997696",
+       u"288000001",
+       u"$7",
+       u"2",
+       Batch,
+       Refusal::PartitionOutOfRange,
+       {},
+       7,
+       6,
+       true},
+      // Numbers outside their field's bits, named by field.
+      {"item for partition 0", u"019570997696", u"288000001", u"0", u"1", One,
+       Refusal::FieldOutOfRange, NumberField::ItemReference, 99769, 15, false},
+      {"item for partition 3", u"019570997696", u"288000001", u"3", u"1", One,
+       Refusal::FieldOutOfRange, NumberField::ItemReference, 99769, 16383, false},
+      {"negative company", u"-19570997696", u"288000001", u"5", u"1", One, Refusal::FieldOutOfRange,
+       NumberField::CompanyPrefix, -19570, 16777215, false},
+      {"negative item", u"019570-97696", u"288000001", u"5", u"1", One, Refusal::FieldOutOfRange,
+       NumberField::ItemReference, -9769, 1048575, false},
+      {"negative serial", u"019570997696", u"-00000001", u"5", u"1", One, Refusal::FieldOutOfRange,
+       NumberField::Serial, -1, 274877906943, false},
+      {"serial $FFFFFFFF", u"019570997696", u"$FFFFFFFF", u"5", u"1", One, Refusal::FieldOutOfRange,
+       NumberField::Serial, -1, 274877906943, false},
+      // A batch past the last nine-digit serial is refused whole.
+      {"batch past 999999999",
+       u"019570997696",
+       u"999999998",
+       u"5",
+       u"3",
+       Batch,
+       Refusal::BatchPastLastSerial,
+       {},
+       999999998,
+       999999999,
+       true},
+      // A batch writes each next serial as plain decimal text: unless that text
+      // has nine digits, the next run's length check would end the batch in
+      // silence.
+      {"batch from +12345678",
+       u"019570997696",
+       u"+12345678",
+       u"5",
+       u"3",
+       Batch,
+       Refusal::BatchSerialNotNineDigits,
+       {},
+       12345678,
+       999999999,
+       true},
+      {"batch from ' 12345678'",
+       u"019570997696",
+       u" 12345678",
+       u"5",
+       u"3",
+       Batch,
+       Refusal::BatchSerialNotNineDigits,
+       {},
+       12345678,
+       999999999,
+       true},
+      {"batch from $0000001F",
+       u"019570997696",
+       u"$0000001F",
+       u"5",
+       u"3",
+       Batch,
+       Refusal::BatchSerialNotNineDigits,
+       {},
+       31,
+       999999999,
+       true},
+      {"batch from 000000005",
+       u"019570997696",
+       u"000000005",
+       u"5",
+       u"3",
+       Batch,
+       Refusal::BatchSerialNotNineDigits,
+       {},
+       5,
+       999999999,
+       true},
+      {"batch from +99999998",
+       u"019570997696",
+       u"+99999998",
+       u"5",
+       u"3",
+       Batch,
+       Refusal::BatchSerialNotNineDigits,
+       {},
+       99999998,
+       999999999,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     EncoderState state = withMarkers(defaults());
-    state.inputs.partition = partition;
-    state.inputs.quantity = u"2";
+    state.inputs.upc = c.upc;
+    state.inputs.serial = c.serial;
+    state.inputs.partition = c.partition;
+    state.inputs.quantity = c.quantity;
     const EncoderState before = state;
     std::vector<std::u16string> list;
-    for (const bool batch : {false, true}) {
-      try {
-        batch ? GenerateBatch(state, appendTo(list)) : void(GenerateOne(state, appendTo(list)));
-        ADD_FAILURE() << "accepted " << toUtf8(partition);
-      } catch (const InvalidInputError& e) {
-        EXPECT_EQ(e.details().kind, Refusal::PartitionOutOfRange);
-        EXPECT_EQ(e.details().value, TextToInt(partition));
-        EXPECT_EQ(e.details().maximum, 6);
-      }
-      EXPECT_TRUE(list.empty());
+    const auto error = testing::expectRefusal(
+        [&] {
+          c.run == Batch ? GenerateBatch(state, appendTo(list))
+                         : void(GenerateOne(state, appendTo(list)));
+        },
+        c.kind, c.field, c.value);
+    if (error) {
+      EXPECT_EQ(error->details().maximum, c.maximum);
+    }
+    if (error && c.kind == Refusal::BatchSerialNotNineDigits) {
+      EXPECT_EQ(error->details().text, c.serial);
+    }
+    EXPECT_TRUE(list.empty());
+    if (c.unchanged) {
       EXPECT_TRUE(sameState(state, before));
     }
   }
 }
 
-TEST(Encoder, NumbersOutsideTheirFieldAreRefusedByName) {
-  struct Case {
-    std::u16string_view upc, serial, partition;
-    NumberField field;
-    std::int64_t value, maximum;
-  } const cases[] = {
-      {u"019570997696", u"288000001", u"0", NumberField::ItemReference, 99769, 15},
-      {u"019570997696", u"288000001", u"3", NumberField::ItemReference, 99769, 16383},
-      {u"-19570997696", u"288000001", u"5", NumberField::CompanyPrefix, -19570, 16777215},
-      {u"019570-97696", u"288000001", u"5", NumberField::ItemReference, -9769, 1048575},
-      {u"019570997696", u"-00000001", u"5", NumberField::Serial, -1, 274877906943},
-      {u"019570997696", u"$FFFFFFFF", u"5", NumberField::Serial, -1, 274877906943},
-  };
-  for (const auto& c : cases) {
+TEST(Encoder, RefusedBatchesStillMakeWhatTheyCan) {
+  // One EPC asks for no next serial, so a serial that cannot start a batch
+  // still generates alone.
+  for (const auto serial : {u"+12345678", u" 12345678", u"$0000001F", u"000000005", u"+99999998"}) {
     EncoderState state = defaults();
-    state.inputs.upc = c.upc;
-    state.inputs.serial = c.serial;
-    state.inputs.partition = c.partition;
+    state.inputs.serial = serial;
+    state.inputs.quantity = u"1";
     std::vector<std::u16string> list;
-    try {
-      GenerateOne(state, appendTo(list));
-      ADD_FAILURE() << "accepted " << toUtf8(c.upc) << " " << toUtf8(c.serial);
-    } catch (const InvalidInputError& e) {
-      const RefusalDetails& d = e.details();
-      EXPECT_EQ(d.kind, Refusal::FieldOutOfRange);
-      EXPECT_EQ(d.field, c.field);
-      EXPECT_EQ(d.value, c.value);
-      EXPECT_EQ(d.minimum, 0);
-      EXPECT_EQ(d.maximum, c.maximum);
-    }
-    EXPECT_TRUE(list.empty());
+    GenerateBatch(state, appendTo(list));
+    EXPECT_EQ(list.size(), 1u) << toUtf8(serial);
   }
   // The widest item reference that partition 3 holds still encodes.
   EncoderState state = defaults();
@@ -250,54 +419,22 @@ TEST(Encoder, NumbersOutsideTheirFieldAreRefusedByName) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].size(), 24u);
   EXPECT_EQ(state.urn, u"19570.16383.288000001");
-}
 
-TEST(Encoder, BatchStopsAtTheLastNineDigitSerial) {
-  EncoderState state = defaults();
+  // A batch up to the last nine-digit serial leaves no serial to follow.
+  state = defaults();
   state.inputs.serial = u"999999998";
-  state.inputs.quantity = u"3";
-  std::vector<std::u16string> list;
-  EXPECT_THROW(GenerateBatch(state, appendTo(list)), InvalidInputError);
-  EXPECT_TRUE(list.empty());
-  EXPECT_EQ(state.inputs.serial, u"999999998");
-
   state.inputs.quantity = u"2";
+  list.clear();
   GenerateBatch(state, appendTo(list));
   EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(state.urn, u"19570.99769.999999999");
-  EXPECT_EQ(state.inputs.serial, u"");  // no nine-digit serial follows
-}
+  EXPECT_EQ(state.inputs.serial, u"");
 
-// A batch writes each next serial as plain decimal text: unless that text has
-// nine digits, the next run's length check would end the batch in silence.
-TEST(Encoder, BatchWhoseSerialsCannotStayNineDigitsIsRefusedWhole) {
-  for (const auto serial : {u"+12345678", u" 12345678", u"$0000001F", u"000000005", u"+99999998"}) {
-    EncoderState state = withMarkers(defaults());
-    state.inputs.serial = serial;
-    state.inputs.quantity = u"3";
-    const EncoderState before = state;
-    std::vector<std::u16string> list;
-    try {
-      GenerateBatch(state, appendTo(list));
-      ADD_FAILURE() << "accepted " << toUtf8(serial);
-    } catch (const InvalidInputError& e) {
-      EXPECT_EQ(e.details().kind, Refusal::BatchSerialNotNineDigits);
-      EXPECT_EQ(e.details().text, serial);
-      EXPECT_EQ(e.details().value, TextToInt(serial));
-    }
-    EXPECT_TRUE(list.empty());
-    EXPECT_TRUE(sameState(state, before));
-
-    // One EPC asks for no next serial, so it still generates.
-    state.inputs.quantity = u"1";
-    GenerateBatch(state, appendTo(list));
-    EXPECT_EQ(list.size(), 1u);
-  }
   // The serial just before the first nine-digit one continues into it.
-  EncoderState state = defaults();
+  state = defaults();
   state.inputs.serial = u"099999999";
   state.inputs.quantity = u"2";
-  std::vector<std::u16string> list;
+  list.clear();
   GenerateBatch(state, appendTo(list));
   EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(state.inputs.serial, u"100000001");

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/codec/expect_refusal.h"
+
 namespace orvanel::tds {
 namespace {
 
@@ -170,34 +172,24 @@ TEST(Tds, RefusedInputsNameRuleAndText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.parse();
-      ADD_FAILURE() << "accepted";
-    } catch (const RefusedInput& e) {
-      EXPECT_EQ(e.details().rule, c.rule);
-      EXPECT_EQ(e.details().text, c.text);
-      EXPECT_NE(std::string(e.what()), "");
-    }
+    testing::expectRefusal(c.parse, c.rule, c.text);
   }
 }
 
 TEST(Tds, RefusalDetailsCarryTheNumbers) {
-  try {
-    fromGtin("80614141123457", 7, 1, 0);
-  } catch (const RefusedInput& e) {
-    EXPECT_EQ(e.details().value, 7u);
-    EXPECT_EQ(e.details().maximum, 8u);
+  if (const auto e = testing::expectRefusal([] { fromGtin("80614141123457", 7, 1, 0); },
+                                            Rule::GtinCheckDigit, "80614141123457", 7)) {
+    EXPECT_EQ(e->details().maximum, 8u);
   }
-  try {
-    parseSerial("274877906944");
-  } catch (const RefusedInput& e) {
-    EXPECT_EQ(e.details().maximum, kLastSerial);
+  if (const auto e = testing::expectRefusal([] { parseSerial("274877906944"); },
+                                            Rule::SerialOutOfRange, "274877906944")) {
+    EXPECT_EQ(e->details().maximum, kLastSerial);
   }
-  try {
-    fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1);
-  } catch (const RefusedInput& e) {
-    EXPECT_EQ(e.details().value, 31u);  // the 'x'
-  }
+  testing::expectRefusal([] { fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1); },
+                         Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234x.6789",
+                         31);  // the 'x'
+  testing::expectRefusal([] { fromGtin("06141411234", 7, 1, 0); }, Rule::GtinLength, "06141411234",
+                         11);
 }
 
 TEST(Tds, SerialBounds) {

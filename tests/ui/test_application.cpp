@@ -97,7 +97,7 @@ TEST_F(FormTest, ErrorEndsTheHandlerIsShownAndWindowCarriesOn) {
   EXPECT_EQ(form->edtUrn->text(), "written before the error");
 
   key(Qt::Key_Space);
-  EXPECT_NO_THROW(form->btnToURI->click());
+  form->btnToURI->click();
   EXPECT_EQ(errors.messages.size(), 3);
   EXPECT_FALSE(form->btnToURI->isDown());
   focus(form->edtQty);
@@ -106,22 +106,23 @@ TEST_F(FormTest, ErrorEndsTheHandlerIsShownAndWindowCarriesOn) {
 }
 
 // The window's own handlers: each error is shown once, and none escapes into
-// the toolkit (see main.cpp) or into a caller of click().
+// the toolkit (main.cpp fails the test) or into a caller of click() (which
+// would end the test program).
 TEST_F(FormTest, HandlersShowTheirErrors) {
   RecordedErrors errors;
   form->edtPartity16Hex->setText("5a");
-  EXPECT_NO_THROW(form->btnToURI->click());
-  EXPECT_NO_THROW(form->btnTo2hex->click());
+  form->btnToURI->click();
+  form->btnTo2hex->click();
   form->edtPartity16Hex->setText("5");
   form->edtQty->setText("1x");
-  EXPECT_NO_THROW(form->btn1->click());
+  form->btn1->click();
   form->edtEPC->setText("30340131C8616E40112A88G1");
-  EXPECT_NO_THROW(form->btn2->click());
+  form->btn2->click();
   form->mmo1->setPlainText("30340131C8616E40112A8801");
   form->chooseSaveFile = [](const QStringList&, QString&) {
     return QStringLiteral("/nonexistent/list.csv");
   };
-  EXPECT_NO_THROW(form->btnSaveFile->click());
+  form->btnSaveFile->click();
 
   ASSERT_EQ(errors.messages.size(), 5);
   EXPECT_EQ(errors.messages.mid(0, 3),

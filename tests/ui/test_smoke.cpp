@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -48,29 +49,89 @@ QString run(const QProcessEnvironment& env, const QString& program, const QStrin
 
 // Asks `window` on `display` to close, as a window manager's close button
 // does: the WM_DELETE_WINDOW message of the ICCCM's WM_PROTOCOLS.
-bool closeWindow(const QString& display, const QString& window) {
-  xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
-  const auto disconnect = qScopeGuard([&] { xcb_disconnect(connection); });
-  if (xcb_connection_has_error(connection)) return false;
-  const auto atom = [&](const char* name) -> xcb_atom_t {
+// Speaks to the program's window as a window manager does, through the ICCCM's
+// WM_PROTOCOLS messages.
+class WindowManagerLink {
+ public:
+  WindowManagerLink(const QString& display, const QString& window)
+      : connection_(xcb_connect(display.toLatin1().constData(), nullptr)),
+        window_(window.toUInt()) {
+    if (xcb_connection_has_error(connection_)) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    // The answer to a ping goes to the root window's structure listeners.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    protocols_ = atom("WM_PROTOCOLS");
+    ping_ = atom("_NET_WM_PING");
+    delete_ = atom("WM_DELETE_WINDOW");
+  }
+  ~WindowManagerLink() { xcb_disconnect(connection_); }
+  WindowManagerLink(const WindowManagerLink&) = delete;
+  WindowManagerLink& operator=(const WindowManagerLink&) = delete;
+
+  // Asks the window to close, as a window manager's close button does.
+  bool close() { return send(delete_, XCB_CURRENT_TIME); }
+
+  // Waits until the program has handled every event sent to it before the
+  // call: it answers an EWMH _NET_WM_PING from its event loop. Twice, since Qt
+  // hands input read in one pass of its loop to the widgets in the next.
+  bool settle(int timeoutMs = 5000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (int round = 0; round < 2; ++round) {
+      const uint32_t stamp = ++pings_;
+      if (!send(ping_, stamp)) return false;
+      if (!awaitPong(stamp, deadline)) return false;
+    }
+    return true;
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) {
     const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return value;
-  };
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window.toUInt();
-  message.type = atom("WM_PROTOCOLS");
-  message.data.data32[0] = atom("WM_DELETE_WINDOW");
-  message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&message));
-  return xcb_flush(connection) > 0;
-}
+  }
+
+  bool send(xcb_atom_t protocol, uint32_t stamp) {
+    if (xcb_connection_has_error(connection_)) return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window_;
+    message.type = protocols_;
+    message.data.data32[0] = protocol;
+    message.data.data32[1] = stamp;
+    message.data.data32[2] = window_;
+    xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    return xcb_flush(connection_) > 0;
+  }
+
+  bool awaitPong(uint32_t stamp, const QDeadlineTimer& deadline) {
+    while (!deadline.hasExpired()) {
+      xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+      if (event == nullptr) {
+        if (xcb_connection_has_error(connection_)) return false;
+        QThread::msleep(2);
+        continue;
+      }
+      const auto free = qScopeGuard([&] { std::free(event); });
+      if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) continue;
+      const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+      if (message->data.data32[0] == ping_ && message->data.data32[1] == stamp) return true;
+    }
+    return false;
+  }
+
+  xcb_connection_t* connection_;
+  xcb_window_t window_;
+  xcb_window_t root_ = XCB_NONE;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE, ping_ = XCB_ATOM_NONE, delete_ = XCB_ATOM_NONE;
+  uint32_t pings_ = 0;
+};
 
 }  // namespace
 
@@ -114,6 +175,8 @@ class RealProgram : public ::testing::Test {
     window = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Orvanel V1\\.0$"}, 8000)
                  .section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty()) << "no window titled \"Orvanel V1.0\"";
+    link = std::make_unique<WindowManagerLink>(env.value("DISPLAY"), window);
+    ASSERT_TRUE(link->settle(8000)) << "the program does not answer a ping";
   }
 
   // Whether the program runs in a private message-bus session, as on a
@@ -125,29 +188,41 @@ class RealProgram : public ::testing::Test {
     return run(env, xdotoolPath, args, timeoutMs);
   }
 
+  // Each action returns once the program has handled it.
   // Clicks the point (x, y) of the window's client area.
   void clickAt(int x, int y) {
     xdotool(
         {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-    QThread::msleep(250);
+    EXPECT_TRUE(link->settle());
   }
 
   void typeText(const QString& text) {
-    xdotool({"type", "--delay", "20", text});
-    QThread::msleep(200);
+    xdotool({"type", "--delay", "5", text});
+    EXPECT_TRUE(link->settle());
   }
 
   void keys(const QString& chord) {
     xdotool({"key", chord});
-    QThread::msleep(200);
+    EXPECT_TRUE(link->settle());
   }
 
-  QString clipboard() { return run(env, xclip, {"-o", "-selection", "clipboard"}); }
+  // The clipboard once it holds `expected`, or what it holds after a while.
+  QString clipboardOnce(const QString& expected) {
+    const QDeadlineTimer deadline(5000);
+    QString text;
+    do {
+      text = run(env, xclip, {"-o", "-selection", "clipboard"});
+      if (text == expected) break;
+      QThread::msleep(20);
+    } while (!deadline.hasExpired());
+    return text;
+  }
 
   QString xvfb, xdotoolPath, import, xclip;
   QProcessEnvironment env;
   Process server, program;
   QString window;
+  std::unique_ptr<WindowManagerLink> link;
 };
 
 TEST_F(RealProgram, OpensItsWindow) {
@@ -191,8 +266,9 @@ TEST_F(RealProgram, UserSessionThroughTheClipboard) {
   clickAt(200, 400);  // the list
   keys("ctrl+a");
   keys("ctrl+c");
-  EXPECT_EQ(clipboard(),
-            "303403BF980AF88006B2424E\n303403BF980AF88006B2424E\n303403BF980AF88006B2424F");
+  const QString batch =
+      "303403BF980AF88006B2424E\n303403BF980AF88006B2424E\n303403BF980AF88006B2424F";
+  EXPECT_EQ(clipboardOnce(batch), batch);
 
   clickAt(112, 577);  // the EPC解码 tab
   clickAt(300, 20);   // the EPC field
@@ -201,7 +277,7 @@ TEST_F(RealProgram, UserSessionThroughTheClipboard) {
   clickAt(300, 463);  // the URN body
   keys("ctrl+a");
   keys("ctrl+c");
-  EXPECT_EQ(clipboard(), "19570.99769.288000001");
+  EXPECT_EQ(clipboardOnce("19570.99769.288000001"), "19570.99769.288000001");
 }
 
 // Alt with a key is a shortcut and types nothing into the filtered fields
@@ -214,7 +290,7 @@ TEST_F(RealProgram, ShortcutsTypeNothingAndModifiedSpaceClicksNothing) {
   typeText("70997696");
   keys("ctrl+a");
   keys("ctrl+c");
-  EXPECT_EQ(clipboard(), "019570997696");
+  EXPECT_EQ(clipboardOnce("019570997696"), "019570997696");
 
   clickAt(432, 221);  // the quantity
   keys("BackSpace");
@@ -225,7 +301,7 @@ TEST_F(RealProgram, ShortcutsTypeNothingAndModifiedSpaceClicksNothing) {
   clickAt(200, 400);  // the list
   keys("ctrl+a");
   keys("ctrl+c");
-  EXPECT_EQ(clipboard(), "30340131C8616E40112A8801");
+  EXPECT_EQ(clipboardOnce("30340131C8616E40112A8801"), "30340131C8616E40112A8801");
 }
 
 class RealProgramInSession : public RealProgram {
@@ -248,10 +324,10 @@ TEST_F(RealProgramInSession, ErrorBoxesThenClosedThroughItsWindow) {
     const QDeadlineTimer closed(5000);
     while (!xdotool({"search", "--onlyvisible", "--name", "^Error$"}).isEmpty() &&
            !closed.hasExpired())
-      QThread::msleep(100);
+      QThread::msleep(20);
     ASSERT_FALSE(closed.hasExpired()) << "the box did not close";
   }
-  ASSERT_TRUE(closeWindow(env.value("DISPLAY"), window));
+  ASSERT_TRUE(link->close());
   ASSERT_TRUE(program.waitForFinished(20000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);

@@ -1,0 +1,59 @@
+// What a codec call throws, for tests: thrown<E>(call) is the error of type E
+// that the call raised, or a test failure when it returned instead; the
+// expectRefusal overloads check a refusal's kind, field (or text) and value.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "codec/errors.h"
+#include "codec/tds.h"
+
+namespace orvanel::testing {
+
+template <class Error, class Call>
+std::optional<Error> thrown(Call&& call) {
+  try {
+    std::forward<Call>(call)();
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "accepted: nothing thrown";
+  return std::nullopt;
+}
+
+// The window codec's refusals: kind, field (where the kind names one) and
+// value; the error comes back for further checks.
+template <class Call>
+std::optional<InvalidInputError> expectRefusal(Call&& call, Refusal kind, NumberField field,
+                                               std::int64_t value) {
+  auto error = thrown<InvalidInputError>(std::forward<Call>(call));
+  if (!error) return error;
+  EXPECT_EQ(error->details().kind, kind);
+  if (kind == Refusal::FieldOutOfRange) {
+    EXPECT_EQ(error->details().field, field);
+  }
+  EXPECT_EQ(error->details().value, value);
+  return error;
+}
+
+// The Tag Data Standard's refusals: rule, offending text and, where given,
+// value; the error comes back for further checks.
+template <class Call>
+std::optional<tds::RefusedInput> expectRefusal(Call&& call, tds::Rule rule, std::string_view text,
+                                               std::optional<std::uint64_t> value = {}) {
+  auto error = thrown<tds::RefusedInput>(std::forward<Call>(call));
+  if (!error) return error;
+  EXPECT_EQ(error->details().rule, rule);
+  EXPECT_EQ(error->details().text, text);
+  if (value) {
+    EXPECT_EQ(error->details().value, *value);
+  }
+  EXPECT_NE(std::string_view(error->what()), "");
+  return error;
+}
+
+}  // namespace orvanel::testing
