@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace orvanel::bench {
@@ -64,9 +65,22 @@ void RatioReporter::Finalize() {
 }
 
 void runWithRatios(int& argc, char** argv, std::vector<Comparison> comparisons) {
+  // The ratio table is for people at a console; --benchmark_format=json or
+  // csv gets Google Benchmark's own output untouched (and --benchmark_out its
+  // file either way).
+  bool console = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    constexpr std::string_view kFormat = "--benchmark_format=";
+    if (arg.starts_with(kFormat)) console = arg.substr(kFormat.size()) == "console";
+  }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter(std::move(comparisons));
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (console) {
+    RatioReporter reporter(std::move(comparisons));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   benchmark::Shutdown();
 }
 

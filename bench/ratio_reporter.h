@@ -28,7 +28,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> nanoseconds_;
 };
 
-// Runs the benchmarks picked on the command line with a RatioReporter.
+// Runs the benchmarks picked on the command line, with a RatioReporter on the
+// console and Google Benchmark's own reporters for the other formats.
 void runWithRatios(int& argc, char** argv, std::vector<Comparison> comparisons);
 
 }  // namespace orvanel::bench
