@@ -5,14 +5,27 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvanel::cli {
 
 // A read or write that failed; what() says which stream and why.
+// A block of bytes, left uninitialised: it is always written before it is read.
+class Block {
+ public:
+  explicit Block(std::size_t size)
+      : bytes_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+  char* data() const noexcept { return bytes_.get(); }
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_;
+};
+
 class IoError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -88,7 +101,7 @@ class Writer {
 
  private:
   Output& out_;
-  std::vector<char> block_;
+  Block block_;
   std::size_t used_ = 0;
 };
 
@@ -117,7 +130,7 @@ class LineReader {
   void skipRestOfLongLine(Line& line);
 
   Input& in_;
-  std::vector<char> block_;
+  Block block_;
   std::size_t begin_ = 0, end_ = 0;
   std::size_t lineNumber_ = 0;
   bool started_ = false;

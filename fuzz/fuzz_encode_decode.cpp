@@ -6,9 +6,15 @@
 // The input is the argument vector of `sgtin96 encode`, one argument a line,
 // so that seeds and the dictionary (fuzz_encode_decode.dict) speak the
 // command line's own words: options, GTINs, UPC-As, URIs, and the non-ASCII
-// characters and broken UTF-8 that a UPC-A or serial may carry.
+// characters and broken UTF-8 that a UPC-A or serial may carry. A mutator of
+// its own swaps one character for another of a different width in bytes (an
+// emoji, a CJK digit, a stray byte), so that a text keeps its length in
+// characters while its bytes and UTF-16 units change: the lengths that the
+// command line and the window's encoder count differently.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +34,12 @@ struct Result {
   std::string out;
 };
 
-// Output up to a megabyte; a batch of more ends as a failed write.
+// Output up to 16 KiB (some 600 EPCs); a batch of more ends as a failed write,
+// which keeps every run short.
 class BoundedOutput : public StringOutput {
  public:
   void write(std::string_view bytes) override {
-    if (text.size() + bytes.size() > (1u << 20)) throw IoError("cannot write: full");
+    if (text.size() + bytes.size() > (16u << 10)) throw IoError("cannot write: full");
     StringOutput::write(bytes);
   }
 };
@@ -60,7 +67,54 @@ std::vector<std::string> arguments(std::string_view bytes) {
   return args;
 }
 
+// Characters of every UTF-8 width, and bytes that begin or continue nothing.
+constexpr std::string_view kSwaps[] = {"0",
+                                       "7",
+                                       " ",
+                                       "+",
+                                       "$",
+                                       "x",
+                                       "\xC3\xA9",
+                                       "\xD9\xA3",
+                                       "\xE4\xB8\xAD",
+                                       "\xEF\xBC\x91",
+                                       "\xF0\x9F\x98\x80",
+                                       "\x80",
+                                       "\xC0",
+                                       "\xFF",
+                                       "\xED\xA0\x80",
+                                       "\xF4\x90\x80\x80",
+                                       "\xE4\xB8",
+                                       "\x00"};
+
+std::size_t characterLength(const std::uint8_t* data, std::size_t size, std::size_t at) {
+  const std::uint8_t lead = data[at];
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  for (std::size_t k = 1; k < length; ++k) {
+    if (at + k >= size || (data[at + k] & 0xC0) != 0x80) return k;
+  }
+  return length;
+}
+
 }  // namespace
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed) {
+  std::minstd_rand random(seed);
+  if (size == 0 || random() % 3 != 0) return LLVMFuzzerMutate(data, size, maxSize);
+  // The start of the character at a random byte.
+  std::size_t at = random() % size;
+  while (at > 0 && (data[at] & 0xC0) == 0x80) --at;
+  if (data[at] == '\n') return LLVMFuzzerMutate(data, size, maxSize);
+  const std::size_t old = characterLength(data, size, at);
+  const std::string_view swap = kSwaps[random() % std::size(kSwaps)];
+  if (size - old + swap.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+  std::memmove(data + at + swap.size(), data + at + old, size - at - old);
+  std::memcpy(data + at, swap.data(), swap.size());
+  return size - old + swap.size();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::vector<std::string> args = arguments({reinterpret_cast<const char*>(bytes), size});

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/CMakeLists.txt and gives each an equal
 # share of BUDGET seconds (default 240) over its seed corpus in fuzz/corpus/,
-# with its dictionary fuzz/TARGET.dict where there is one. New inputs go to a
+# with its dictionary fuzz/TARGET.dict and the libFuzzer flags of
+# fuzz/TARGET.flags where there are such files. New inputs go to a
 # scratch folder only; a crash leaves its input as build/fuzz/TARGET-crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,9 +24,11 @@ for target in "${targets[@]}"; do
   [ -d "fuzz/corpus/$target" ] && corpus=("fuzz/corpus/$target")
   dict=()
   [ -f "fuzz/$target.dict" ] && dict=("-dict=fuzz/$target.dict")
+  flags=()
+  [ -f "fuzz/$target.flags" ] && read -r -a flags <"fuzz/$target.flags"
   echo "fuzz: $target for ${share}s"
   log="$scratch/$target.log"
-  if ! "build/fuzz/fuzz/$target" -max_total_time="$share" -print_final_stats=1 "${dict[@]}" \
+  if ! "build/fuzz/fuzz/$target" -max_total_time="$share" -print_final_stats=1 "${dict[@]}" "${flags[@]}" \
        -artifact_prefix="build/fuzz/$target-" "$scratch/$target" "${corpus[@]}" >"$log" 2>&1; then
     tail -n 40 "$log"
     exit 1
