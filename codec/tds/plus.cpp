@@ -107,7 +107,7 @@ class Reader {
   bool RestZero() const { return pos_ >= end_; }
   std::size_t NextOne() const {  // the first 1 bit from here; the rest is not all zero
     std::size_t i = pos_;
-    while (Bit(i) == 0) ++i;
+    while (i < size_ && Bit(i) == 0) ++i;
     return i;
   }
   std::uint64_t Read(std::size_t n) {  // n <= 64
@@ -357,7 +357,11 @@ std::optional<Refusal> DecodeFurtherAi(Reader& in, PlusEpc& epc) {
   std::array<char, 4> digits{};
   std::size_t length = 2;
   for (std::size_t i = 0; i < length; ++i) {
-    if (!in.Has(4)) return Refuse(RefusalKind::NonZeroPadding, {}, in.NextOne(), 1);
+    if (!in.Has(4)) {  // fewer than 4 bits, not all zero: neither padding nor an AI
+      return at + 4 > in.size() ? Refuse(RefusalKind::NonZeroPadding, {}, in.NextOne(), 1)
+                                : Refuse(RefusalKind::WrongLength, {}, at, in.pos() - at,
+                                         at + length * 4, in.size());
+    }
     const auto d = static_cast<unsigned>(in.Read(4));
     if (d > 9) return Refuse(RefusalKind::UnknownAi, {}, at, in.pos() - at);
     digits[i] = static_cast<char>('0' + d);
