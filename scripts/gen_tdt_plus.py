@@ -49,6 +49,8 @@ CHECK_DIGITS = {
     "8003": 14, "8006": 14, "8017": 18, "8018": 18,
 }
 SET_39 = {"8010"}
+# The keys whose serial component may be left out: GDTI, GCN, GRAI.
+OPTIONAL_SECOND = {"253", "255", "8003"}
 SET_39_CHARS = "#-/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 
 # GS1 Digital Link primary keys that no '+' scheme carries (GS1 Digital Link
@@ -127,14 +129,16 @@ def main():
       "\n  std::uint8_t length_bits = 0;\n  std::uint8_t max_chars = 0;\n};\n")
     w("struct AiRule {\n  std::string_view ai;\n  Component first;\n  Component second;"
       "\n  std::uint8_t check_digit_key = 0;  // digits of the GS1 key ending in a check digit"
-      "\n  bool set39 = false;               // character set 39 rather than 82\n};\n")
+      "\n  bool set39 = false;               // character set 39 rather than 82"
+      "\n  bool optional_second = false;     // the second component may be empty\n};\n")
     table_f = sorted(load(tdt_dir, "TDT_TableF.json")["rows"], key=lambda r: r["a"])
     w(f"// Table F, sorted by AI.\ninline constexpr std::array<AiRule, {len(table_f)}> kAiRules{{{{")
     for row in table_f:
         first = component(row, "c", "d", "e", "f", "g", "h")
         second = component(row, "j", "k", "l", "m", "n", "o")
         w(f"    {{\"{row['a']}\", {first}, {second}, {CHECK_DIGITS.get(row['a'], 0)}, "
-          f"{'true' if row['a'] in SET_39 else 'false'}}},")
+          f"{'true' if row['a'] in SET_39 else 'false'}, "
+          f"{'true' if row['a'] in OPTIONAL_SECOND else 'false'}}},")
     w("}};\n")
 
     # Table K.

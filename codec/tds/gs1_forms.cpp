@@ -61,7 +61,9 @@ struct Span {
   std::size_t min, max;
 };
 
-Span Chars(const tdt::Component& c) {
+// optional: the component may be left out (a key's serial).
+Span Chars(const tdt::Component& c, bool optional = false) {
+  if (optional) return {0, Chars(c).max};
   switch (c.method) {
     case Method::None: return {0, 0};
     case Method::FixedBitNumeric:
@@ -83,8 +85,8 @@ Span Chars(const tdt::Component& c) {
 }
 
 std::optional<Refusal> CheckComponent(std::string_view ai, const tdt::Component& c, bool set39,
-                                      std::string_view part, std::size_t offset) {
-  const Span span = Chars(c);
+                                      bool optional, std::string_view part, std::size_t offset) {
+  const Span span = Chars(c, optional);
   if (part.size() < span.min || part.size() > span.max) return Lengths(ai, span.min, span.max);
   auto bad = [&](std::size_t i) { return Refuse(RefusalKind::BadCharacter, ai, offset + i); };
   switch (c.method) {
@@ -254,14 +256,17 @@ std::optional<Refusal> CheckAiValue(std::string_view ai, std::string_view value)
     return r;
   }
   const Span first = Chars(rule->first);
-  const Span second = Chars(rule->second);
+  const Span second = Chars(rule->second, rule->optional_second);
   if (value.size() < first.min + second.min || value.size() > first.max + second.max) {
     return Lengths(ai, first.min + second.min, first.max + second.max);
   }
   const std::size_t split = rule->second.method == Method::None ? value.size() : first.max;
-  if (auto r = CheckComponent(ai, rule->first, rule->set39, value.substr(0, split), 0)) return r;
+  if (auto r = CheckComponent(ai, rule->first, rule->set39, false, value.substr(0, split), 0)) {
+    return r;
+  }
   if (rule->second.method != Method::None) {
-    if (auto r = CheckComponent(ai, rule->second, rule->set39, value.substr(split), split)) {
+    if (auto r = CheckComponent(ai, rule->second, rule->set39, rule->optional_second,
+                                value.substr(split), split)) {
       return r;
     }
   }

@@ -140,6 +140,9 @@ class ValueDecoder {
   ValueDecoder(Reader& in, std::string_view ai, std::string& out, bool& canonical)
       : in_(in), ai_(ai), out_(out), canonical_(canonical) {}
 
+  // A key's serial may be left out (AiRule::optional_second).
+  void AllowEmpty(bool allow) { min_chars_ = allow ? 0 : 1; }
+
   std::optional<Refusal> Decode(const Component& c) {
     switch (c.method) {
       case Method::FixedBitNumeric: return Number(c.fixed_bits, c.fixed_chars);
@@ -176,8 +179,8 @@ class ValueDecoder {
         const std::size_t at = in_.pos();
         if (auto r = Need(c.length_bits)) return r;
         const auto n = static_cast<std::size_t>(in_.Read(c.length_bits));
-        if (n < 1 || n > c.max_chars) {
-          return Refuse(RefusalKind::WrongLength, ai_, at, c.length_bits, 1, c.max_chars);
+        if (n < min_chars_ || n > c.max_chars) {
+          return Refuse(RefusalKind::WrongLength, ai_, at, c.length_bits, min_chars_, c.max_chars);
         }
         return Number(tdt::kBits[kInteger][n], n);
       }
@@ -257,8 +260,8 @@ class ValueDecoder {
       return Refuse(RefusalKind::OutOfRange, ai_, at, c.indicator_bits, 0, kEncodings - 1);
     }
     const auto n = static_cast<std::size_t>(in_.Read(c.length_bits));
-    if (n < 1 || n > max_chars) {
-      return Refuse(RefusalKind::WrongLength, ai_, at + c.indicator_bits, c.length_bits, 1,
+    if (n < min_chars_ || n > max_chars) {
+      return Refuse(RefusalKind::WrongLength, ai_, at + c.indicator_bits, c.length_bits, min_chars_,
                     max_chars);
     }
     const std::size_t start = out_.size();
@@ -320,6 +323,7 @@ class ValueDecoder {
   std::string_view ai_;
   std::string& out_;
   bool& canonical_;
+  std::size_t min_chars_ = 1;  // of a variable-length component
 };
 
 const tdt::PlusScheme* FindScheme(std::string_view name) {
@@ -337,6 +341,7 @@ std::optional<Refusal> DecodeAi(Reader& in, std::string_view ai, PlusEpc& epc) {
   ValueDecoder decoder(in, rule->ai, value, epc.canonical);
   if (auto r = decoder.Decode(rule->first)) return r;
   if (rule->second.method != Method::None) {
+    decoder.AllowEmpty(rule->optional_second);
     if (auto r = decoder.Decode(rule->second)) return r;
   }
   if (auto r = CheckAiValue(rule->ai, value)) {
