@@ -11,17 +11,8 @@ const { spawnSync } = require('child_process');
 const { DigitalLink } = require('digital-link.js');
 
 const [driver, casesArg = '400', seedArg = '20261215'] = process.argv.slice(2);
-let state = Number(seedArg) >>> 0;
-function random() {  // mulberry32
-  state = (state + 0x6d2b79f5) >>> 0;
-  let t = state;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
-const below = (n) => Math.floor(random() * n);
+const { below, digits } = require('./seeded')(seedArg);
 const pick = (a) => a[below(a.length)];
-const digits = (n) => Array.from({ length: n }, () => below(10)).join('');
 function withCheckDigit(body) {
   let sum = 0;
   for (let i = 0; i < body.length; i += 1) sum += Number(body[i]) * ((body.length - i) % 2 ? 3 : 1);
