@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <vector>
 
 #include "codec/tds/ai_rules.h"
 #include "codec/tds/gs1_forms.h"
@@ -569,10 +568,16 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
   std::string bits;
   bits.reserve(256);
   Writer w(bits);
-  std::vector<bool> used(ais.size());
+  // The elements the EPC itself takes (its AIs and DSGTIN+'s date); the AIs
+  // of a checked list are unique.
+  std::array<std::size_t, 3> taken{};
+  std::size_t taken_count = 0;
+  auto used = [&](std::size_t i) {
+    return std::find(taken.begin(), taken.begin() + taken_count, i) != taken.begin() + taken_count;
+  };
   auto find = [&](std::string_view ai) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < ais.size(); ++i) {
-      if (!used[i] && ais[i].ai == ai) return i;
+      if (ais[i].ai == ai) return i;
     }
     return std::nullopt;
   };
@@ -590,7 +595,7 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
       }
     }
     if (!date) return Refuse(RefusalKind::DoesNotFit, "dateType", 0);
-    used[*date] = true;
+    taken[taken_count++] = *date;
     w.Put(type, 4);
     Component yymmdd;
     yymmdd.method = Method::DateYYMMDD;
@@ -599,12 +604,12 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
   for (std::size_t k = 0; k < scheme->ai_count; ++k) {
     const auto i = find(scheme->ais[k]);
     if (!i) return Refuse(RefusalKind::DoesNotFit, scheme->ais[k], 0);
-    used[*i] = true;
+    taken[taken_count++] = *i;
     if (auto r = EncodeValue(w, ais[*i].ai, ais[*i].value)) return *r;
   }
   std::size_t further_at = bits.size(), last = 0;
   for (std::size_t i = 0; i < ais.size(); ++i) {
-    if (used[i]) continue;
+    if (used(i)) continue;
     further_at = bits.size();
     last = i;
     for (char d : ais[i].ai) w.Put(static_cast<unsigned>(d - '0'), 4);
