@@ -21,29 +21,29 @@ class BigNumber {
   static constexpr std::size_t kLimbs = 16;
   void MulAdd(std::uint32_t factor, std::uint32_t add) {
     std::uint64_t carry = add;
-    for (auto& limb : limbs_) {
-      carry += std::uint64_t{limb} * factor;
-      limb = static_cast<std::uint32_t>(carry);
+    for (std::size_t i = 0; i < used_; ++i) {
+      carry += std::uint64_t{limbs_[i]} * factor;
+      limbs_[i] = static_cast<std::uint32_t>(carry);
       carry >>= 32;
     }
+    if (carry != 0 && used_ < kLimbs) limbs_[used_++] = static_cast<std::uint32_t>(carry);
   }
   // Divides by 10 and gives the remainder.
   unsigned DivideBy10() {
     std::uint64_t rest = 0;
-    for (std::size_t i = kLimbs; i-- > 0;) {
+    for (std::size_t i = used_; i-- > 0;) {
       const std::uint64_t v = (rest << 32) | limbs_[i];
       limbs_[i] = static_cast<std::uint32_t>(v / 10);
       rest = v % 10;
     }
+    while (used_ > 0 && limbs_[used_ - 1] == 0) --used_;
     return static_cast<unsigned>(rest);
   }
-  bool IsZero() const {
-    return std::all_of(limbs_.begin(), limbs_.end(), [](std::uint32_t l) { return l == 0; });
-  }
+  bool IsZero() const { return used_ == 0; }
   unsigned Bit(std::size_t i) const { return (limbs_[i / 32] >> (i % 32)) & 1; }
   // Whether the number needs more than `bits` bits.
   bool Exceeds(std::size_t bits) const {
-    for (std::size_t i = bits; i < kLimbs * 32; ++i) {
+    for (std::size_t i = bits; i < used_ * 32; ++i) {
       if (Bit(i) != 0) return true;
     }
     return false;
@@ -51,6 +51,7 @@ class BigNumber {
 
  private:
   std::array<std::uint32_t, kLimbs> limbs_{};
+  std::size_t used_ = 0;  // limbs up to the highest that is not 0
 };
 
 constexpr std::size_t kEncodings = tdt::kEncodingChars.size();
@@ -69,6 +70,17 @@ constexpr std::array<std::string_view, kEncodings> kAlphabets{
 constexpr std::array<unsigned, kEncodings> kCharBits{0, 4, 4, 6, 7, 0};
 constexpr auto kInteger = static_cast<std::size_t>(tdt::Encoding::Integer);
 constexpr auto kUrnCode40 = static_cast<std::size_t>(tdt::Encoding::UrnCode40);
+
+// The same for numbers of up to 64 bits, most of them.
+struct SmallNumber {
+  std::uint64_t value;
+  unsigned DivideBy10() {
+    const auto rest = static_cast<unsigned>(value % 10);
+    value /= 10;
+    return rest;
+  }
+  bool IsZero() const { return value == 0; }
+};
 
 static_assert(tdt::kBits[0][tdt::kMaxTableBLength] <= BigNumber::kLimbs * 32,
               "BigNumber holds the longest integer of Table B");
@@ -210,17 +222,24 @@ class ValueDecoder {
   std::optional<Refusal> Number(std::size_t bits, std::size_t digits) {
     const std::size_t at = in_.pos();
     if (auto r = Need(bits)) return r;
-    BigNumber v = in_.ReadBig(bits);
+    const bool fits = bits <= 64 ? Digits(SmallNumber{in_.Read(bits)}, digits)
+                                 : Digits(in_.ReadBig(bits), digits);
+    if (!fits) return Refuse(RefusalKind::OutOfRange, ai_, at, bits, 0, UINT64_MAX);
+    return std::nullopt;
+  }
+
+  // Appends the number's last `digits` digits; false, appending nothing,
+  // when it has more.
+  template <class N>
+  bool Digits(N v, std::size_t digits) {
     const std::size_t end = out_.size() + digits;
     out_.resize(end);
     for (std::size_t i = 0; i < digits; ++i) {
       out_[end - 1 - i] = static_cast<char>('0' + v.DivideBy10());
     }
-    if (!v.IsZero()) {  // 10^digits or more
-      out_.resize(end - digits);
-      return Refuse(RefusalKind::OutOfRange, ai_, at, bits, 0, UINT64_MAX);
-    }
-    return std::nullopt;
+    if (v.IsZero()) return true;
+    out_.resize(end - digits);
+    return false;
   }
 
   std::optional<Refusal> Nibbles(std::size_t digits) {
