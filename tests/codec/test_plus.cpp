@@ -192,6 +192,16 @@ const std::vector<Vector> kVectors = {
          "000"
          "00001" +
          Bin(1, 4) + Nibbles("4307") + Bin(5, 6) + Bin(17, 6)},
+    {"a single bit (14.5.7), date and time (14.5.9), a date-only 14.5.11", "SGTIN+", 0,
+     "(01)09506000134352(21)1(4321)1(7003)2401312359(7011)240131",
+     "11110111"
+     "1"
+     "000" +
+         Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4) + Nibbles("4321") + "1" + Nibbles("7003") + Date(24, 1, 31) + Bin(23, 5) +
+         Bin(59, 6) + Nibbles("7011") + "11" + Date(24, 1, 31)},
     {"GRAI+ without its serial: length 0", "GRAI+", 0, "(8003)09521141000014",
      "11110001"
      "0"
