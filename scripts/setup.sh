@@ -4,7 +4,7 @@
 #   run      build and open the window (make run)
 #   package  build the Debian package (make package)
 #   all      the whole suite, the benchmarks and the fuzzers (make test),
-#            and the pinned npm oracle the differential test compares with
+#            and the pinned npm oracles the oracle tests compare with
 # Usage: scripts/setup.sh [run|package|all]  (default all)
 # Idempotent: when everything is present it only checks and returns at once.
 set -euo pipefail
@@ -62,12 +62,13 @@ fi
 
 [ "$task" = all ] || exit 0
 
-# The independent GS1 library the differential test compares against, pinned
+# The independent GS1 libraries the oracle tests compare against (epc-tds,
+# digital-link.js), pinned
 # by its lockfile, installed into the build tree.
 here=$(cd "$(dirname "$0")/.." && pwd)
 oracle="$here/build/oracle"
 if ! cmp -s "$here/tests/oracle/package-lock.json" "$oracle/package-lock.json" ||
-   [ ! -d "$oracle/node_modules/epc-tds" ]; then
+   [ ! -d "$oracle/node_modules/epc-tds" ] || [ ! -d "$oracle/node_modules/digital-link.js" ]; then
   mkdir -p "$oracle"
   cp "$here/tests/oracle/package.json" "$here/tests/oracle/package-lock.json" "$oracle/"
   (cd "$oracle" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

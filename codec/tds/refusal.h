@@ -31,6 +31,7 @@ enum class RefusalKind : std::uint8_t {
   DoesNotFit,                  // field: the value does not fit the chosen scheme
   UnknownAi,                   // detail: the Application Identifier
   NonZeroPadding,              // position: a bit after the scheme's bits that is not 0
+  NotEncodable,                // field: the AI; detail: the TDS section the codec lacks
 };
 
 struct Refusal {

@@ -19,24 +19,13 @@ const tds = require('epc-tds');
 
 const [binary, casesArg = '3000', seedArg = '20261215'] = process.argv.slice(2);
 const cases = Number(casesArg);
-let state = Number(seedArg) >>> 0;
-
-// mulberry32: small, seeded, reproducible.
-function random() {
-  state = (state + 0x6d2b79f5) >>> 0;
-  let t = state;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
-const below = (n) => Math.floor(random() * n);
+const { random, below, digits } = require('./seeded')(seedArg);
 // A uniform BigInt below `limit`.
 function bigBelow(limit) {
   let value = 0n;
   for (let i = 0; i < 4; i += 1) value = (value << 16n) | BigInt(below(65536));
   return value % limit;
 }
-const digits = (n) => Array.from({ length: n }, () => below(10)).join('');
 
 let processes = 0;
 function run(args, input = '') {

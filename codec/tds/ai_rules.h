@@ -1,0 +1,30 @@
+// The codec's view of GS1's Table F (generated into tdt_plus.h): the rule of
+// one Application Identifier, and the character sets of TDS 2.x Table E.
+#pragma once
+
+#include <string_view>
+
+#include "orvanel/tdt_plus.h"
+
+namespace orvanel::tds {
+
+// nullptr when Table F has no such AI.
+const tdt::AiRule* FindAiRule(std::string_view ai) noexcept;
+
+constexpr bool InSet(const tdt::CharSet& set, char c) noexcept {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 128 && ((set[u >> 6] >> (u & 63)) & 1) != 0;
+}
+
+// The two-digit fields of a YYMMDD[hh[mm[ss]]] value: least and greatest
+// value and the bits TDS 2.x sections 14.5.8-14.5.11 give each. A day of 00
+// stands for the month's last day (GS1 General Specifications 7.12).
+struct DateField {
+  unsigned min, max, bits;
+};
+inline constexpr DateField kDateFields[6] = {{0, 99, 7}, {1, 12, 4}, {0, 31, 5},
+                                             {0, 23, 5}, {0, 59, 6}, {0, 59, 6}};
+
+constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+}  // namespace orvanel::tds

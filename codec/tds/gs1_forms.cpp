@@ -1,0 +1,599 @@
+#include "codec/tds/gs1_forms.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "codec/tds/ai_rules.h"
+
+namespace orvanel::tds {
+
+const tdt::AiRule* FindAiRule(std::string_view ai) noexcept {
+  const auto* it =
+      std::lower_bound(tdt::kAiRules.begin(), tdt::kAiRules.end(), ai,
+                       [](const tdt::AiRule& r, std::string_view a) { return r.ai < a; });
+  return it != tdt::kAiRules.end() && it->ai == ai ? &*it : nullptr;
+}
+
+namespace {
+
+using tdt::Method;
+
+Refusal Refuse(RefusalKind kind, std::string_view field, std::size_t position,
+               std::size_t length = 1) {
+  return Refusal{kind, std::string(field), position, length};
+}
+
+Refusal Lengths(std::string_view ai, std::size_t min, std::size_t max) {
+  Refusal r = Refuse(RefusalKind::WrongLength, ai, 0, 0);
+  r.minimum = min;
+  r.maximum = max;
+  return r;
+}
+
+std::optional<std::size_t> FirstNonDigit(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return i;
+  }
+  return std::nullopt;
+}
+
+unsigned TwoDigits(std::string_view s, std::size_t at) {
+  return static_cast<unsigned>((s[at] - '0') * 10 + (s[at + 1] - '0'));
+}
+
+std::optional<Refusal> CheckDateDigits(std::string_view ai, std::string_view s,
+                                       std::size_t offset) {
+  for (std::size_t f = 0; f * 2 < s.size(); ++f) {
+    const unsigned v = TwoDigits(s, f * 2);
+    if (v < kDateFields[f].min || v > kDateFields[f].max) {
+      Refusal r = Refuse(RefusalKind::OutOfRange, ai, offset + f * 2, 2);
+      r.minimum = kDateFields[f].min;
+      r.maximum = kDateFields[f].max;
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+
+struct Span {
+  std::size_t min, max;
+};
+
+// optional: the component may be left out (a key's serial).
+Span Chars(const tdt::Component& c, bool optional = false) {
+  if (optional) return {0, Chars(c).max};
+  switch (c.method) {
+    case Method::None: return {0, 0};
+    case Method::FixedBitNumeric:
+    case Method::FixedLengthNumeric:
+    case Method::SequenceIndicator: return {c.fixed_chars, c.fixed_chars};
+    case Method::SingleBit: return {1, 1};
+    case Method::CountryCode: return {2, 2};
+    case Method::DateYYMMDD:
+    case Method::PrioritisedDate: return {6, 6};
+    case Method::DateTime: return {10, 10};
+    case Method::DateOrRange:
+    case Method::VariablePrecisionDateTime: return {6, 12};
+    case Method::OptionalMinus: return {0, 1};
+    case Method::DelimitedNumeric:
+    case Method::VariableAlphanumeric:
+    case Method::VariableNumeric: return {1, c.max_chars};
+  }
+  return {0, 0};
+}
+
+std::optional<Refusal> CheckComponent(std::string_view ai, const tdt::Component& c, bool set39,
+                                      bool optional, std::string_view part, std::size_t offset) {
+  const Span span = Chars(c, optional);
+  if (part.size() < span.min || part.size() > span.max) return Lengths(ai, span.min, span.max);
+  auto bad = [&](std::size_t i) { return Refuse(RefusalKind::BadCharacter, ai, offset + i); };
+  switch (c.method) {
+    case Method::DelimitedNumeric:
+    case Method::VariableAlphanumeric:
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        if (!InSet(set39 ? tdt::kSet39 : tdt::kSet82, part[i])) return bad(i);
+      }
+      return std::nullopt;
+    case Method::CountryCode:
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part[i] < 'A' || part[i] > 'Z') return bad(i);
+      }
+      return std::nullopt;
+    case Method::OptionalMinus:
+      if (!part.empty() && part[0] != '-') return bad(0);
+      return std::nullopt;
+    case Method::SequenceIndicator:  // N1 '/' N1
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        if (i == 1 ? part[i] != '/' : !IsDigit(part[i])) return bad(i);
+      }
+      return std::nullopt;
+    default: break;
+  }
+  if (auto i = FirstNonDigit(part)) return bad(*i);
+  switch (c.method) {
+    case Method::SingleBit:
+      if (part[0] > '1') return bad(0);
+      return std::nullopt;
+    case Method::DateYYMMDD:
+    case Method::PrioritisedDate:
+    case Method::DateTime: return CheckDateDigits(ai, part, offset);
+    case Method::DateOrRange:
+      if (part.size() != 6 && part.size() != 12) return Lengths(ai, 6, 12);
+      if (auto r = CheckDateDigits(ai, part.substr(0, 6), offset)) return r;
+      return part.size() == 12 ? CheckDateDigits(ai, part.substr(6), offset + 6) : std::nullopt;
+    case Method::VariablePrecisionDateTime:
+      if (part.size() % 2 != 0) return Lengths(ai, 6, 12);
+      return CheckDateDigits(ai, part, offset);
+    default: return std::nullopt;
+  }
+}
+
+// GS1 modulo 10: weights 3 and 1 from the digit before the check digit leftwards.
+char CheckDigit(std::string_view body) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const unsigned weight = (body.size() - i) % 2 == 1 ? 3 : 1;
+    sum += weight * static_cast<unsigned>(body[i] - '0');
+  }
+  return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+const tdt::DigitalLinkKey* FindPrimaryKey(std::string_view ai) {
+  for (const auto& key : tdt::kDigitalLinkKeys) {
+    if (key.ai == ai) return &key;
+  }
+  return nullptr;
+}
+
+// The index of the qualifier in the key's path order, or -1.
+int QualifierIndex(const tdt::DigitalLinkKey& key, std::string_view ai) {
+  for (int i = 0; i < key.qualifier_count; ++i) {
+    if (key.qualifiers[static_cast<std::size_t>(i)] == ai) return i;
+  }
+  return -1;
+}
+
+bool Unreserved(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+void AppendPercentEncoded(std::string& out, std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : value) {
+    if (Unreserved(c)) {
+      out += c;
+    } else {
+      const auto u = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+}
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Adds one element read from a text: the AI known and new, the value valid.
+// ai_at and value_at are the offsets in the text; value_offset maps an offset
+// in the (unescaped) value back to the text.
+template <class Map>
+std::optional<Refusal> Add(AiList& list, std::string_view ai, std::size_t ai_at, std::string value,
+                           Map value_offset) {
+  if (FindAiRule(ai) == nullptr) {
+    Refusal r = Refuse(RefusalKind::UnknownAi, ai, ai_at, ai.size());
+    r.detail = std::string(ai);
+    return r;
+  }
+  for (const auto& e : list) {
+    if (e.ai == ai) {
+      Refusal r = Refuse(RefusalKind::Malformed, ai, ai_at, ai.size());
+      r.detail = std::string(ai);
+      return r;
+    }
+  }
+  if (auto r = CheckAiValue(ai, value)) {
+    r->position = value_offset(r->position);
+    return r;
+  }
+  list.push_back({std::string(ai), std::move(value)});
+  return std::nullopt;
+}
+
+Refusal Malformed(std::size_t position) { return Refuse(RefusalKind::Malformed, {}, position); }
+
+bool AllDigits(std::string_view s) { return !s.empty() && !FirstNonDigit(s); }
+
+// Reads a percent-encoded value; nullopt at a '%' without two hex digits,
+// whose offset goes to bad_at.
+std::optional<std::string> PercentDecode(std::string_view s, std::size_t& bad_at) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size()) {
+      bad_at = i;
+      return std::nullopt;
+    }
+    const int h = HexValue(s[i + 1]);
+    const int l = HexValue(s[i + 2]);
+    if (h < 0 || l < 0) {
+      bad_at = i;
+      return std::nullopt;
+    }
+    out += static_cast<char>(h * 16 + l);
+    i += 2;
+  }
+  return out;
+}
+
+// The text offset of each value offset in a percent-encoded text.
+std::size_t EncodedOffset(std::string_view encoded, std::size_t decoded_offset) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < decoded_offset && i < encoded.size(); ++k) {
+    i += encoded[i] == '%' ? 3 : 1;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::optional<Refusal> CheckAiValue(std::string_view ai, std::string_view value) {
+  const tdt::AiRule* rule = FindAiRule(ai);
+  if (rule == nullptr) {
+    Refusal r = Refuse(RefusalKind::UnknownAi, ai, 0, 0);
+    r.detail = std::string(ai);
+    return r;
+  }
+  const Span first = Chars(rule->first);
+  const Span second = Chars(rule->second, rule->optional_second);
+  if (value.size() < first.min + second.min || value.size() > first.max + second.max) {
+    return Lengths(ai, first.min + second.min, first.max + second.max);
+  }
+  const std::size_t split = rule->second.method == Method::None ? value.size() : first.max;
+  if (auto r = CheckComponent(ai, rule->first, rule->set39, false, value.substr(0, split), 0)) {
+    return r;
+  }
+  if (rule->second.method != Method::None) {
+    if (auto r = CheckComponent(ai, rule->second, rule->set39, rule->optional_second,
+                                value.substr(split), split)) {
+      return r;
+    }
+  }
+  if (rule->check_digit_key != 0) {
+    const std::size_t n = rule->check_digit_key;
+    const char right = CheckDigit(value.substr(0, n - 1));
+    if (value[n - 1] != right) {
+      Refusal r = Refuse(RefusalKind::BadCheckDigit, ai, n - 1);
+      r.maximum = static_cast<std::uint64_t>(right - '0');
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Refusal> CheckAiList(const AiList& list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (auto r = CheckAiValue(list[i].ai, list[i].value)) {
+      r->position = i;
+      return r;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (list[j].ai == list[i].ai) {
+        Refusal r = Refuse(RefusalKind::Malformed, list[i].ai, i);
+        r.detail = list[i].ai;
+        return r;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+AiList CanonicalOrder(AiList list) {
+  auto primary = std::find_if(list.begin(), list.end(),
+                              [](const AiElement& e) { return FindPrimaryKey(e.ai) != nullptr; });
+  if (primary == list.end()) return list;
+  const tdt::DigitalLinkKey& key = *FindPrimaryKey(primary->ai);
+  std::rotate(list.begin(), primary, primary + 1);
+  auto next = list.begin() + 1;
+  for (int q = 0; q < key.qualifier_count; ++q) {
+    auto found = std::find_if(next, list.end(), [&](const AiElement& e) {
+      return e.ai == key.qualifiers[static_cast<std::size_t>(q)];
+    });
+    if (found != list.end()) {
+      std::rotate(next, found, found + 1);
+      ++next;
+    }
+  }
+  return list;
+}
+
+// ---- Element string ----
+
+Result<std::string> WriteElementString(const AiList& list) {
+  if (auto r = CheckAiList(list)) return *r;
+  std::string out;
+  for (const auto& e : CanonicalOrder(list)) {
+    out += '(';
+    out += e.ai;
+    out += ')';
+    for (char c : e.value) {
+      if (c == '(') out += '\\';
+      out += c;
+    }
+  }
+  return out;
+}
+
+Result<AiList> ParseElementString(std::string_view text) {
+  AiList list;
+  if (text.empty()) return Refusal{RefusalKind::UnknownForm};
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '(') return Malformed(i);
+    const std::size_t ai_at = i + 1;
+    const std::size_t close = text.find(')', ai_at);
+    if (close == std::string_view::npos || close - ai_at < 2 || close - ai_at > 4 ||
+        !AllDigits(text.substr(ai_at, close - ai_at))) {
+      return Malformed(ai_at);
+    }
+    const std::size_t value_at = close + 1;
+    std::string value;
+    std::size_t j = value_at;
+    for (; j < text.size() && text[j] != '('; ++j) {
+      if (text[j] == '\\' && j + 1 < text.size() && text[j + 1] == '(') ++j;
+      value += text[j];
+    }
+    auto offset = [&](std::size_t k) {
+      std::size_t at = value_at;
+      for (std::size_t n = 0; n < k; ++n) at += text[at] == '\\' ? 2 : 1;
+      return at;
+    };
+    if (auto r = Add(list, text.substr(ai_at, close - ai_at), ai_at, std::move(value), offset)) {
+      return *r;
+    }
+    i = j;
+  }
+  return list;
+}
+
+// ---- GS1 Digital Link ----
+
+Result<std::string> WriteDigitalLink(const AiList& list, std::string_view stem) {
+  if (auto r = CheckAiList(list)) return *r;
+  const AiList ordered = CanonicalOrder(list);
+  const tdt::DigitalLinkKey* key = ordered.empty() ? nullptr : FindPrimaryKey(ordered[0].ai);
+  if (key == nullptr) return Refuse(RefusalKind::DoesNotFit, "primary key", 0, 0);
+  while (!stem.empty() && stem.back() == '/') stem.remove_suffix(1);
+  std::string out(stem);
+  std::size_t i = 0;
+  for (; i < ordered.size() && (i == 0 || QualifierIndex(*key, ordered[i].ai) >= 0); ++i) {
+    out += '/';
+    out += ordered[i].ai;
+    out += '/';
+    AppendPercentEncoded(out, ordered[i].value);
+  }
+  for (char separator = '?'; i < ordered.size(); ++i, separator = '&') {
+    out += separator;
+    out += ordered[i].ai;
+    out += '=';
+    AppendPercentEncoded(out, ordered[i].value);
+  }
+  return out;
+}
+
+Result<AiList> ParseDigitalLink(std::string_view text) {
+  std::size_t at = 0;
+  for (std::string_view scheme : {"https://", "http://"}) {
+    if (text.size() >= scheme.size() &&
+        std::equal(scheme.begin(), scheme.end(), text.begin(), [](char a, char b) {
+          return a == b || (b >= 'A' && b <= 'Z' && a == b + 32);
+        })) {
+      at = scheme.size();
+      break;
+    }
+  }
+  if (at == 0) return Refusal{RefusalKind::UnknownForm};
+  const std::size_t path_at = text.find('/', at);
+  const std::size_t end = std::min(text.find('#'), text.size());
+  const std::size_t query_at = std::min(text.find('?'), end);
+  if (path_at == std::string_view::npos || path_at == at || path_at > query_at) {
+    return Malformed(std::min(path_at, query_at));
+  }
+  for (std::size_t h = at; h < path_at; ++h) {
+    if (!Unreserved(text[h]) && text[h] != ':') return Malformed(h);
+  }
+  // The path's segments, each as its offset and text.
+  struct Segment {
+    std::size_t at;
+    std::string_view text;
+  };
+  std::vector<Segment> segments;
+  for (std::size_t s = path_at; s < query_at;) {
+    const std::size_t next = std::min(text.find('/', s + 1), query_at);
+    segments.push_back({s + 1, text.substr(s + 1, next - s - 1)});
+    s = next;
+  }
+  if (!segments.empty() && segments.back().text.empty()) segments.pop_back();  // a trailing '/'
+  // The first primary key whose following segments are its qualifiers in order.
+  std::size_t first = segments.size();
+  for (std::size_t k = 0; k < segments.size() && first == segments.size(); ++k) {
+    const tdt::DigitalLinkKey* key = FindPrimaryKey(segments[k].text);
+    if (key == nullptr || (segments.size() - k) % 2 != 0) continue;
+    int last = -1;
+    bool fits = true;
+    for (std::size_t q = k + 2; q < segments.size() && fits; q += 2) {
+      const int index = QualifierIndex(*key, segments[q].text);
+      fits = index > last;
+      last = index;
+    }
+    if (fits) first = k;
+  }
+  if (first == segments.size()) return Malformed(path_at);
+  AiList list;
+  auto add = [&](std::string_view ai, std::size_t ai_at, std::string_view encoded,
+                 std::size_t value_at) -> std::optional<Refusal> {
+    std::size_t bad = 0;
+    auto value = PercentDecode(encoded, bad);
+    if (!value) return Malformed(value_at + bad);
+    return Add(list, ai, ai_at, std::move(*value),
+               [&](std::size_t k) { return value_at + EncodedOffset(encoded, k); });
+  };
+  for (std::size_t k = first; k < segments.size(); k += 2) {
+    if (auto r = add(segments[k].text, segments[k].at, segments[k + 1].text, segments[k + 1].at)) {
+      return *r;
+    }
+  }
+  for (std::size_t p = query_at + 1; p < end;) {
+    const std::size_t next = std::min(text.find('&', p), end);
+    const std::string_view param = text.substr(p, next - p);
+    const std::size_t equals = param.find('=');
+    const std::string_view name = param.substr(0, equals);
+    if (AllDigits(name)) {
+      if (equals == std::string_view::npos) return Malformed(p);
+      if (auto r = add(name, p, param.substr(equals + 1), p + equals + 1)) return *r;
+    }
+    p = next + 1;
+  }
+  return list;
+}
+
+// ---- GS1 AI JSON ----
+
+Result<std::string> WriteAiJson(const AiList& list) {
+  if (auto r = CheckAiList(list)) return *r;
+  std::string out = "{";
+  for (const auto& e : CanonicalOrder(list)) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += e.ai;
+    out += "\":\"";
+    for (char c : e.value) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  out += '}';
+  return out;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// A JSON string from text[i] (its opening quote); i ends after the closing
+// quote. offsets gets the text offset of each byte of the result.
+std::optional<Refusal> ReadJsonString(std::string_view text, std::size_t& i, std::string& out,
+                                      std::vector<std::size_t>& offsets) {
+  if (i >= text.size() || text[i] != '"') return Malformed(i);
+  for (++i; i < text.size() && text[i] != '"'; ++i) {
+    const std::size_t at = i;
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u < 0x20) return Malformed(i);
+    if (text[i] != '\\') {
+      out += text[i];
+    } else if (++i >= text.size()) {
+      return Malformed(at);
+    } else if (text[i] == 'u') {
+      unsigned code = 0;
+      for (int n = 0; n < 4; ++n) {
+        const int h = ++i < text.size() ? HexValue(text[i]) : -1;
+        if (h < 0) return Malformed(at);
+        code = code * 16 + static_cast<unsigned>(h);
+      }
+      if (code >= 0xD800 && code < 0xE000) return Malformed(at);  // no AI value takes one
+      AppendUtf8(out, code);
+    } else {
+      static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
+      const std::size_t k = kFrom.find(text[i]);
+      if (k == std::string_view::npos) return Malformed(at);
+      out += kTo[k];
+    }
+    offsets.resize(out.size(), at);
+  }
+  if (i >= text.size()) return Malformed(text.size());
+  ++i;
+  return std::nullopt;
+}
+
+void SkipSpace(std::string_view text, std::size_t& i) {
+  while (i < text.size() &&
+         (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) {
+    ++i;
+  }
+}
+
+}  // namespace
+
+Result<AiList> ParseAiJson(std::string_view text) {
+  std::size_t i = 0;
+  SkipSpace(text, i);
+  if (i >= text.size() || text[i] != '{') return Refusal{RefusalKind::UnknownForm};
+  ++i;
+  AiList list;
+  std::vector<std::size_t> offsets;
+  SkipSpace(text, i);
+  if (i < text.size() && text[i] == '}') return Malformed(i);  // no AI at all
+  while (true) {
+    SkipSpace(text, i);
+    const std::size_t ai_at = i + 1;
+    std::string ai;
+    offsets.clear();
+    if (auto r = ReadJsonString(text, i, ai, offsets)) return *r;
+    if (ai.size() < 2 || ai.size() > 4 || !AllDigits(ai)) return Malformed(ai_at);
+    SkipSpace(text, i);
+    if (i >= text.size() || text[i] != ':') return Malformed(i);
+    ++i;
+    SkipSpace(text, i);
+    std::string value;
+    offsets.clear();
+    const std::size_t value_at = i + 1;
+    if (auto r = ReadJsonString(text, i, value, offsets)) return *r;
+    auto offset = [&](std::size_t k) { return k < offsets.size() ? offsets[k] : value_at; };
+    if (auto r = Add(list, ai, ai_at, std::move(value), offset)) return *r;
+    SkipSpace(text, i);
+    if (i < text.size() && text[i] == ',') {
+      ++i;
+      continue;
+    }
+    if (i >= text.size() || text[i] != '}') return Malformed(i);
+    ++i;
+    break;
+  }
+  SkipSpace(text, i);
+  if (i != text.size()) return Malformed(i);
+  return list;
+}
+
+Result<AiList> ParseGs1Form(std::string_view text) {
+  if (!text.empty() && text[0] == '(') return ParseElementString(text);
+  if (!text.empty() && text.find_first_not_of(" \t\r\n") != std::string_view::npos &&
+      text[text.find_first_not_of(" \t\r\n")] == '{') {
+    return ParseAiJson(text);
+  }
+  return ParseDigitalLink(text);
+}
+
+}  // namespace orvanel::tds

@@ -1,0 +1,58 @@
+// The GS1 forms of a list of Application Identifiers (AIs), written and read:
+// - the element string "(01)80614141123458(21)6789" (GS1 General
+//   Specifications; a "(" inside a value is written "\(", as GS1's syntax
+//   engine reads it, so that the text splits one way only);
+// - the GS1 Digital Link URI "https://id.gs1.org/01/80614141123458/21/6789"
+//   (GS1 Digital Link URI Syntax 1.x: the primary key and its key qualifiers
+//   as path segments in their fixed order, every other AI in the query; any
+//   character outside A-Z a-z 0-9 - . _ percent-encoded);
+// - GS1 AI JSON {"01":"80614141123458","21":"6789"} (the GS1_AI_JSON level of
+//   GS1's Tag Data Translation artefacts).
+// Every AI must be one of Table F of the TDT artefacts, each at most once, and
+// each value must follow its AI's format: its length, digits or GS1 character
+// set 82 (set 39 for AI 8010), dates, and the check digit of the GS1 key it
+// starts with. The writers put the list in canonical order (see
+// CanonicalOrder) so the three forms of a list read back the same.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "codec/tds/ai.h"
+#include "codec/tds/refusal.h"
+
+namespace orvanel::tds {
+
+inline constexpr std::string_view kDefaultDigitalLinkStem = "https://id.gs1.org";
+
+// Whether the AI's value follows its format; a refusal's field is the AI and
+// its position an offset in the value.
+std::optional<Refusal> CheckAiValue(std::string_view ai, std::string_view value);
+
+// Every AI known, once, with a valid value; a refusal's position is the index
+// of the offending element.
+std::optional<Refusal> CheckAiList(const AiList& list);
+
+// The first GS1 Digital Link primary key of the list first, then its key
+// qualifiers in their path order, then the other AIs as they came.
+AiList CanonicalOrder(AiList list);
+
+Result<std::string> WriteElementString(const AiList& list);
+Result<AiList> ParseElementString(std::string_view text);
+
+// Refuses a list without a Digital Link primary key (DoesNotFit). The stem is
+// written as given, less any trailing '/'.
+Result<std::string> WriteDigitalLink(const AiList& list,
+                                     std::string_view stem = kDefaultDigitalLinkStem);
+// Any http or https host and path prefix; query parameters that are not AIs
+// (such as linkType) and the fragment are skipped.
+Result<AiList> ParseDigitalLink(std::string_view text);
+
+Result<std::string> WriteAiJson(const AiList& list);
+Result<AiList> ParseAiJson(std::string_view text);
+
+// One of the three forms, told apart by how the text starts.
+Result<AiList> ParseGs1Form(std::string_view text);
+
+}  // namespace orvanel::tds

@@ -1,0 +1,661 @@
+#include "codec/tds/plus.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "codec/tds/ai_rules.h"
+#include "codec/tds/gs1_forms.h"
+
+namespace orvanel::tds {
+
+namespace {
+
+using tdt::Component;
+using tdt::Method;
+
+// An unsigned number of up to 512 bits, for the integer encodings of up to
+// 90 digits (Table B: 299 bits); limbs least significant first.
+class BigNumber {
+ public:
+  static constexpr std::size_t kLimbs = 16;
+  void MulAdd(std::uint32_t factor, std::uint32_t add) {
+    std::uint64_t carry = add;
+    for (std::size_t i = 0; i < used_; ++i) {
+      carry += std::uint64_t{limbs_[i]} * factor;
+      limbs_[i] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry != 0 && used_ < kLimbs) limbs_[used_++] = static_cast<std::uint32_t>(carry);
+  }
+  // Divides by 10 and gives the remainder.
+  unsigned DivideBy10() {
+    std::uint64_t rest = 0;
+    for (std::size_t i = used_; i-- > 0;) {
+      const std::uint64_t v = (rest << 32) | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(v / 10);
+      rest = v % 10;
+    }
+    while (used_ > 0 && limbs_[used_ - 1] == 0) --used_;
+    return static_cast<unsigned>(rest);
+  }
+  bool IsZero() const { return used_ == 0; }
+  unsigned Bit(std::size_t i) const { return (limbs_[i / 32] >> (i % 32)) & 1; }
+  // Whether the number needs more than `bits` bits.
+  bool Exceeds(std::size_t bits) const {
+    for (std::size_t i = bits; i < used_ * 32; ++i) {
+      if (Bit(i) != 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::array<std::uint32_t, kLimbs> limbs_{};
+  std::size_t used_ = 0;  // limbs up to the highest that is not 0
+};
+
+constexpr std::size_t kEncodings = tdt::kEncodingChars.size();
+static_assert(kEncodings == 6, "Table E has six encoding indicators");
+
+// The alphabets of the encodings that map each character to a fixed number
+// of bits (TDS 2.x 14.5.6.2-14.5.6.5); 7-bit ASCII is the character's code,
+// URN Code 40 packs three characters of its alphabet, ' ' for none, in 16 bits.
+constexpr std::array<std::string_view, kEncodings> kAlphabets{
+    "",
+    "0123456789ABCDEF",
+    "0123456789abcdef",
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_",
+    "",
+    " ABCDEFGHIJKLMNOPQRSTUVWXYZ-.:0123456789"};
+constexpr std::array<unsigned, kEncodings> kCharBits{0, 4, 4, 6, 7, 0};
+constexpr auto kInteger = static_cast<std::size_t>(tdt::Encoding::Integer);
+constexpr auto kUrnCode40 = static_cast<std::size_t>(tdt::Encoding::UrnCode40);
+
+// The same for numbers of up to 64 bits, most of them.
+struct SmallNumber {
+  std::uint64_t value;
+  unsigned DivideBy10() {
+    const auto rest = static_cast<unsigned>(value % 10);
+    value /= 10;
+    return rest;
+  }
+  bool IsZero() const { return value == 0; }
+};
+
+static_assert(tdt::kBits[0][tdt::kMaxTableBLength] <= BigNumber::kLimbs * 32,
+              "BigNumber holds the longest integer of Table B");
+
+// The fewest-bit encoding of a 14.5.6 value, the lower indicator on a tie;
+// kEncodings when none takes every character.
+std::size_t ChooseEncoding(std::string_view s) {
+  std::size_t best = kEncodings;
+  for (std::size_t e = 0; e < kEncodings; ++e) {
+    if (std::all_of(s.begin(), s.end(), [&](char c) { return InSet(tdt::kEncodingChars[e], c); }) &&
+        (best == kEncodings || tdt::kBits[e][s.size()] < tdt::kBits[best][s.size()])) {
+      best = e;
+    }
+  }
+  return best;
+}
+
+Refusal Refuse(RefusalKind kind, std::string_view field, std::size_t position,
+               std::size_t length = 0, std::uint64_t minimum = 0, std::uint64_t maximum = 0) {
+  return Refusal{kind, std::string(field), position, length, minimum, maximum};
+}
+
+// ---- Decoding ----
+
+class Reader {
+ public:
+  Reader(std::string_view text, bool hex) : text_(text), hex_(hex) {
+    size_ = hex ? text.size() * 4 : text.size();
+    end_ = size_;
+    while (end_ > 0 && Bit(end_ - 1) == 0) --end_;
+  }
+  std::size_t pos() const { return pos_; }
+  std::size_t size() const { return size_; }
+  bool Has(std::size_t n) const { return n <= size_ - pos_; }
+  bool RestZero() const { return pos_ >= end_; }
+  std::size_t NextOne() const {  // the first 1 bit from here; the rest is not all zero
+    std::size_t i = pos_;
+    while (i < size_ && Bit(i) == 0) ++i;
+    return i;
+  }
+  std::uint64_t Read(std::size_t n) {  // n <= 64
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = (v << 1) | Bit(pos_++);
+    return v;
+  }
+  BigNumber ReadBig(std::size_t n) {
+    BigNumber v;
+    for (std::size_t i = 0; i < n; ++i) v.MulAdd(2, Bit(pos_++));
+    return v;
+  }
+
+ private:
+  unsigned Bit(std::size_t i) const {
+    if (!hex_) return text_[i] == '1' ? 1 : 0;
+    const char c = text_[i / 4];
+    const unsigned nibble =
+        IsDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
+    return (nibble >> (3 - i % 4)) & 1;
+  }
+  std::string_view text_;
+  bool hex_;
+  std::size_t size_ = 0, end_ = 0, pos_ = 0;
+};
+
+// Reads the value of one AI, component by component, into out.
+class ValueDecoder {
+ public:
+  ValueDecoder(Reader& in, std::string_view ai, std::string& out, bool& canonical)
+      : in_(in), ai_(ai), out_(out), canonical_(canonical) {}
+
+  // A key's serial may be left out (AiRule::optional_second).
+  void AllowEmpty(bool allow) { min_chars_ = allow ? 0 : 1; }
+
+  std::optional<Refusal> Decode(const Component& c) {
+    switch (c.method) {
+      case Method::FixedBitNumeric: return Number(c.fixed_bits, c.fixed_chars);
+      case Method::FixedLengthNumeric: return Nibbles(c.fixed_chars);
+      case Method::DelimitedNumeric: return Delimited(c);
+      case Method::VariableAlphanumeric: return Alphanumeric(c, c.max_chars);
+      case Method::SingleBit:
+        if (auto r = Need(1)) return r;
+        out_ += static_cast<char>('0' + static_cast<int>(in_.Read(1)));
+        return std::nullopt;
+      case Method::DateYYMMDD: return DateFields(3);
+      case Method::DateTime: return DateFields(5);
+      case Method::DateOrRange: {
+        if (auto r = Need(1)) return r;
+        const bool range = in_.Read(1) != 0;
+        if (auto r = DateFields(3)) return r;
+        return range ? DateFields(3) : std::nullopt;
+      }
+      case Method::VariablePrecisionDateTime: {
+        // 00 YYMMDDhh, 01 YYMMDDhhmm, 10 YYMMDDhhmmss, 11 YYMMDD (14.5.11)
+        static constexpr std::array<std::size_t, 4> kFields{4, 5, 6, 3};
+        if (auto r = Need(2)) return r;
+        return DateFields(kFields[static_cast<std::size_t>(in_.Read(2))]);
+      }
+      case Method::CountryCode:  // two upper-case letters in URI-safe base 64
+        for (int i = 0; i < 2; ++i) {
+          if (auto r = Need(6)) return r;
+          const auto index = static_cast<std::size_t>(in_.Read(6));
+          if (index >= 26) return Refuse(RefusalKind::BadCharacter, ai_, in_.pos() - 6, 6);
+          out_ += kAlphabets[3][index];
+        }
+        return std::nullopt;
+      case Method::VariableNumeric: {
+        const std::size_t at = in_.pos();
+        if (auto r = Need(c.length_bits)) return r;
+        const auto n = static_cast<std::size_t>(in_.Read(c.length_bits));
+        if (n < min_chars_ || n > c.max_chars) {
+          return Refuse(RefusalKind::WrongLength, ai_, at, c.length_bits, min_chars_, c.max_chars);
+        }
+        return Number(tdt::kBits[kInteger][n], n);
+      }
+      case Method::OptionalMinus:
+        if (auto r = Need(1)) return r;
+        if (in_.Read(1) != 0) out_ += '-';
+        return std::nullopt;
+      case Method::None:
+      case Method::PrioritisedDate:
+      case Method::SequenceIndicator: break;
+    }
+    return NotEncodable(ai_, in_.pos());
+  }
+
+  static Refusal NotEncodable(std::string_view ai, std::size_t position) {
+    Refusal r = Refuse(RefusalKind::NotEncodable, ai, position);
+    r.detail = "14.5.15";
+    return r;
+  }
+
+ private:
+  std::optional<Refusal> Need(std::size_t n) const {
+    if (in_.Has(n)) return std::nullopt;
+    return Refuse(RefusalKind::WrongLength, ai_, in_.pos(), n, in_.pos() + n, in_.size());
+  }
+
+  // A number of `digits` digits (leading zeros kept) in `bits` bits.
+  std::optional<Refusal> Number(std::size_t bits, std::size_t digits) {
+    const std::size_t at = in_.pos();
+    if (auto r = Need(bits)) return r;
+    const bool fits = bits <= 64 ? Digits(SmallNumber{in_.Read(bits)}, digits)
+                                 : Digits(in_.ReadBig(bits), digits);
+    if (!fits) return Refuse(RefusalKind::OutOfRange, ai_, at, bits, 0, UINT64_MAX);
+    return std::nullopt;
+  }
+
+  // Appends the number's last `digits` digits; false, appending nothing,
+  // when it has more.
+  template <class N>
+  bool Digits(N v, std::size_t digits) {
+    const std::size_t end = out_.size() + digits;
+    out_.resize(end);
+    for (std::size_t i = 0; i < digits; ++i) {
+      out_[end - 1 - i] = static_cast<char>('0' + v.DivideBy10());
+    }
+    if (v.IsZero()) return true;
+    out_.resize(end - digits);
+    return false;
+  }
+
+  std::optional<Refusal> Nibbles(std::size_t digits) {
+    for (std::size_t i = 0; i < digits; ++i) {
+      if (auto r = Number(4, 1)) return r;
+    }
+    return std::nullopt;
+  }
+
+  // 14.5.5: digits in 4 bits each, then 1111, or 1110 and the rest as 14.5.6.
+  std::optional<Refusal> Delimited(const Component& c) {
+    for (std::size_t count = 0;; ++count) {
+      const std::size_t at = in_.pos();
+      if (auto r = Need(4)) return r;
+      const auto nibble = static_cast<unsigned>(in_.Read(4));
+      if (nibble == 15 && count > 0) return std::nullopt;
+      if (nibble == 14 && count < c.max_chars) {
+        const std::size_t rest = out_.size();
+        if (auto r = Alphanumeric(c, c.max_chars - count)) return r;
+        canonical_ = canonical_ && !IsDigit(out_[rest]);
+        return std::nullopt;
+      }
+      if (nibble > 9 || count == c.max_chars) {
+        return Refuse(RefusalKind::Malformed, ai_, at, 4);
+      }
+      out_ += static_cast<char>('0' + static_cast<int>(nibble));
+    }
+  }
+
+  // 14.5.6: the encoding indicator, the length, the characters.
+  std::optional<Refusal> Alphanumeric(const Component& c, std::size_t max_chars) {
+    const std::size_t at = in_.pos();
+    if (auto r = Need(c.indicator_bits + c.length_bits)) return r;
+    const auto e = static_cast<std::size_t>(in_.Read(c.indicator_bits));
+    if (e >= kEncodings) {
+      return Refuse(RefusalKind::OutOfRange, ai_, at, c.indicator_bits, 0, kEncodings - 1);
+    }
+    const auto n = static_cast<std::size_t>(in_.Read(c.length_bits));
+    if (n < min_chars_ || n > max_chars) {
+      return Refuse(RefusalKind::WrongLength, ai_, at + c.indicator_bits, c.length_bits, min_chars_,
+                    max_chars);
+    }
+    const std::size_t start = out_.size();
+    if (e == kInteger) {
+      if (auto r = Number(tdt::kBits[e][n], n)) return r;
+    } else if (e == kUrnCode40) {
+      if (auto r = UrnCode40(n)) return r;
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (auto r = Need(kCharBits[e])) return r;
+        const auto code = static_cast<std::size_t>(in_.Read(kCharBits[e]));
+        const char ch = kAlphabets[e].empty() ? static_cast<char>(code) : kAlphabets[e][code];
+        if (!InSet(tdt::kEncodingChars[e], ch)) {
+          return Refuse(RefusalKind::BadCharacter, ai_, in_.pos() - kCharBits[e], kCharBits[e]);
+        }
+        out_ += ch;
+      }
+    }
+    canonical_ = canonical_ && ChooseEncoding(std::string_view(out_).substr(start)) == e;
+    return std::nullopt;
+  }
+
+  std::optional<Refusal> UrnCode40(std::size_t n) {
+    const std::string_view alphabet = kAlphabets[kUrnCode40];
+    for (std::size_t i = 0; i < n; i += 3) {
+      const std::size_t at = in_.pos();
+      if (auto r = Need(16)) return r;
+      const auto word = static_cast<std::size_t>(in_.Read(16));
+      if (word < 1 || word > 64000) return Refuse(RefusalKind::OutOfRange, ai_, at, 16, 1, 64000);
+      const std::array<std::size_t, 3> index{(word - 1) / 1600, (word - 1) / 40 % 40,
+                                             (word - 1) % 40};
+      for (std::size_t k = 0; k < 3; ++k) {
+        // Characters up to the length, then only the ' ' that fills the word.
+        if ((i + k < n) == (index[k] == 0)) {
+          return Refuse(RefusalKind::BadCharacter, ai_, at, 16);
+        }
+        if (i + k < n) out_ += alphabet[index[k]];
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Refusal> DateFields(std::size_t count) {
+    for (std::size_t f = 0; f < count; ++f) {
+      const std::size_t at = in_.pos();
+      if (auto r = Need(kDateFields[f].bits)) return r;
+      const auto v = static_cast<unsigned>(in_.Read(kDateFields[f].bits));
+      if (v < kDateFields[f].min || v > kDateFields[f].max) {
+        return Refuse(RefusalKind::OutOfRange, ai_, at, kDateFields[f].bits, kDateFields[f].min,
+                      kDateFields[f].max);
+      }
+      out_ += static_cast<char>('0' + v / 10);
+      out_ += static_cast<char>('0' + v % 10);
+    }
+    return std::nullopt;
+  }
+
+  Reader& in_;
+  std::string_view ai_;
+  std::string& out_;
+  bool& canonical_;
+  std::size_t min_chars_ = 1;  // of a variable-length component
+};
+
+const tdt::PlusScheme* FindScheme(std::string_view name) {
+  for (const auto& s : tdt::kPlusSchemes) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+// Decodes the value of a known AI and checks it as the GS1 forms do.
+std::optional<Refusal> DecodeAi(Reader& in, std::string_view ai, PlusEpc& epc) {
+  const std::size_t at = in.pos();
+  const tdt::AiRule* rule = FindAiRule(ai);
+  std::string value;
+  ValueDecoder decoder(in, rule->ai, value, epc.canonical);
+  if (auto r = decoder.Decode(rule->first)) return r;
+  if (rule->second.method != Method::None) {
+    decoder.AllowEmpty(rule->optional_second);
+    if (auto r = decoder.Decode(rule->second)) return r;
+  }
+  if (auto r = CheckAiValue(rule->ai, value)) {
+    r->position = at;
+    r->length = in.pos() - at;
+    return r;
+  }
+  for (const auto& e : epc.ais) {
+    if (e.ai == rule->ai) return Refuse(RefusalKind::Malformed, rule->ai, at);
+  }
+  epc.ais.push_back({std::string(rule->ai), std::move(value)});
+  return std::nullopt;
+}
+
+// An AI after the EPC: its digits in 4 bits each, as many as Table K says.
+std::optional<Refusal> DecodeFurtherAi(Reader& in, PlusEpc& epc) {
+  const std::size_t at = in.pos();
+  std::array<char, 4> digits{};
+  std::size_t length = 2;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!in.Has(4)) {  // fewer than 4 bits, not all zero: neither padding nor an AI
+      return at + 4 > in.size() ? Refuse(RefusalKind::NonZeroPadding, {}, in.NextOne(), 1)
+                                : Refuse(RefusalKind::WrongLength, {}, at, in.pos() - at,
+                                         at + length * 4, in.size());
+    }
+    const auto d = static_cast<unsigned>(in.Read(4));
+    if (d > 9) return Refuse(RefusalKind::UnknownAi, {}, at, in.pos() - at);
+    digits[i] = static_cast<char>('0' + d);
+    if (i == 1) {
+      length = tdt::kAiLength[static_cast<std::size_t>((digits[0] - '0') * 10 + (digits[1] - '0'))];
+      if (length == 0) break;
+    }
+  }
+  const std::string_view ai(digits.data(), std::max<std::size_t>(length, 2));
+  if (length == 0 || FindAiRule(ai) == nullptr) {
+    Refusal r = Refuse(RefusalKind::UnknownAi, ai, at, in.pos() - at);
+    r.detail = std::string(ai);
+    return r;
+  }
+  return DecodeAi(in, ai, epc);
+}
+
+Result<PlusEpc> Decode(Reader in) {
+  if (!in.Has(12)) return Refuse(RefusalKind::WrongLength, {}, 0, in.size(), 12, 0);
+  const auto header = static_cast<std::uint8_t>(in.Read(8));
+  const auto* scheme = std::find_if(tdt::kPlusSchemes.begin(), tdt::kPlusSchemes.end(),
+                                    [&](const auto& s) { return s.header == header; });
+  if (scheme == tdt::kPlusSchemes.end()) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    Refusal r = Refuse(RefusalKind::UnknownHeader, {}, 0, 8);
+    r.detail = {kHex[header >> 4], kHex[header & 15]};
+    return r;
+  }
+  PlusEpc epc;
+  epc.scheme = scheme->name;
+  epc.data_toggle = in.Read(1) != 0;
+  epc.filter = static_cast<std::uint8_t>(in.Read(3));
+  std::string date;
+  std::size_t date_type = 0;
+  if (scheme->dated) {  // 14.5.3: a 4-bit date type, then the date as 14.5.8
+    if (!in.Has(4)) return Refuse(RefusalKind::WrongLength, "dateType", 12, 4, 16, in.size());
+    date_type = static_cast<std::size_t>(in.Read(4));
+    if (date_type >= tdt::kDateTypes.size()) {
+      return Refuse(RefusalKind::OutOfRange, "dateType", 12, 4, 0, tdt::kDateTypes.size() - 1);
+    }
+    const tdt::AiRule* rule = FindAiRule(tdt::kDateTypes[date_type]);
+    Component yymmdd;
+    yymmdd.method = Method::DateYYMMDD;
+    if (auto r = ValueDecoder(in, rule->ai, date, epc.canonical).Decode(yymmdd)) return *r;
+  }
+  for (std::size_t i = 0; i < scheme->ai_count; ++i) {
+    if (auto r = DecodeAi(in, scheme->ais[i], epc)) return *r;
+  }
+  if (scheme->dated) epc.ais.push_back({std::string(tdt::kDateTypes[date_type]), date});
+  epc.epc_ais = epc.ais.size();
+  if (!epc.data_toggle) {
+    if (!in.RestZero()) return Refuse(RefusalKind::NonZeroPadding, {}, in.NextOne(), 1);
+    return epc;
+  }
+  if (in.RestZero()) return Refuse(RefusalKind::Malformed, "dataToggle", 8, 1);
+  while (!in.RestZero()) {
+    if (auto r = DecodeFurtherAi(in, epc)) return *r;
+  }
+  return epc;
+}
+
+// ---- Encoding ----
+
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+  void Put(std::uint64_t v, std::size_t bits) {  // bits <= 64
+    for (std::size_t i = bits; i-- > 0;) out_ += static_cast<char>('0' + ((v >> i) & 1));
+  }
+  // A decimal number in `bits` bits; false when it needs more.
+  bool PutNumber(std::string_view digits, std::size_t bits) {
+    BigNumber v;
+    for (char c : digits) v.MulAdd(10, static_cast<std::uint32_t>(c - '0'));
+    if (v.Exceeds(bits)) return false;
+    for (std::size_t i = bits; i-- > 0;) out_ += static_cast<char>('0' + v.Bit(i));
+    return true;
+  }
+
+  // The value is valid for its AI (CheckAiValue).
+  std::optional<Refusal> Encode(std::string_view ai, const Component& c, std::string_view part) {
+    switch (c.method) {
+      case Method::FixedBitNumeric:
+        if (!PutNumber(part, c.fixed_bits)) return Refuse(RefusalKind::DoesNotFit, ai, 0);
+        return std::nullopt;
+      case Method::FixedLengthNumeric:
+        for (char d : part) Put(static_cast<unsigned>(d - '0'), 4);
+        return std::nullopt;
+      case Method::DelimitedNumeric: {
+        std::size_t k = 0;
+        for (; k < part.size() && IsDigit(part[k]); ++k)
+          Put(static_cast<unsigned>(part[k] - '0'), 4);
+        Put(k == part.size() ? 15 : 14, 4);
+        return k == part.size() ? std::nullopt : Alphanumeric(ai, c, part.substr(k));
+      }
+      case Method::VariableAlphanumeric: return Alphanumeric(ai, c, part);
+      case Method::SingleBit: Put(part[0] == '1', 1); return std::nullopt;
+      case Method::DateYYMMDD:
+      case Method::DateTime: DateFields(part); return std::nullopt;
+      case Method::DateOrRange:
+        Put(part.size() == 12, 1);
+        DateFields(part.substr(0, 6));
+        if (part.size() == 12) DateFields(part.substr(6));
+        return std::nullopt;
+      case Method::VariablePrecisionDateTime: {
+        static constexpr std::array<unsigned, 7> kPrefix{0, 0, 0, 3, 0, 1, 2};  // by pairs
+        Put(kPrefix[part.size() / 2], 2);
+        DateFields(part);
+        return std::nullopt;
+      }
+      case Method::CountryCode:
+        for (char ch : part) Put(static_cast<unsigned>(ch - 'A'), 6);
+        return std::nullopt;
+      case Method::VariableNumeric:
+        Put(part.size(), c.length_bits);
+        PutNumber(part, tdt::kBits[kInteger][part.size()]);  // Table B holds any n digits
+        return std::nullopt;
+      case Method::OptionalMinus: Put(part == "-", 1); return std::nullopt;
+      case Method::None:
+      case Method::PrioritisedDate:
+      case Method::SequenceIndicator: break;
+    }
+    return ValueDecoder::NotEncodable(ai, 0);
+  }
+
+ private:
+  void DateFields(std::string_view digits) {
+    for (std::size_t f = 0; f * 2 < digits.size(); ++f) {
+      Put(static_cast<unsigned>((digits[f * 2] - '0') * 10 + (digits[f * 2 + 1] - '0')),
+          kDateFields[f].bits);
+    }
+  }
+
+  std::optional<Refusal> Alphanumeric(std::string_view ai, const Component& c, std::string_view s) {
+    const std::size_t e = ChooseEncoding(s);
+    if (e == kEncodings || s.size() >= (std::size_t{1} << c.length_bits)) {
+      return Refuse(RefusalKind::DoesNotFit, ai, 0);
+    }
+    Put(e, c.indicator_bits);
+    Put(s.size(), c.length_bits);
+    if (e == kInteger) {
+      PutNumber(s, tdt::kBits[e][s.size()]);
+    } else if (e == kUrnCode40) {
+      const std::string_view alphabet = kAlphabets[e];
+      for (std::size_t i = 0; i < s.size(); i += 3) {
+        unsigned word = 0;
+        for (std::size_t k = i; k < i + 3; ++k) {
+          word = word * 40 + (k < s.size() ? static_cast<unsigned>(alphabet.find(s[k])) : 0);
+        }
+        Put(word + 1, 16);
+      }
+    } else {
+      for (char ch : s) {
+        Put(kAlphabets[e].empty() ? static_cast<unsigned char>(ch) : kAlphabets[e].find(ch),
+            kCharBits[e]);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::string& out_;
+};
+
+std::optional<Refusal> EncodeValue(Writer& w, std::string_view ai, std::string_view value) {
+  const tdt::AiRule* rule = FindAiRule(ai);
+  const bool split = rule->second.method != Method::None;
+  const std::size_t first = split ? rule->first.fixed_chars : value.size();
+  if (auto r = w.Encode(rule->ai, rule->first, value.substr(0, first))) return r;
+  return split ? w.Encode(rule->ai, rule->second, value.substr(first)) : std::nullopt;
+}
+
+}  // namespace
+
+Result<PlusEpc> DecodePlusHex(std::string_view hex) {
+  for (std::size_t i = 0; i < hex.size(); ++i) {
+    const char c = hex[i];
+    if (!IsDigit(c) && !((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) {
+      return Refuse(RefusalKind::NotHex, {}, i, 1);
+    }
+  }
+  return Decode(Reader(hex, true));
+}
+
+Result<PlusEpc> DecodePlusBits(std::string_view bits) {
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    if (bits[i] != '0' && bits[i] != '1') return Refuse(RefusalKind::NotBits, {}, i, 1);
+  }
+  return Decode(Reader(bits, false));
+}
+
+Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter,
+                               const AiList& ais) {
+  const tdt::PlusScheme* scheme = FindScheme(scheme_name);
+  if (scheme == nullptr) {
+    Refusal r = Refuse(RefusalKind::UnknownScheme, {}, 0);
+    r.detail = std::string(scheme_name);
+    return r;
+  }
+  if (filter > 7) return Refuse(RefusalKind::OutOfRange, "filter", 0, 0, 0, 7);
+  if (auto r = CheckAiList(ais)) return *r;
+  std::string bits;
+  bits.reserve(256);
+  Writer w(bits);
+  // The elements the EPC itself takes (its AIs and DSGTIN+'s date); the AIs
+  // of a checked list are unique.
+  std::array<std::size_t, 3> taken{};
+  std::size_t taken_count = 0;
+  auto used = [&](std::size_t i) {
+    return std::find(taken.begin(), taken.begin() + taken_count, i) != taken.begin() + taken_count;
+  };
+  auto find = [&](std::string_view ai) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < ais.size(); ++i) {
+      if (ais[i].ai == ai) return i;
+    }
+    return std::nullopt;
+  };
+  w.Put(scheme->header, 8);
+  w.Put(0, 1);  // the data toggle, set below
+  w.Put(filter, 3);
+  if (scheme->dated) {
+    std::size_t type = 0;
+    std::optional<std::size_t> date;
+    for (std::size_t i = 0; i < ais.size() && !date; ++i) {
+      const auto t = std::find(tdt::kDateTypes.begin(), tdt::kDateTypes.end(), ais[i].ai);
+      if (t != tdt::kDateTypes.end() && ais[i].value.size() == 6) {
+        date = i;
+        type = static_cast<std::size_t>(t - tdt::kDateTypes.begin());
+      }
+    }
+    if (!date) return Refuse(RefusalKind::DoesNotFit, "dateType", 0);
+    taken[taken_count++] = *date;
+    w.Put(type, 4);
+    Component yymmdd;
+    yymmdd.method = Method::DateYYMMDD;
+    (void)w.Encode(ais[*date].ai, yymmdd, ais[*date].value);
+  }
+  for (std::size_t k = 0; k < scheme->ai_count; ++k) {
+    const auto i = find(scheme->ais[k]);
+    if (!i) return Refuse(RefusalKind::DoesNotFit, scheme->ais[k], 0);
+    taken[taken_count++] = *i;
+    if (auto r = EncodeValue(w, ais[*i].ai, ais[*i].value)) return *r;
+  }
+  std::size_t further_at = bits.size(), last = 0;
+  for (std::size_t i = 0; i < ais.size(); ++i) {
+    if (used(i)) continue;
+    further_at = bits.size();
+    last = i;
+    for (char d : ais[i].ai) w.Put(static_cast<unsigned>(d - '0'), 4);
+    if (auto r = EncodeValue(w, ais[i].ai, ais[i].value)) {
+      r->position = i;
+      return *r;
+    }
+    bits[8] = '1';
+  }
+  // An AI after the EPC that is all zeros (an SSCC of zeros) would read as padding.
+  if (bits[8] == '1' && bits.find('1', further_at) == std::string::npos) {
+    return Refuse(RefusalKind::DoesNotFit, "00", last);
+  }
+  bits.resize((bits.size() + 15) / 16 * 16, '0');
+  return bits;
+}
+
+std::string BitsToHex(std::string_view bits) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bits.size() / 4);
+  for (std::size_t i = 0; i + 4 <= bits.size(); i += 4) {
+    const int v = (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 +
+                  (bits[i + 3] - '0');
+    hex += kHex[v];
+  }
+  return hex;
+}
+
+}  // namespace orvanel::tds

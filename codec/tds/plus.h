@@ -1,0 +1,52 @@
+// The twelve '+' schemes of TDS 2.x (SGTIN+, DSGTIN+, ITIP+, SSCC+, SGLN+,
+// GRAI+, GIAI+, GDTI+, GSRN+, GSRNP+, SGCN+, CPI+), decoded from bits and
+// encoded back. Their bits (TDS 2.x section 14.5) are an 8-bit header, a data
+// toggle, a 3-bit filter, for DSGTIN+ a 4-bit date type and a 16-bit YYMMDD
+// date, then the scheme's AIs one after the other, each encoded by the method
+// Table F of GS1's TDT artefacts gives it. When the data toggle is 1, further
+// AIs follow the EPC, each as its digits in 4 bits apiece (Table K gives how
+// many) and its value encoded by the same methods. Zeros pad the rest.
+//
+// Variable-length alphanumeric values (14.5.6) carry a 3-bit encoding
+// indicator (Table E); the encoder takes the encoding with the fewest bits
+// (Table B), the lower indicator on a tie. The decoder reads any of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "codec/tds/ai.h"
+#include "codec/tds/refusal.h"
+
+namespace orvanel::tds {
+
+struct PlusEpc {
+  std::string_view scheme;  // "SGTIN+", ... (static storage)
+  bool data_toggle = false;
+  std::uint8_t filter = 0;
+  // The scheme's AIs in their order (DSGTIN+: 01, 21, then its date's AI),
+  // then the AIs after the EPC as the bits carry them.
+  AiList ais;
+  std::size_t epc_ais = 0;  // how many of ais belong to the EPC
+  // Whether these bits, less the zeros after them, are what EncodePlus writes
+  // for ais: false where an encoder chose a longer encoding than needed.
+  bool canonical = true;
+  friend bool operator==(const PlusEpc&, const PlusEpc&) = default;
+};
+
+// Hex digits (either case, any length) or a text of '0' and '1'; the bits
+// after the EPC (and its further AIs) must be 0.
+Result<PlusEpc> DecodePlusHex(std::string_view hex);
+Result<PlusEpc> DecodePlusBits(std::string_view bits);
+
+// The bits as '0' and '1', padded with zeros to whole 16-bit words. The
+// scheme's AIs may stand anywhere in the list; the others become the AIs
+// after the EPC, in their order, and set the data toggle. DSGTIN+ takes the
+// first of its date AIs (11, 13, 15, 16, 17, 7006, 7007) with a 6-digit value.
+Result<std::string> EncodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais);
+
+// Upper-case hex of a bit text whose length is a multiple of 4.
+std::string BitsToHex(std::string_view bits);
+
+}  // namespace orvanel::tds

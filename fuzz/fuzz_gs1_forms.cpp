@@ -1,0 +1,62 @@
+// The GS1 forms of an AI list (codec/tds/gs1_forms.h): whatever text one of
+// the three parsers takes is a valid list whose element string, AI JSON and
+// (with a primary key) Digital Link each read back to the same list in
+// canonical order, and whose canonical texts rewrite to themselves. A refusal
+// points inside the text.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "codec/tds/gs1_forms.h"
+
+namespace {
+
+using namespace orvanel::tds;
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void checkList(const AiList& list) {
+  require(!CheckAiList(list));
+  const AiList canonical = CanonicalOrder(list);
+  require(CanonicalOrder(canonical) == canonical);
+
+  auto es = WriteElementString(list);
+  require(bool(es));
+  auto fromEs = ParseElementString(*es);
+  require(fromEs && *fromEs == canonical);
+  require(*WriteElementString(*fromEs) == *es);
+
+  auto json = WriteAiJson(list);
+  require(bool(json));
+  auto fromJson = ParseAiJson(*json);
+  require(fromJson && *fromJson == canonical);
+  require(*WriteAiJson(*fromJson) == *json);
+
+  auto link = WriteDigitalLink(list);
+  if (!link) {
+    require(link.refusal().kind == RefusalKind::DoesNotFit);
+    return;
+  }
+  auto fromLink = ParseDigitalLink(*link);
+  require(fromLink && *fromLink == canonical);
+  require(*WriteDigitalLink(*fromLink) == *link);
+  require(ParseGs1Form(*link) && ParseGs1Form(*es) && ParseGs1Form(*json));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (auto parse : {ParseElementString, ParseDigitalLink, ParseAiJson, ParseGs1Form}) {
+    auto list = parse(text);
+    if (list) {
+      checkList(*list);
+    } else {
+      require(list.refusal().position <= size);
+    }
+  }
+  return 0;
+}

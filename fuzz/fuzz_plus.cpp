@@ -1,0 +1,109 @@
+// The '+' schemes (codec/tds/plus.h). The first byte chooses the input:
+//  0: the rest as hex text, 1: the rest as raw bits (8 a byte),
+//  2: the rest as an element string to encode (scheme and filter from the
+//     next two bytes).
+// Whatever bits decode encode back to bits that decode to the same EPC, and
+// to the very bits (less trailing zeros) when the decoder calls them
+// canonical; whatever list encodes decodes back to itself, the scheme's AIs
+// first. A refusal points inside the input.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "codec/tds/gs1_forms.h"
+#include "codec/tds/plus.h"
+
+namespace {
+
+using namespace orvanel::tds;
+
+constexpr std::string_view kSchemes[] = {"SGTIN+", "DSGTIN+", "ITIP+", "SSCC+",  "SGLN+", "GRAI+",
+                                         "GIAI+",  "GDTI+",   "GSRN+", "GSRNP+", "SGCN+", "CPI+"};
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string_view withoutTrailingZeros(std::string_view bits) {
+  return bits.substr(0, bits.find_last_of('1') + 1);
+}
+
+void checkDecoded(const PlusEpc& epc, std::string_view inputBits) {
+  require(epc.epc_ais <= epc.ais.size() && epc.data_toggle == (epc.epc_ais < epc.ais.size()));
+  auto bits = EncodePlus(epc.scheme, epc.filter, epc.ais);
+  require(bool(bits));
+  require(bits->size() % 16 == 0);
+  auto again = DecodePlusBits(*bits);
+  require(again && again->ais == epc.ais && again->scheme == epc.scheme &&
+          again->filter == epc.filter && again->canonical);
+  if (epc.canonical) require(withoutTrailingZeros(*bits) == withoutTrailingZeros(inputBits));
+  require(DecodePlusHex(BitsToHex(*bits))->ais == epc.ais);
+}
+
+std::string hexToBits(std::string_view hex) {
+  std::string bits;
+  for (char c : hex) {
+    const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    for (int i = 3; i >= 0; --i) bits += ((v >> i) & 1) ? '1' : '0';
+  }
+  return bits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  switch (data[0] % 3) {
+    case 0: {
+      auto epc = DecodePlusHex(rest);
+      if (!epc) {
+        require(epc.refusal().position <= rest.size() * 4);
+        break;
+      }
+      checkDecoded(*epc, hexToBits(rest));
+      break;
+    }
+    case 1: {
+      std::string bits;
+      for (unsigned char byte : rest) {
+        for (int i = 7; i >= 0; --i) bits += ((byte >> i) & 1) ? '1' : '0';
+      }
+      auto epc = DecodePlusBits(bits);
+      if (!epc) {
+        require(epc.refusal().position <= bits.size());
+        break;
+      }
+      checkDecoded(*epc, bits);
+      break;
+    }
+    default: {
+      if (rest.size() < 2) break;
+      const std::string_view scheme = kSchemes[static_cast<unsigned char>(rest[0]) % 12];
+      const auto filter = static_cast<std::uint8_t>(static_cast<unsigned char>(rest[1]) % 8);
+      auto list = ParseElementString(rest.substr(2));
+      if (!list) break;
+      auto bits = EncodePlus(scheme, filter, *list);
+      if (!bits) break;
+      auto epc = DecodePlusBits(*bits);
+      require(epc && epc->scheme == scheme && epc->filter == filter && epc->canonical);
+      // The same elements; those after the EPC in the list's order.
+      AiList sorted = *list, decoded = epc->ais;
+      auto byAi = [](const AiElement& a, const AiElement& b) { return a.ai < b.ai; };
+      std::sort(sorted.begin(), sorted.end(), byAi);
+      std::sort(decoded.begin(), decoded.end(), byAi);
+      require(sorted == decoded);
+      auto further = epc->ais.begin() + static_cast<std::ptrdiff_t>(epc->epc_ais);
+      auto at = list->begin();
+      for (; further != epc->ais.end(); ++further) {
+        at = std::find(at, list->end(), *further);
+        require(at != list->end());
+      }
+      require(*EncodePlus(scheme, filter, epc->ais) == *bits);
+      break;
+    }
+  }
+  return 0;
+}

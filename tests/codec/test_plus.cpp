@@ -1,0 +1,499 @@
+// The '+' schemes of TDS 2.x against bits assembled here field by field from
+// the rules of TDS 2.x section 14.5, as the GS1 TDT 2.2 artefacts lay them out
+// (scheme headers from the '+' scheme files, methods from Table F, encoding
+// indicators from Table E, bit counts from Table B), and their round trips.
+#include "codec/tds/plus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/tds/gs1_forms.h"
+
+namespace orvanel::tds {
+namespace {
+
+// value in `width` bits.
+std::string Bin(unsigned long long value, int width) {
+  std::string s;
+  for (int i = width - 1; i >= 0; --i) s += ((value >> i) & 1) ? '1' : '0';
+  return s;
+}
+// Each decimal digit in 4 bits (14.5.4, and the AI digits after the EPC).
+std::string Nibbles(std::string_view digits) {
+  std::string s;
+  for (char c : digits) s += Bin(static_cast<unsigned>(c - '0'), 4);
+  return s;
+}
+// Each character as 7-bit ASCII (14.5.6.6).
+std::string Ascii7(std::string_view text) {
+  std::string s;
+  for (char c : text) s += Bin(static_cast<unsigned char>(c), 7);
+  return s;
+}
+// The YYMMDD date of 14.5.8: 7, 4 and 5 bits.
+std::string Date(unsigned yy, unsigned mm, unsigned dd) {
+  return Bin(yy, 7) + Bin(mm, 4) + Bin(dd, 5);
+}
+std::string PadToWords(std::string bits) {
+  bits.resize((bits.size() + 15) / 16 * 16, '0');
+  return bits;
+}
+
+struct Vector {
+  const char* what;
+  const char* scheme;
+  int filter;
+  const char* element_string;
+  std::string bits;  // before the padding to 16-bit words
+};
+
+// URN Code 40 (14.5.6.5): 1600*c1 + 40*c2 + c3 + 1 over " A-Z-.:0-9".
+const std::string kGtin = "09506000134352";
+const std::vector<Vector> kVectors = {
+    {"integer serial (14.5.6.1)", "SGTIN+", 3, "(01)09506000134352(21)12345",
+     "11110111"
+     "0"
+     "011" +
+         Nibbles(kGtin) +
+         "000"
+         "00101" +
+         Bin(12345, 17)},
+    {"serial with leading zeros keeps them through its length", "SGTIN+", 0,
+     "(01)09506000134352(21)007",
+     "11110111"
+     "0"
+     "000" +
+         Nibbles(kGtin) +
+         "000"
+         "00011" +
+         Bin(7, 10)},
+    {"upper-case hex serial (14.5.6.2)", "SGTIN+", 1, "(01)09506000134352(21)ABC",
+     "11110111"
+     "0"
+     "001" +
+         Nibbles(kGtin) +
+         "001"
+         "00011"
+         "1010"
+         "1011"
+         "1100"},
+    {"lower-case hex serial (14.5.6.3)", "SGTIN+", 1, "(01)09506000134352(21)abc",
+     "11110111"
+     "0"
+     "001" +
+         Nibbles(kGtin) +
+         "010"
+         "00011"
+         "1010"
+         "1011"
+         "1100"},
+    {"URI-safe base 64 serial (14.5.6.4)", "SGTIN+", 1, "(01)09506000134352(21)a_b",
+     "11110111"
+     "0"
+     "001" +
+         Nibbles(kGtin) +
+         "011"
+         "00011" +
+         Bin(26, 6) + Bin(63, 6) + Bin(27, 6)},
+    {"URN Code 40 serial (14.5.6.5)", "SGTIN+", 1, "(01)09506000134352(21)ABC-12",
+     "11110111"
+     "0"
+     "001" +
+         Nibbles(kGtin) +
+         "101"
+         "00110" +
+         Bin(1600 * 1 + 40 * 2 + 3 + 1, 16) + Bin(1600 * 27 + 40 * 31 + 32 + 1, 16)},
+    {"URN Code 40 fills its last word with spaces", "SGTIN+", 1, "(01)09506000134352(21)Q.:ZA",
+     "11110111"
+     "0"
+     "001" +
+         Nibbles(kGtin) +
+         "101"
+         "00101" +
+         Bin(1600 * 17 + 40 * 28 + 29 + 1, 16) + Bin(1600 * 26 + 40 * 1 + 0 + 1, 16)},
+    {"7-bit ASCII serial (14.5.6.6)", "SGTIN+", 1, "(01)09506000134352(21)x%y",
+     "11110111"
+     "0"
+     "001" +
+         Nibbles(kGtin) +
+         "100"
+         "00011" +
+         Ascii7("x%y")},
+    {"DSGTIN+ expiry date type 0100 (14.5.3)", "DSGTIN+", 3,
+     "(01)09506000134352(21)12345(17)251231",
+     "11111011"
+     "0"
+     "011"
+     "0100" +
+         Date(25, 12, 31) + Nibbles(kGtin) +
+         "000"
+         "00101" +
+         Bin(12345, 17)},
+    {"DSGTIN+ harvest date type 0110", "DSGTIN+", 0, "(01)09506000134352(21)1(7007)240229",
+     "11111011"
+     "0"
+     "000"
+     "0110" +
+         Date(24, 2, 29) + Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4)},
+    {"SSCC+ with a lot and an expiry date after the EPC", "SSCC+", 2,
+     "(00)106141411234567897(10)ABC(17)250100",
+     "11111001"
+     "1"
+     "010" +
+         Nibbles("106141411234567897") + Nibbles("10") +
+         "001"
+         "00011"
+         "1010"
+         "1011"
+         "1100" +
+         Nibbles("17") + Date(25, 1, 0)},
+    {"GIAI+ delimited numeric with a tail (14.5.5)", "GIAI+", 0, "(8004)0614141ABC",
+     "11111010"
+     "0"
+     "000" +
+         Nibbles("0614141") +
+         "1110"
+         "001"
+         "00011"
+         "1010"
+         "1011"
+         "1100"},
+    {"CPI+ all-digit CPI ends 1111; serial variable-length numeric (14.5.13)", "CPI+", 0,
+     "(8010)01234(8011)5",
+     "11110000"
+     "0"
+     "000" +
+         Nibbles("01234") +
+         "1111"
+         "0001" +
+         Bin(5, 4)},
+    {"GDTI+ fixed 13 digits then a variable serial", "GDTI+", 0, "(253)9521141000014X1",
+     "11110110"
+     "0"
+     "000" +
+         Nibbles("9521141000014") +
+         "011"
+         "00010" +
+         Bin(23, 6) + Bin(53, 6)},
+    {"SGCN+ 13 digits then variable numeric with leading zero", "SGCN+", 0, "(255)952114100001405",
+     "11111000"
+     "0"
+     "000" +
+         Nibbles("9521141000014") + "0010" + Bin(5, 7)},
+    {"country code after the EPC (14.5.12)", "SGLN+", 0, "(414)9521141000014(254)1(4307)FR",
+     "11110010"
+     "1"
+     "000" +
+         Nibbles("9521141000014") +
+         "000"
+         "00001" +
+         Bin(1, 4) + Nibbles("4307") + Bin(5, 6) + Bin(17, 6)},
+    {"a single bit (14.5.7), date and time (14.5.9), a date-only 14.5.11", "SGTIN+", 0,
+     "(01)09506000134352(21)1(4321)1(7003)2401312359(7011)240131",
+     "11110111"
+     "1"
+     "000" +
+         Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4) + Nibbles("4321") + "1" + Nibbles("7003") + Date(24, 1, 31) + Bin(23, 5) +
+         Bin(59, 6) + Nibbles("7011") + "11" + Date(24, 1, 31)},
+    {"GRAI+ without its serial: length 0", "GRAI+", 0, "(8003)09521141000014",
+     "11110001"
+     "0"
+     "000" +
+         Nibbles("09521141000014") +
+         "000"
+         "00000"},
+    {"SGCN+ without its serial", "SGCN+", 0, "(255)9521141000014",
+     "11111000"
+     "0"
+     "000" +
+         Nibbles("9521141000014") + "0000"},
+    {"ITIP+ 18 digits", "ITIP+", 0, "(8006)095060001343520102(21)1",
+     "11110011"
+     "0"
+     "000" +
+         Nibbles("095060001343520102") +
+         "000"
+         "00001" +
+         Bin(1, 4)},
+    {"GSRN+ and a date range after the EPC (14.5.10)", "GSRN+", 0,
+     "(8018)106141411234567897(7007)240101240131",
+     "11110100"
+     "1"
+     "000" +
+         Nibbles("106141411234567897") + Nibbles("7007") + "1" + Date(24, 1, 1) + Date(24, 1, 31)},
+    {"variable-precision date and time (14.5.11)", "GSRNP+", 0,
+     "(8017)106141411234567897(7011)2401311259",
+     "11110101"
+     "1"
+     "000" +
+         Nibbles("106141411234567897") + Nibbles("7011") + "01" + Date(24, 1, 31) + Bin(12, 5) +
+         Bin(59, 6)},
+    {"GRAI+ 14 digits then a serial; a sign bit (14.5.14)", "GRAI+", 0,
+     "(8003)09521141000014A(4330)001234-",
+     "11110001"
+     "1"
+     "000" +
+         Nibbles("09521141000014") +
+         "001"
+         "00001"
+         "1010" +
+         Nibbles("4330") + Bin(1234, 20) + "1"},
+};
+
+class PlusVectors : public ::testing::TestWithParam<Vector> {};
+
+TEST_P(PlusVectors, EncodesToTheAssembledBitsAndDecodesBack) {
+  const Vector& v = GetParam();
+  auto list = ParseElementString(v.element_string);
+  ASSERT_TRUE(list) << v.element_string;
+  const std::string expected = PadToWords(v.bits);
+  auto bits = EncodePlus(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
+  ASSERT_TRUE(bits) << static_cast<int>(bits.refusal().kind) << " " << bits.refusal().field;
+  EXPECT_EQ(*bits, expected);
+
+  auto epc = DecodePlusHex(BitsToHex(expected));
+  ASSERT_TRUE(epc) << static_cast<int>(epc.refusal().kind) << " at " << epc.refusal().position;
+  EXPECT_EQ(epc->scheme, v.scheme);
+  EXPECT_EQ(epc->filter, v.filter);
+  EXPECT_TRUE(epc->canonical);
+  EXPECT_EQ(epc->data_toggle, epc->epc_ais < epc->ais.size());
+  EXPECT_EQ(*WriteElementString(epc->ais), v.element_string);
+  // The unpadded bit text reads the same.
+  auto unpadded = DecodePlusBits(v.bits);
+  ASSERT_TRUE(unpadded);
+  EXPECT_EQ(unpadded->ais, epc->ais);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tds2, PlusVectors, ::testing::ValuesIn(kVectors),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(Plus, ReadsALongerEncodingThanNeededAndSaysSo) {
+  // "123" in 7-bit ASCII where the integer encoding is shorter.
+  const std::string bits =
+      "11110111"
+      "0"
+      "000" +
+      Nibbles(kGtin) +
+      "100"
+      "00011" +
+      Ascii7("123");
+  auto epc = DecodePlusBits(bits);
+  ASSERT_TRUE(epc);
+  EXPECT_EQ(epc->ais[1], (AiElement{"21", "123"}));
+  EXPECT_FALSE(epc->canonical);
+}
+
+TEST(Plus, DsgtinTakesTheFirstSixDigitDateAndCarriesTheOthersAfter) {
+  const AiList list = {
+      {"7007", "240101240131"}, {"01", kGtin}, {"15", "250601"}, {"21", "9"}, {"17", "251231"}};
+  auto bits = EncodePlus("DSGTIN+", 0, list);
+  ASSERT_TRUE(bits);
+  EXPECT_EQ(bits->substr(12, 4), "0010");  // AI 15
+  auto epc = DecodePlusBits(*bits);
+  ASSERT_TRUE(epc);
+  const AiList expected = {
+      {"01", kGtin}, {"21", "9"}, {"15", "250601"}, {"7007", "240101240131"}, {"17", "251231"}};
+  EXPECT_EQ(epc->ais, expected);
+  EXPECT_EQ(epc->epc_ais, 3u);
+  EXPECT_TRUE(epc->data_toggle);
+}
+
+TEST(Plus, LongValuesUseBigIntegers) {
+  // 90 digits of AI 91 take the integer encoding: 299 bits (Table B).
+  const std::string digits(90, '9');
+  auto bits = EncodePlus("SSCC+", 0, {{"00", "106141411234567897"}, {"91", digits}});
+  ASSERT_TRUE(bits);
+  const std::size_t at = 12 + 72 + 8;
+  EXPECT_EQ(bits->substr(at, 3 + 7),
+            "000"
+            "1011010");
+  EXPECT_EQ((*bits)[at + 10], '1');  // 10^90 - 1 needs all 299 bits
+  auto epc = DecodePlusBits(*bits);
+  ASSERT_TRUE(epc);
+  EXPECT_EQ(epc->ais[1].value, digits);
+}
+
+struct BadBits {
+  const char* what;
+  std::string bits;
+  RefusalKind kind;
+  std::size_t position;
+};
+
+const std::string kSgtinHead =
+    "11110111"
+    "0"
+    "000" +
+    Nibbles(kGtin);
+const std::vector<BadBits> kBadBits = {
+    {"no scheme has header 0x30 here", Bin(0x30, 8) + std::string(88, '0'),
+     RefusalKind::UnknownHeader, 0},
+    {"too short for a header", "1111", RefusalKind::WrongLength, 0},
+    {"GTIN with a wrong check digit",
+     "11110111"
+     "0"
+     "000" +
+         Nibbles("09506000134353") +
+         "000"
+         "00001" +
+         Bin(1, 4),
+     RefusalKind::BadCheckDigit, 12},
+    {"a digit nibble above 9",
+     "11110111"
+     "0"
+     "000" +
+         Nibbles("0950600013435") + "1010",
+     RefusalKind::OutOfRange, 12 + 52},
+    {"the serial runs past the end",
+     kSgtinHead + "000"
+                  "00101"
+                  "0101",
+     RefusalKind::WrongLength, 12 + 56 + 8},
+    {"a serial of length 0",
+     kSgtinHead + "000"
+                  "00000"
+                  "0000",
+     RefusalKind::WrongLength, 12 + 56 + 3},
+    {"encoding indicator 110 is not in Table E",
+     kSgtinHead + "110"
+                  "00001"
+                  "0001",
+     RefusalKind::OutOfRange, 12 + 56},
+    {"an integer of 10^n or more",
+     kSgtinHead +
+         "000"
+         "00001" +
+         Bin(10, 4),
+     RefusalKind::OutOfRange, 12 + 56 + 8},
+    {"a 7-bit character outside set 82",
+     kSgtinHead +
+         "100"
+         "00001" +
+         Bin('#', 7),
+     RefusalKind::BadCharacter, 12 + 56 + 8},
+    {"a URN Code 40 word of 0",
+     kSgtinHead +
+         "101"
+         "00001" +
+         Bin(0, 16),
+     RefusalKind::OutOfRange, 12 + 56 + 8},
+    {"a URN Code 40 space inside the length",
+     kSgtinHead +
+         "101"
+         "00010" +
+         Bin(1600 + 1, 16),
+     RefusalKind::BadCharacter, 12 + 56 + 8},
+    {"a bit after the EPC without the data toggle",
+     kSgtinHead +
+         "000"
+         "00001" +
+         Bin(1, 4) + "0001",
+     RefusalKind::NonZeroPadding, 12 + 56 + 12 + 3},
+    {"a data toggle with nothing after the EPC",
+     "11110111"
+     "1"
+     "000" +
+         Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4),
+     RefusalKind::Malformed, 8},
+    {"an AI after the EPC that Table K does not know",
+     "11110111"
+     "1"
+     "000" +
+         Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4) + Nibbles("05") + "0000",
+     RefusalKind::UnknownAi, 12 + 56 + 12},
+    {"the same AI twice",
+     "11110111"
+     "1"
+     "000" +
+         Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4) + Nibbles("21") +
+         "000"
+         "00001" +
+         Bin(2, 4),
+     RefusalKind::Malformed, 12 + 56 + 12 + 8},
+    {"DSGTIN+ date type 0111 has no AI",
+     "11111011"
+     "0"
+     "000"
+     "0111" +
+         Date(25, 1, 1),
+     RefusalKind::OutOfRange, 12},
+    {"DSGTIN+ month 13",
+     "11111011"
+     "0"
+     "000"
+     "0000" +
+         Date(25, 13, 1),
+     RefusalKind::OutOfRange, 16 + 7},
+    {"a year above 99",
+     "11111011"
+     "0"
+     "000"
+     "0000" +
+         Date(100, 1, 1),
+     RefusalKind::OutOfRange, 16},
+    {"AI 7258 needs TDS 14.5.15, which the codec lacks",
+     "11110111"
+     "1"
+     "000" +
+         Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4) + Nibbles("7258") + "00010001",
+     RefusalKind::NotEncodable, 12 + 56 + 12 + 16},
+};
+
+class PlusRefusals : public ::testing::TestWithParam<BadBits> {};
+
+TEST_P(PlusRefusals, RefuseWithThePlace) {
+  const BadBits& b = GetParam();
+  auto epc = DecodePlusBits(b.bits);
+  ASSERT_FALSE(epc) << b.what;
+  EXPECT_EQ(epc.refusal().kind, b.kind) << b.what;
+  EXPECT_EQ(epc.refusal().position, b.position) << b.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, PlusRefusals, ::testing::ValuesIn(kBadBits),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(Plus, RefusesTextThatIsNotBits) {
+  EXPECT_EQ(DecodePlusHex("F70G").refusal().kind, RefusalKind::NotHex);
+  EXPECT_EQ(DecodePlusHex("F70G").refusal().position, 3u);
+  EXPECT_EQ(DecodePlusBits("1111 0111").refusal().position, 4u);
+}
+
+TEST(Plus, EncoderRefusals) {
+  const AiList sgtin = {{"01", kGtin}, {"21", "1"}};
+  EXPECT_EQ(EncodePlus("SGTIN-96", 0, sgtin).refusal().kind, RefusalKind::UnknownScheme);
+  EXPECT_EQ(EncodePlus("SGTIN+", 8, sgtin).refusal().field, "filter");
+  EXPECT_EQ(EncodePlus("SSCC+", 0, sgtin).refusal().field, "00");
+  EXPECT_EQ(EncodePlus("DSGTIN+", 0, sgtin).refusal().field, "dateType");
+  EXPECT_EQ(EncodePlus("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"7258", "1/2"}}).refusal().kind,
+            RefusalKind::NotEncodable);
+  // An all-zero SSCC last after the EPC would read back as padding.
+  EXPECT_EQ(EncodePlus("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"00", std::string(18, '0')}})
+                .refusal()
+                .kind,
+            RefusalKind::DoesNotFit);
+  // CPI's set 39 takes '#', which no encoding indicator of Table E carries.
+  EXPECT_EQ(EncodePlus("CPI+", 0, {{"8010", "12#A"}, {"8011", "1"}}).refusal().kind,
+            RefusalKind::DoesNotFit);
+}
+
+}  // namespace
+}  // namespace orvanel::tds

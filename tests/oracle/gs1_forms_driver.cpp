@@ -1,0 +1,53 @@
+// Test driver for the Digital Link oracle: one text a line on standard input,
+// one answer a line on standard output.
+//   write: an element string in, its GS1 Digital Link out
+//   parse: a GS1 Digital Link in, its AIs out as GS1 AI JSON
+// A refusal prints "REFUSED kind position".
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "codec/tds/gs1_forms.h"
+
+using namespace orvanel::tds;
+
+namespace {
+
+template <class T>
+void print(const Result<T>& r) {
+  if (r) {
+    std::cout << *r << '\n';
+  } else {
+    std::cout << "REFUSED " << static_cast<int>(r.refusal().kind) << ' ' << r.refusal().position
+              << '\n';
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode != "write" && mode != "parse") {
+    std::cerr << "usage: gs1_forms_driver write|parse < lines\n";
+    return 2;
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (mode == "write") {
+      auto list = ParseElementString(line);
+      if (!list) {
+        print(Result<std::string>(list.refusal()));
+        continue;
+      }
+      print(WriteDigitalLink(*list));
+    } else {
+      auto list = ParseDigitalLink(line);
+      if (!list) {
+        print(Result<std::string>(list.refusal()));
+        continue;
+      }
+      print(WriteAiJson(*list));
+    }
+  }
+  return 0;
+}
