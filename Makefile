@@ -14,14 +14,17 @@ build: setup
 	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
 	@cmake --build --preset $(PRESET)
 
+# The package tests check the .deb that make package builds in build/package,
+# so the default suite builds it first; the sanitizer suite has no such tests.
 test: build
+	@$(if $(filter default,$(PRESET)),$(MAKE) --no-print-directory package)
 	@ctest --preset $(PRESET)
 
-# Builds only the window, in build/run, and opens it; without a display it
-# says so in one line.
+# Builds only the window, in build/run (configured every time, as the package
+# below), and opens it; without a display it says so in one line.
 run:
 	@bash scripts/setup.sh run
-	@test -f build/run/build.ninja || cmake --preset run >/dev/null
+	@cmake --preset run >/dev/null
 	@cmake --build --preset run
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: no display to open the Orvanel window on (DISPLAY and WAYLAND_DISPLAY are both unset)" >&2; \
@@ -29,10 +32,12 @@ run:
 	fi
 	@build/run/ui/orvanel
 
-# The Debian package orvanel_<version>_<arch>.deb, built in build/package.
+# The Debian package orvanel_<version>_<arch>.deb, built hardened in
+# build/package: the only place a package is built. Configured every time, so
+# that a tree made before the preset last changed still gets all its settings.
 package:
 	@bash scripts/setup.sh package
-	@test -f build/package/build.ninja || cmake --preset package >/dev/null
+	@cmake --preset package >/dev/null
 	@cmake --build --preset package
 	@ls build/package/orvanel_*.deb
 
@@ -47,9 +52,11 @@ build-clang: setup
 
 # The C++ sources in the house style (.clang-format), and the check CI runs.
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
-format: setup
+format:
+	@bash scripts/setup.sh format
 	@clang-format -i $(SOURCES)
-check-format: setup
+check-format:
+	@bash scripts/setup.sh format
 	@clang-format --dry-run --Werror $(SOURCES)
 
 # The libFuzzer targets, sharing FUZZ_SECONDS between them over their seed corpora.

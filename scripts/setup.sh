@@ -5,14 +5,16 @@
 #   package  build the Debian package (make package)
 #   all      the whole suite, the benchmarks and the fuzzers (make test),
 #            and the pinned npm oracles the oracle tests compare with
-# Usage: scripts/setup.sh [run|package|all]  (default all)
+# and, on its own,
+#   format   clang-format alone (make format, make check-format)
+# Usage: scripts/setup.sh [run|package|all|format]  (default all)
 # Idempotent: when everything is present it only checks and returns at once.
 set -euo pipefail
 
 task=${1:-all}
 case "$task" in
-  run | package | all) ;;
-  *) echo "usage: $0 [run|package|all]" >&2; exit 2 ;;
+  run | package | all | format) ;;
+  *) echo "usage: $0 [run|package|all|format]" >&2; exit 2 ;;
 esac
 
 # The compiler, the build tools (Python runs the generator of the codec's GS1
@@ -22,17 +24,22 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-noto-cjk fonts-wqy-microhei
 )
-if [ "$task" != run ]; then
+# Formatting needs nothing but clang-format.
+if [ "$task" = format ]; then
+  packages=(clang-format)
+fi
+if [ "$task" = package ] || [ "$task" = all ]; then
   # The command line parses its options with CLI11. The icons are rendered at
   # build time; CPack finds the package's dependencies with dpkg-shlibdeps,
   # which needs file.
   packages+=(libcli11-dev librsvg2-bin dpkg-dev file)
 fi
 if [ "$task" = all ]; then
+  # devscripts is the one Debian package with hardening-check.
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick dbus-daemon
-    lintian desktop-file-utils appstream man-db
+    lintian desktop-file-utils appstream man-db devscripts
     clang libclang-rt-14-dev clang-format
   )
 fi

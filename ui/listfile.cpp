@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,11 +28,18 @@ constexpr auto kLineBreak = "\r\n";
 bool synced(const QFileDevice& file) { return ::fsync(file.handle()) == 0 || errno == EINVAL; }
 
 // Something other than a regular file (a FIFO, a device) takes the bytes
-// where it is, as a plain create-or-overwrite would write them.
+// where it is, as a plain create-or-overwrite would write them. It is opened
+// without blocking, so a FIFO nobody reads is refused (ENXIO) instead of
+// holding the window until a reader comes; once open, writes block as usual.
 void writeInPlace(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    cannotCreate(path, file.errorString());
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    cannotCreate(path, errno == ENXIO ? QStringLiteral("No program is reading from it")
+                                      : qt_error_string(errno));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  QFile file;
+  file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
   if (file.write(bytes) != bytes.size()) streamWriteError();
 }
 

@@ -2,7 +2,8 @@
 // no break after the last line, as plain ASCII without a byte-order mark. The
 // file is written beside the target and moved over it only when every byte has
 // been written and synced, so a failed save leaves an existing file as it was.
-// A target that is not a regular file (a FIFO, a device) is written into.
+// A target that is not a regular file (a FIFO, a device) is written into; a
+// FIFO that no program reads from is refused rather than waited on.
 #pragma once
 
 #include <QString>

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built by CPack, unpacked with
-# dpkg-deb -x into a folder of its own (never installed), checked by lintian
-# and the freedesktop.org and AppStream validators, and both programs run from
-# the unpacked tree. Each case is one ctest test; `build` unpacks for the rest.
+# The Debian package as a user gets it: the one make package built, unpacked
+# with dpkg-deb -x into a folder of its own (never installed), checked by
+# lintian, the freedesktop.org and AppStream validators and hardening-check,
+# and both programs run from the unpacked tree. Each case is one ctest test;
+# `unpack` unpacks for the rest.
 #
-# Usage: test_package.sh build|lintian|files|cli|window
-# Environment: CPACK (CMake's cpack), BINARY_DIR (the build tree), WORK (the
-# folder to unpack into), VERSION, APP_ID, SGTIN96 (the build tree's sgtin96),
-# UI_TESTS (the window tests, whose smoke test runs the unpacked program).
+# Usage: test_package.sh unpack|lintian|files|hardening|cli|window
+# Environment: DEB_DIR (where make package left the .deb), WORK (the folder
+# to unpack into), VERSION, APP_ID, SGTIN96 (the build tree's sgtin96),
+# UI_TESTS (the window tests, whose real-program tests run the unpacked one).
 set -euo pipefail
 
 root="$WORK/root"
@@ -24,22 +25,16 @@ expect_eq() {
 }
 
 the_deb() {
-  local debs=("$WORK"/deb/*.deb)
-  [ ${#debs[@]} -eq 1 ] || { echo "expected one package in $WORK/deb, found: ${debs[*]}" >&2; exit 1; }
-  echo "${debs[0]}"
+  local deb="$DEB_DIR/orvanel_${VERSION}_$(dpkg --print-architecture).deb"
+  [ -f "$deb" ] || { echo "no $deb: make package builds it" >&2; exit 1; }
+  echo "$deb"
 }
 
-case_build() {
+case_unpack() {
   rm -rf "$WORK"
-  mkdir -p "$WORK/deb"
-  if ! "$CPACK" -G DEB --config "$BINARY_DIR/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1; then
-    cat "$WORK/cpack.log" >&2
-    exit 1
-  fi
-  rm -rf "$WORK/deb/_CPack_Packages"
+  mkdir -p "$WORK"
   local deb
   deb=$(the_deb)
-  expect_eq "package file" "$(basename "$deb")" "orvanel_${VERSION}_$(dpkg --print-architecture).deb"
   expect_eq "package version" "$(dpkg-deb -f "$deb" Version)" "$VERSION"
   # The Chinese interface font comes with the package; the Qt libraries are
   # found from the binaries.
@@ -80,6 +75,27 @@ case_files() {
   [ -f "$share/icons/hicolor/16x16/apps/$APP_ID.png" ] || fail "no 16 px icon"
   [ -f "$share/icons/hicolor/256x256/apps/$APP_ID.png" ] || fail "no 256 px icon"
 
+  # The licence, in Debian's machine-readable copyright and in the metainfo.
+  local copyright="$share/doc/orvanel/copyright"
+  grep -qx "License: Apache-2.0" "$copyright" || fail "the copyright file names no Apache-2.0 licence"
+  grep -q "/usr/share/common-licenses/Apache-2.0" "$copyright" ||
+    fail "the copyright file does not point to Debian's Apache-2.0 text"
+  grep -q "<project_license>Apache-2.0</project_license>" "$share/metainfo/$APP_ID.metainfo.xml" ||
+    fail "the metainfo names no Apache-2.0 project licence"
+
+  # Every web address the package ships (its control fields, texts and
+  # compressed pages) leads to a site that exists.
+  local host
+  for host in $( (dpkg-deb -f "$(the_deb)"
+    find "$root" -type f -name '*.gz' -exec zcat {} +
+    find "$root" -type f ! -name '*.gz' -exec grep -hI . {} +) |
+    grep -oE 'https?://[^/"<> ]+' | sed -E 's|https?://||' | sort -u); do
+    case "$host" in
+      www.apache.org | www.debian.org | www.gs1.org | www.w3.org) ;;
+      *) fail "the package points to $host" ;;
+    esac
+  done
+
   # Manual pages: the version in their header, and no complaint from groff.
   local page warnings
   for page in orvanel sgtin96; do
@@ -88,6 +104,23 @@ case_files() {
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
   done
+}
+
+# Every program the package installs is built as Debian hardens its own: PIE,
+# stack protector, fortified libc calls, read-only relocations bound at once,
+# stack clash protection. Not control-flow protection: Debian 12 does not build
+# with it, and its C library's start-up files, linked into every program, lack
+# it.
+case_hardening() {
+  local programs=() file
+  while IFS= read -r -d '' file; do
+    [[ "$(file -b "$file")" == ELF* ]] && programs+=("$file")
+  done < <(find "$root" -type f -print0)
+  local name
+  for name in orvanel sgtin96; do
+    [[ " ${programs[*]##*/} " == *" $name "* ]] || fail "$name is not among the programs checked"
+  done
+  hardening-check --nocfprotection "${programs[@]}" || fail "hardening-check"
 }
 
 case_cli() {
@@ -108,7 +141,7 @@ case_window() {
   expect_eq "orvanel --version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$orvanel" --version)" "orvanel $VERSION"
   # Its own screenshot: the build tree's smoke test may be running beside it.
   ORVANEL_GUI_PROGRAM="$orvanel" ORVANEL_SMOKE_SCREENSHOT="$WORK/orvanel-smoke.png" \
-    "$UI_TESTS" --gtest_filter='RealProgram.*' || fail "the window's smoke test"
+    "$UI_TESTS" --gtest_filter='RealProgram.*:ProgramStart.*' || fail "the window's real-program tests"
 }
 
 "case_$1"

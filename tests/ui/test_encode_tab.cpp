@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "codec/decoder.h"
 #include "form_fixture.h"
 #include "qt_printers.h"
@@ -356,14 +358,20 @@ TEST_F(SaveList, CancelWritesNothing) {
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
+// A missing folder, and a FIFO that no program reads from (which must not
+// hold the window waiting for a reader).
 TEST_F(SaveList, UncreatableFileIsShownAndKeepsTheList) {
-  RecordedErrors errors;
   click(form->btnToURI);
-  chosenPath = dir.filePath("missing/list.csv");
-  form->btnSaveFile->click();
-  ASSERT_EQ(errors.messages.size(), 1);
-  EXPECT_EQ(errors.messages[0].section(". ", 0, 0), "Cannot create file \"" + chosenPath + "\"");
-  EXPECT_EQ(lines(form->mmo1), QStringList{kDefaultEpc});
+  ASSERT_EQ(mkfifo(dir.filePath("fifo.csv").toLocal8Bit().constData(), 0600), 0);
+  for (const char* name : {"missing/list.csv", "fifo.csv"}) {
+    SCOPED_TRACE(name);
+    RecordedErrors errors;
+    chosenPath = dir.filePath(name);
+    form->btnSaveFile->click();
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_EQ(errors.messages[0].section(". ", 0, 0), "Cannot create file \"" + chosenPath + "\"");
+    EXPECT_EQ(lines(form->mmo1), QStringList{kDefaultEpc});
+  }
 }
 
 // The real dialog: both file types with the first selected, no preset name,

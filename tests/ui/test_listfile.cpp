@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <future>
 
 using namespace orvanel::ui;
 
@@ -122,6 +124,33 @@ TEST(ListFile, WritesIntoAFifo) {
   close(reader);
   EXPECT_EQ(QByteArray(received, int(qMax<ssize_t>(size, 0))),
             "30340131C8616E40112A8801\r\n30340131C8616E40112A8802");
+  struct stat status {};
+  ASSERT_EQ(stat(path.toLocal8Bit().constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A FIFO that no program reads from is refused at once instead of holding the
+// window until a reader comes, and is left a FIFO.
+TEST(ListFile, RefusesAFifoNobodyReads) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.csv");
+  ASSERT_EQ(mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+  auto saving = std::async(std::launch::async, [&] { saveListFile(path, kTwo); });
+  if (saving.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    // A reader lets the waiting save finish; closing it before then would
+    // end the test with SIGPIPE.
+    const int reader = open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    saving.wait();
+    close(reader);
+    FAIL() << "the save waited for a reader";
+  }
+  try {
+    saving.get();
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file \"" + path.toStdString() + "\". No program is reading from it");
+  }
   struct stat status {};
   ASSERT_EQ(stat(path.toLocal8Bit().constData(), &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));

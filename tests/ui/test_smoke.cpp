@@ -249,6 +249,9 @@ TEST_F(RealProgram, OpensItsWindow) {
 
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(5000));
+  // With its display and fonts there, the program has nothing to complain of.
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_FALSE(errors.contains("orvanel: ")) << errors.toStdString();
 }
 
 // Type, click, batch and copy the list out; then decode a typed EPC and copy
