@@ -122,7 +122,7 @@ struct BitWriter {
   bool put(std::uint64_t v, std::size_t n) {
     if (n > BitString::kMaxBits - bits.size) return false;
     for (std::size_t i = n; i-- > 0;) {
-      if ((v >> i) & 1) bits.bytes[bits.size >> 3] |= std::uint8_t(0x80u >> (bits.size & 7));
+      if (i < 64 && (v >> i) & 1) bits.bytes[bits.size >> 3] |= std::uint8_t(0x80u >> (bits.size & 7));
       ++bits.size;
     }
     return true;
