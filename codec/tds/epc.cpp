@@ -43,7 +43,7 @@ class Slots {
 
  private:
   std::array<std::string_view, kMaxSlots> view_{};
-  std::array<char, 4096> arena_{};
+  std::array<char, 4096> arena_;  // not cleared: only the bytes written are ever read
   std::size_t used_ = 0;
 };
 

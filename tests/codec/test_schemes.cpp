@@ -11,6 +11,8 @@
 
 namespace orvanel::tds {
 
+struct Example;
+void PrintTo(const Example& e, std::ostream* os);
 void PrintTo(const AiElement& e, std::ostream* os) { *os << "(" << e.ai << ")" << e.value; }
 void PrintTo(const Epc& e, std::ostream* os) {
   *os << (e.scheme ? e.scheme->name : "no scheme");
@@ -163,6 +165,8 @@ std::string wordPadded(std::string hex) {
   return hex;
 }
 
+void PrintTo(const Example& e, std::ostream* os) { *os << e.scheme << ", " << e.page; }
+
 class AnnexE : public testing::TestWithParam<Example> {};
 
 TEST_P(AnnexE, BinaryDecodesToBothUris) {
@@ -192,10 +196,14 @@ TEST_P(AnnexE, TagUriEncodesToTheBinary) {
 
 TEST_P(AnnexE, Gs1ElementStringBothWays) {
   const Example& e = GetParam();
-  if (e.ais.empty()) GTEST_SKIP() << e.scheme << " has no GS1 key";
   auto epc = decodeHex(e.hex);
   ASSERT_TRUE(epc);
   auto ais = aiList(*epc);
+  if (e.ais.empty()) {  // no GS1 key: GID, USDOD, ADI
+    ASSERT_FALSE(ais);
+    EXPECT_EQ(ais.refusal().kind, RefusalKind::UnknownForm);
+    return;
+  }
   ASSERT_TRUE(ais) << int(ais.refusal().kind) << " " << ais.refusal().field;
   EXPECT_EQ(*ais, e.ais) << e.page;
   const std::string filter(epc->field("filter"));
@@ -215,6 +223,40 @@ TEST(Schemes, TwentyTwoWithDistinctHeaders) {
   EXPECT_EQ(schemes().size(), 22u);
   for (const Scheme* s : schemes()) EXPECT_EQ(schemeForHeader(s->header), s) << s->name;
   EXPECT_EQ(schemeNamed("sgtin-198")->header, 0x36u);
+}
+
+// TDS 1.13 section 14.5.7.2 (Table 14-22) and 14.3.6: the GDTI-113 serial is a Numeric String,
+// its leading zeros kept behind a 1, where the TDT artefact has a plain integer. Annex E has no
+// GDTI-113 example; these bits follow the table by hand.
+TEST(Gdti113, SerialIsANumericString) {
+  auto epc = parseUri("urn:epc:tag:gdti-113:3.0614141.12345.00678");
+  ASSERT_TRUE(epc);
+  EXPECT_EQ(toHex(*encode(*epc)), "3A74257BF460720000000000C4A30000");  // serial bits: 100678
+  auto back = decodeHex("3A74257BF460720000000000C4A30000");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->field("serial"), "00678");
+  // The artefact's reading, 678 as a plain integer, is no Numeric String.
+  auto plain = decodeHex("3A74257BF46072000000000001530000");
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.refusal().kind, RefusalKind::OutOfRange);
+}
+
+TEST(Forms, RawUriOfTheBitsAsTheyAre) {
+  auto bits = encode(*parseUri("urn:epc:tag:sgtin-96:3.0614141.812345.6789"));
+  ASSERT_TRUE(bits);
+  EXPECT_EQ(rawUri(*bits), "urn:epc:raw:96.x3074257BF7194E4000001A85");
+  auto gdti = encode(*parseUri("urn:epc:tag:gdti-113:3.0614141.12345.00678"));
+  ASSERT_TRUE(gdti);
+  EXPECT_EQ(rawUri(*gdti), "urn:epc:raw:113.x3A74257BF460720000000000C4A30");
+}
+
+TEST(Forms, AdiVarTextElementIdentifier) {
+  auto epc = decodeHex("3B0E0CF5E76C9047759AD00373DC7602E7200");
+  ASSERT_TRUE(epc);
+  EXPECT_EQ(*bareIdentifier(*epc), "ADI CAG 35962/PNO PQ7VZ4/SEQ M37GXB92");
+  auto back = parseBareIdentifier("ADI CAG 35962/PNO PQ7VZ4/SEQ M37GXB92", {.filter = "3"});
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, *epc);
 }
 
 TEST(Bare, IdentifiersTakeTheCompanyPrefixLengthFromTheCall) {
