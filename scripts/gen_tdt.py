@@ -237,6 +237,8 @@ class Scheme:
         self.ident = re.sub(r"\W", "_", self.name).replace("-", "_")
         self.tag_length = tdt.get("tagLength", 0)
         self.gcp_keyed = tdt.get("optionKey") == "gs1companyprefixlength"
+        # TDS 1.13 section 14.5.7 (Table 14-1): GDTI-113 is deprecated since TDS 1.9.
+        self.deprecated = self.name == "GDTI-113"
         self.charsets = charsets
         self.levels = {lv["type"]: lv for lv in tdt["level"]}
         patch(self.name, self.levels)
@@ -451,6 +453,7 @@ class Scheme:
             f"    .header = 0x{self.header:02X},\n"
             f"    .bits = {self.tag_length},\n"
             f"    .companyPrefixOptions = {'true' if self.gcp_keyed else 'false'},\n"
+            f"    .deprecated = {'true' if self.deprecated else 'false'},\n"
             f"    .valueFields = {len(self.value_fields)},\n"
             f"    .slots = k{self.ident}_slots,\n"
             f"    .aiKeys = {cpp_str(ais)},\n"

@@ -122,7 +122,8 @@ struct BitWriter {
   bool put(std::uint64_t v, std::size_t n) {
     if (n > BitString::kMaxBits - bits.size) return false;
     for (std::size_t i = n; i-- > 0;) {
-      if (i < 64 && (v >> i) & 1) bits.bytes[bits.size >> 3] |= std::uint8_t(0x80u >> (bits.size & 7));
+      if (i < 64 && (v >> i) & 1)
+        bits.bytes[bits.size >> 3] |= std::uint8_t(0x80u >> (bits.size & 7));
       ++bits.size;
     }
     return true;
@@ -860,6 +861,7 @@ Result<Epc> parseUri(std::string_view text, const ParseOptions& options) {
   for (const Scheme* s : tdt::kSchemes) {
     if (!startsWith(text, s->level(which).prefix)) continue;
     if (!tag && !options.scheme.empty() && !equalNoCase(options.scheme, s->name)) continue;
+    if (!tag && options.scheme.empty() && s->deprecated) continue;
     auto epc = parseLevel(*s, which, text, options, tag ? &tagUri : &pureIdentityUri);
     if (epc || tag) return epc;
     if (!first) first = epc.refusal();

@@ -74,7 +74,8 @@ struct ParseOptions {
 };
 
 // A tag URI, pure identity URI or raw URI, told apart by its prefix. A pure identity URI makes
-// options.scheme, or else the first scheme of its kind the value fits (SGTIN-96 before SGTIN-198).
+// options.scheme, or else the first scheme of its kind the value fits (SGTIN-96 before SGTIN-198),
+// never a deprecated one (GDTI-113).
 Result<Epc> parseUri(std::string_view text, const ParseOptions& options = {});
 Result<Epc> parseBareIdentifier(std::string_view text, const ParseOptions& options);
 Result<Epc> fromAiList(const AiList& ais, const ParseOptions& options);

@@ -103,6 +103,7 @@ struct Scheme {
   unsigned header;              // the first 8 bits
   unsigned bits;                // 0 for the variable-length schemes
   bool companyPrefixOptions;    // one option per GS1 Company Prefix length
+  bool deprecated;              // read, but never chosen for a value that names no scheme
   unsigned valueFields;         // slots 0 .. valueFields-1 make an EPC value
   std::span<const std::string_view> slots;
   std::string_view aiKeys;  // the AIs of the GS1 AI JSON level, comma-separated

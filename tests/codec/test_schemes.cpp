@@ -235,6 +235,8 @@ TEST(Gdti113, SerialIsANumericString) {
   auto back = decodeHex("3A74257BF460720000000000C4A30000");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->field("serial"), "00678");
+  // A pure identity URI naming no scheme goes to GDTI-174, not to the deprecated GDTI-113.
+  EXPECT_EQ(parseUri("urn:epc:id:gdti:0614141.12345.00678")->scheme->name, "GDTI-174");
   // The artefact's reading, 678 as a plain integer, is no Numeric String.
   auto plain = decodeHex("3A74257BF46072000000000001530000");
   ASSERT_FALSE(plain);
