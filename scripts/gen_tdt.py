@@ -373,7 +373,7 @@ class Scheme:
                         pieces = re.split(r'"(\d+)":"', v)
                         for n, piece in enumerate(pieces):
                             if n % 2:
-                                fmt.append(f"{{.kind = TokenKind::AiStart, .literal = {cpp_str(piece)}}}")
+                                fmt.append(ai_start(self.name, piece))
                             elif not re.fullmatch(r'[{}",]*', piece):
                                 fmt.append(literal(piece))
                     elif kind == "lit":
@@ -469,7 +469,7 @@ def ai_parse_tokens(scheme, option, fields):
     tokens, groups = [], iter(fields)
     for i in range(1, len(pieces), 2):
         ai, body = pieces[i], pieces[i + 1]
-        tokens.append(f"{{.kind = TokenKind::AiStart, .literal = {cpp_str(ai)}}}")
+        tokens.append(ai_start(scheme.name, ai))
         for kind, v in pattern_tokens("^" + body):
             if kind == "lit" and v.split('"')[0]:
                 tokens.append(literal(v.split('"')[0]))
@@ -478,6 +478,13 @@ def ai_parse_tokens(scheme, option, fields):
             elif kind == "group":
                 tokens.append(scheme.field_token(next(groups), "GS1_AI_JSON", group=v))
     return tokens
+
+
+def ai_start(scheme, ai):
+    # TDS 1.13 sections 6.3.3 and 7.2.2: an SGLN extension of a single 0 is a GLN without one, so
+    # (414) alone stands for it and it writes no (254); the artefacts always write (254).
+    absent = ', .absentValue = "0"' if scheme.startswith("SGLN-") and ai == "254" else ""
+    return f"{{.kind = TokenKind::AiStart, .literal = {cpp_str(ai)}{absent}}}"
 
 
 def ai_list(scheme):

@@ -842,13 +842,17 @@ Result<AiList> aiList(const Epc& epc) {
   if (auto bits = encodeOption(s, slots, index); !bits) return bits.refusal();
   if (auto r = runRules(s, level, false, slots, companyPrefixLength(s, slots))) return *r;
   AiList out;
+  std::string_view absent;
   for (const Token& t : level.options[std::size_t(index)].grammar) {
     if (t.kind == TokenKind::AiStart) {
+      if (!out.empty() && !absent.empty() && out.back().value == absent) out.pop_back();
       out.push_back({std::string(t.literal), {}});
+      absent = t.absentValue;
     } else if (!out.empty()) {
       out.back().value += t.kind == TokenKind::Literal ? t.literal : slots[t.slot];
     }
   }
+  if (!out.empty() && !absent.empty() && out.back().value == absent) out.pop_back();
   return out;
 }
 
@@ -923,20 +927,22 @@ Result<Epc> fromAiList(const AiList& ais, const ParseOptions& options) {
   for (std::size_t k = 0; k < tokens.size();) {
     const auto element = std::find_if(
         ais.begin(), ais.end(), [&](const AiElement& e) { return e.ai == tokens[k].literal; });
-    if (element == ais.end()) {
+    if (element == ais.end() && tokens[k].absentValue.empty()) {
       Refusal r = refuse(RefusalKind::UnknownAi);
       r.detail = std::string(tokens[k].literal);
       r.field = "missing";
       return r;
     }
-    const std::string_view value = element->value;
+    const std::string_view ai = tokens[k].literal;
+    const std::string_view value =
+        element != ais.end() ? std::string_view(element->value) : tokens[k].absentValue;
     std::size_t pos = 0;
     for (++k; k < tokens.size() && tokens[k].kind != TokenKind::AiStart; ++k) {
       const Token& t = tokens[k];
       if (t.kind == TokenKind::Literal) {
         if (value.substr(pos, t.literal.size()) != t.literal) {
           Refusal r = refuse(RefusalKind::Malformed, {}, pos);
-          r.detail = element->ai;
+          r.detail = std::string(ai);
           return r;
         }
         pos += t.literal.size();
@@ -947,7 +953,7 @@ Result<Epc> fromAiList(const AiList& ais, const ParseOptions& options) {
                                 ? value.size() - pos
                                 : std::min(value.size() - pos, std::size_t(t.length));
       if (auto r = checkText(*s, t, value.substr(pos, n), pos)) {
-        r->detail = element->ai;
+        r->detail = std::string(ai);
         return *r;
       }
       slots.refer(t.slot, value.substr(pos, n));
@@ -963,7 +969,7 @@ Result<Epc> fromAiList(const AiList& ais, const ParseOptions& options) {
   for (const AiElement& e : *again) {
     const auto given =
         std::find_if(ais.begin(), ais.end(), [&](const AiElement& g) { return g.ai == e.ai; });
-    if (given->value != e.value) {
+    if (given != ais.end() && given->value != e.value) {
       const auto diff =
           std::mismatch(e.value.begin(), e.value.end(), given->value.begin(), given->value.end());
       Refusal r =

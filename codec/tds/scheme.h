@@ -43,6 +43,7 @@ struct Token {
   std::uint64_t maximum = 0;
   std::uint8_t charset = 0;  // index into tdt::kCharsets
   char padChar = '\0';
+  std::string_view absentValue = {};  // an AI left out of the list when this is its value
 };
 
 // A regular-expression character class of the artefacts as masks of ASCII codes. Escaped

@@ -278,6 +278,15 @@ TEST(Bare, IdentifiersTakeTheCompanyPrefixLengthFromTheCall) {
   EXPECT_EQ(wrongCheck.refusal().position, 18u);
 }
 
+// TDS 1.13 sections 6.3.3 and 7.2.2: (414) alone is the SGLN with extension 0, and back.
+TEST(Ais, GlnWithoutExtension) {
+  auto epc = fromAiList({{"414", "0614141123452"}},
+                        {.scheme = "SGLN-96", .filter = "3", .companyPrefixLength = 7});
+  ASSERT_TRUE(epc);
+  EXPECT_EQ(*pureIdentityUri(*epc), "urn:epc:id:sgln:0614141.12345.0");
+  EXPECT_EQ(*aiList(*epc), (AiList{{"414", "0614141123452"}}));
+}
+
 TEST(Ais, SerialThatDoesNotFitSgtin96GoesToSgtin198) {
   const AiList ais = {{"01", "80614141123458"}, {"21", "ABC"}};
   auto small = fromAiList(ais, {.scheme = "SGTIN-96", .filter = "1", .companyPrefixLength = 7});
