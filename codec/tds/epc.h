@@ -60,6 +60,9 @@ Result<Epc> decode(const BitString& bits);
 // The EPC's binary encoding: exactly the scheme's bits (the variable schemes: as many as needed).
 Result<BitString> encode(const Epc& epc);
 
+// The text forms; each refuses, naming the rule, an EPC whose fields its binary form cannot hold.
+// The bare identifier is TDT's BARE_IDENTIFIER level, and ADI-var's text element identifier
+// ("ADI CAG 35962/PNO PQ7VZ4/SEQ M37GXB92"); the AIs are those of TDT's GS1_AI_JSON level.
 Result<std::string> pureIdentityUri(const Epc& epc);  // urn:epc:id:sgtin:0614141.812345.6789
 Result<std::string> tagUri(const Epc& epc);           // urn:epc:tag:sgtin-96:3.0614141.812345.6789
 Result<std::string> bareIdentifier(const Epc& epc);   // gtin=80614141123458;serial=6789
