@@ -177,7 +177,7 @@ std::optional<Refusal> runRules(const Scheme& s, const LevelTable& level, bool e
         }
         break;
       case Op::Checksum: {
-        // GS1 General Specifications 7.9.1: weights 3 and 1 from the right.
+        // The GS1 check digit: weights 3 and 1 from the right, then up to a multiple of 10.
         unsigned sum = 0, weight = 3;
         for (auto it = src.rbegin(); it != src.rend(); ++it) {
           if (!isDigit(*it))
