@@ -1,0 +1,985 @@
+// Walks the generated TDT tables: a level is read by matching its tokens (literals, and fields
+// checked by encoding, digits, range and character set), then its EXTRACT rules; it is written by
+// its FORMAT rules, then its tokens. Every text form is read back by writing it again: only the
+// canonical text of an EPC is accepted (no leading zeros, upper-case escapes, the right check
+// digit).
+#include "codec/tds/epc.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "orvanel/tdt_schemes.h"
+
+namespace orvanel::tds {
+namespace {
+
+using tdt::kCharsets;
+
+// ---- working storage: the slots of one scheme, text in a fixed arena ----
+
+class Slots {
+ public:
+  std::string_view operator[](std::size_t i) const { return view_[i]; }
+  // false when the arena is full
+  bool set(std::size_t slot, std::string_view text) {
+    if (text.size() > arena_.size() - used_) return false;
+    std::copy(text.begin(), text.end(), arena_.begin() + used_);
+    view_[slot] = std::string_view(arena_.data() + used_, text.size());
+    used_ += text.size();
+    return true;
+  }
+  void refer(std::size_t slot, std::string_view text) { view_[slot] = text; }
+  // Start a text to be appended a character at a time, then finished into a slot.
+  std::size_t mark() const { return used_; }
+  bool push(char c) {
+    if (used_ == arena_.size()) return false;
+    arena_[used_++] = c;
+    return true;
+  }
+  void finish(std::size_t slot, std::size_t from) {
+    view_[slot] = std::string_view(arena_.data() + from, used_ - from);
+  }
+
+ private:
+  std::array<std::string_view, kMaxSlots> view_{};
+  std::array<char, 4096> arena_;  // not cleared: only the bytes written are ever read
+  std::size_t used_ = 0;
+};
+
+Refusal refuse(RefusalKind kind, std::string_view field = {}, std::size_t position = 0) {
+  return Refusal{.kind = kind, .field = std::string(field), .position = position};
+}
+
+Refusal fieldRefusal(const Scheme& s, RefusalKind kind, std::size_t slot, std::size_t position,
+                     std::uint64_t minimum = 0, std::uint64_t maximum = 0) {
+  Refusal r = refuse(kind, s.slots[slot], position);
+  r.minimum = minimum;
+  r.maximum = maximum;
+  return r;
+}
+
+std::size_t slotNamed(const Scheme& s, std::string_view name) {
+  for (std::size_t i = 0; i < s.slots.size(); ++i) {
+    if (s.slots[i] == name) return i;
+  }
+  return kMaxSlots;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal digits to a number; nullopt when not all digits or past 2^64 - 1.
+std::optional<std::uint64_t> parseDecimal(std::string_view text) {
+  std::uint64_t v = 0;
+  if (text.empty()) return 0;  // a field of no digits (a partition row with L + K = 12) is 0
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::size_t writeDecimal(std::uint64_t v, int width, char* out) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  std::size_t n = static_cast<std::size_t>(end - digits);
+  std::size_t pad = width > 0 && static_cast<std::size_t>(width) > n ? width - n : 0;
+  std::fill(out, out + pad, '0');
+  std::copy(digits, end, out + pad);
+  return pad + n;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// TDS 1.13 Table G-1: a 6-bit code is the low six bits of an ASCII code from 0x20 to 0x5F.
+char sixBitChar(unsigned code) { return static_cast<char>(code < 32 ? code + 64 : code); }
+int sixBitCode(unsigned char c) { return c >= 0x20 && c <= 0x5F ? c & 0x3F : -1; }
+
+// ---- bits ----
+
+struct BitReader {
+  const BitString& bits;
+  std::size_t pos = 0;
+  bool has(std::size_t n) const { return n <= bits.size && pos <= bits.size - n; }
+  std::uint64_t take(std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = (v << 1) | bits.bit(pos++);
+    return v;
+  }
+  std::uint64_t peek(std::size_t n) const {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = (v << 1) | bits.bit(pos + i);
+    return v;
+  }
+};
+
+struct BitWriter {
+  BitString& bits;
+  bool put(std::uint64_t v, std::size_t n) {
+    if (n > BitString::kMaxBits - bits.size) return false;
+    for (std::size_t i = n; i-- > 0;) {
+      if (i < 64 && (v >> i) & 1)
+        bits.bytes[bits.size >> 3] |= std::uint8_t(0x80u >> (bits.size & 7));
+      ++bits.size;
+    }
+    return true;
+  }
+};
+
+// ---- the options of a level ----
+
+int optionIndexByKey(const LevelTable& level, unsigned key) {
+  for (std::size_t i = 0; i < level.options.size(); ++i) {
+    if (level.options[i].key == key) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// ---- rules ----
+
+std::optional<Refusal> runRules(const Scheme& s, const LevelTable& level, bool extract,
+                                Slots& slots, int companyPrefixLength) {
+  for (const Rule& rule : level.rules) {
+    if (rule.extract != extract) continue;
+    auto number = [&](const Arg& a) -> long {
+      return a.kind == ArgKind::CompanyPrefixLength ? companyPrefixLength : long{a.number};
+    };
+    auto text = [&](const Arg& a) {
+      return a.kind == ArgKind::Literal ? a.literal : slots[a.slot];
+    };
+    for (std::size_t i = 0; i < rule.argc; ++i) {
+      if (rule.args[i].kind == ArgKind::CompanyPrefixLength && companyPrefixLength < 0) {
+        return refuse(RefusalKind::MissingCompanyPrefixLength);
+      }
+    }
+    const std::size_t from = slots.mark();
+    bool ok = true;
+    std::string_view src = text(rule.args[0]);
+    const Charset& set = kCharsets[rule.charset];
+    switch (rule.op) {
+      case Op::Substr: {
+        const long start = number(rule.args[1]);
+        const long count = rule.argc > 2 ? number(rule.args[2]) : long(src.size()) - start;
+        if (start < 0 || count < 0 || std::size_t(start) + std::size_t(count) > src.size()) {
+          return fieldRefusal(s, RefusalKind::WrongLength, rule.args[0].slot, 0, std::size_t(start),
+                              src.size());
+        }
+        slots.refer(rule.dest, src.substr(std::size_t(start), std::size_t(count)));
+        continue;
+      }
+      case Op::Concat:
+        for (std::size_t i = 0; i < rule.argc; ++i) {
+          for (char c : text(rule.args[i])) ok = ok && slots.push(c);
+        }
+        break;
+      case Op::Checksum: {
+        // The GS1 check digit: weights 3 and 1 from the right, then up to a multiple of 10.
+        unsigned sum = 0, weight = 3;
+        for (auto it = src.rbegin(); it != src.rend(); ++it) {
+          if (!isDigit(*it))
+            return fieldRefusal(s, RefusalKind::BadCharacter, rule.args[0].slot, 0);
+          sum += unsigned(*it - '0') * weight;
+          weight = 4 - weight;
+        }
+        ok = slots.push(char('0' + (10 - sum % 10) % 10));
+        break;
+      }
+      case Op::UrnEncode:
+        // TDS 1.13 Table A-1: what the URI may not hold as itself, it writes as %XX.
+        for (unsigned char c : src) {
+          if (set.plain(c)) {
+            ok = ok && slots.push(char(c));
+          } else {
+            ok = ok && slots.push('%') && slots.push(kHex[c >> 4]) && slots.push(kHex[c & 15]);
+          }
+        }
+        break;
+      case Op::UrnDecode:
+        for (std::size_t i = 0; i < src.size(); ++i) {
+          if (src[i] != '%') {
+            ok = ok && slots.push(src[i]);
+            continue;
+          }
+          const int hi = i + 2 < src.size() ? hexValue(src[i + 1]) : -1;
+          const int lo = hi >= 0 ? hexValue(src[i + 2]) : -1;
+          if (lo < 0) return fieldRefusal(s, RefusalKind::Malformed, rule.args[0].slot, i);
+          ok = ok && slots.push(char(hi * 16 + lo));
+          i += 2;
+        }
+        break;
+    }
+    if (!ok) return fieldRefusal(s, RefusalKind::WrongLength, rule.dest, 0);
+    slots.finish(rule.dest, from);
+  }
+  return std::nullopt;
+}
+
+// ---- a field's text checked against its token ----
+
+std::optional<Refusal> checkText(const Scheme& s, const Token& t, std::string_view text,
+                                 std::size_t at) {
+  const Charset& set = kCharsets[t.charset];
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i, ++count) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (i == 0 && set.hashFirst) {
+      if (c != '#') return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, at + i);
+      continue;
+    }
+    if (c == '%' && (set.escapedLow | set.escapedHigh)) {
+      // An escape triplet counts as one character (TDS 1.13 section 14.3.2).
+      const int hi = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+      const int lo = hi >= 0 ? hexValue(text[i + 2]) : -1;
+      if (lo < 0 || !set.escaped(static_cast<unsigned char>(hi * 16 + lo))) {
+        return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, at + i);
+      }
+      i += 2;
+      continue;
+    }
+    if (!set.plain(c)) return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, at + i);
+  }
+  if ((t.length >= 0 && count != std::size_t(t.length)) || count < t.minChars ||
+      count > t.maxChars) {
+    Refusal r = fieldRefusal(s, RefusalKind::WrongLength, t.slot, at,
+                             t.length >= 0 ? std::size_t(t.length) : t.minChars,
+                             t.length >= 0 ? std::size_t(t.length) : t.maxChars);
+    r.length = count;
+    return r;
+  }
+  if (t.hasRange && set.plain('0') && !set.plain('A')) {
+    const auto v = parseDecimal(text);
+    if (!v || *v < t.minimum || *v > t.maximum) {
+      return fieldRefusal(s, RefusalKind::OutOfRange, t.slot, at, t.minimum, t.maximum);
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- binary ----
+
+std::optional<Refusal> readField(const Scheme& s, const Token& t, BitReader& in, Slots& slots) {
+  const std::size_t at = in.pos;
+  const std::size_t from = slots.mark();
+  const Charset& set = kCharsets[t.charset];
+  auto tooShort = [&] { return fieldRefusal(s, RefusalKind::WrongLength, t.slot, at); };
+  switch (t.encoding) {
+    case Encoding::Text: break;
+    case Encoding::Integer:
+    case Encoding::NumericString: {
+      if (!in.has(t.bits)) return tooShort();
+      const std::uint64_t v = in.take(t.bits);
+      if (v < t.minimum || v > t.maximum) {
+        return fieldRefusal(s, RefusalKind::OutOfRange, t.slot, at, t.minimum, t.maximum);
+      }
+      char digits[24];
+      const std::size_t n = t.length == 0 ? 0 : writeDecimal(v, t.length, digits);
+      // TDS 1.13 section 14.4.6: a Numeric String's integer starts with the digit 1.
+      if (t.encoding == Encoding::NumericString && digits[0] != '1') {
+        return fieldRefusal(s, RefusalKind::OutOfRange, t.slot, at, t.minimum, t.maximum);
+      }
+      if (!slots.set(t.slot, std::string_view(digits, n))) return tooShort();
+      return std::nullopt;
+    }
+    case Encoding::String7: {
+      // TDS 1.13 section 14.4.2: characters up to the first zero one, then zero bits only.
+      if (!in.has(t.bits)) return tooShort();
+      const std::size_t end = in.pos + t.bits;
+      bool ended = false;
+      while (in.pos + 7 <= end && !ended) {
+        const std::size_t here = in.pos;
+        const auto c = static_cast<unsigned char>(in.take(7));
+        if (c == 0) {
+          ended = true;
+        } else if (!set.plain(c) && !set.escaped(c)) {
+          return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, here);
+        } else {
+          slots.push(char(c));
+        }
+      }
+      while (in.pos < end) {
+        if (in.take(1)) return fieldRefusal(s, RefusalKind::NonZeroPadding, t.slot, in.pos - 1);
+      }
+      break;
+    }
+    case Encoding::String6: {
+      // Fixed: t.bits / 6 characters. Variable (TDS 1.13 section 14.4.8): up to a 000000 code.
+      const std::size_t fixed = t.bits / 6;
+      for (std::size_t n = 0; fixed ? n < fixed : true; ++n) {
+        if (!in.has(6)) return tooShort();
+        if (!fixed && in.peek(6) == 0) break;
+        const std::size_t here = in.pos;
+        const char c = sixBitChar(unsigned(in.take(6)));
+        const bool allowed = n == 0 && set.hashFirst ? c == '#' : set.plain(c) || set.escaped(c);
+        if (!allowed) return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, here);
+        if (!slots.push(c)) return tooShort();
+      }
+      break;
+    }
+    case Encoding::String8: {
+      if (!in.has(t.bits)) return tooShort();
+      bool padding = true;
+      for (std::size_t n = 0; n < t.bits / 8u; ++n) {
+        const std::size_t here = in.pos;
+        const char c = char(in.take(8));
+        if (padding && c == t.padChar) continue;
+        padding = false;
+        if (!set.plain(static_cast<unsigned char>(c))) {
+          return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, here);
+        }
+        slots.push(c);
+      }
+      break;
+    }
+  }
+  slots.finish(t.slot, from);
+  const std::size_t count = slots[t.slot].size();
+  if (count < t.minChars || count > t.maxChars) {
+    Refusal r = fieldRefusal(s, RefusalKind::WrongLength, t.slot, at, t.minChars, t.maxChars);
+    r.length = count;
+    return r;
+  }
+  return std::nullopt;
+}
+
+std::optional<Refusal> writeField(const Scheme& s, const Token& t, std::string_view text,
+                                  BitWriter& out) {
+  auto full = [&] { return fieldRefusal(s, RefusalKind::DoesNotFit, t.slot, 0); };
+  switch (t.encoding) {
+    case Encoding::Text: return std::nullopt;
+    case Encoding::Integer:
+    case Encoding::NumericString: {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, i);
+      }
+      const bool canonical = t.length >= 0 ? text.size() == std::size_t(t.length)
+                                           : !text.empty() && (text.size() == 1 || text[0] != '0');
+      if (!canonical && t.encoding == Encoding::Integer) {
+        Refusal r = fieldRefusal(s, RefusalKind::WrongLength, t.slot, 0,
+                                 t.length < 0 ? 1 : t.length, t.length < 0 ? 20 : t.length);
+        r.length = text.size();
+        if (t.length < 0 && !text.empty()) r.kind = RefusalKind::Malformed;  // a leading zero
+        return r;
+      }
+      const auto v = parseDecimal(text);
+      if (!v || *v < t.minimum || *v > t.maximum || (t.bits < 64 && (*v >> t.bits) != 0)) {
+        return fieldRefusal(s, RefusalKind::OutOfRange, t.slot, 0, t.minimum, t.maximum);
+      }
+      return out.put(*v, t.bits) ? std::nullopt : std::optional(full());
+    }
+    case Encoding::String7:
+    case Encoding::String6:
+    case Encoding::String8: {
+      const Charset& set = kCharsets[t.charset];
+      const unsigned width = t.encoding == Encoding::String7   ? 7
+                             : t.encoding == Encoding::String6 ? 6
+                                                               : 8;
+      if (text.size() < t.minChars || text.size() > t.maxChars ||
+          (t.bits && text.size() * width > t.bits)) {
+        Refusal r =
+            fieldRefusal(s, RefusalKind::WrongLength, t.slot, 0, t.minChars,
+                         t.bits ? std::min<std::size_t>(t.maxChars, t.bits / width) : t.maxChars);
+        r.length = text.size();
+        return r;
+      }
+      std::size_t written = 0;
+      if (t.encoding == Encoding::String8) {
+        for (; written + text.size() < t.bits / 8u; ++written) {
+          if (!out.put(static_cast<unsigned char>(t.padChar), 8)) return full();
+        }
+        written *= 8;
+      }
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool allowed = i == 0 && set.hashFirst ? c == '#' : set.plain(c) || set.escaped(c);
+        const int code = width == 6 ? sixBitCode(c) : c;
+        if (!allowed || code <= 0) return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, i);
+        if (!out.put(unsigned(code), width)) return full();
+        written += width;
+      }
+      if (t.bits && !out.put(0, t.bits - written)) return full();
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Reads one binary option; nullopt when it fits. `reached` tells how far the option matched.
+std::optional<Refusal> readBinaryOption(const Scheme& s, const Option& option,
+                                        const BitString& bits, Slots& slots, std::size_t& reached,
+                                        std::size_t& end) {
+  BitReader in{bits};
+  for (const Token& t : option.grammar) {
+    reached = in.pos;
+    if (t.kind == TokenKind::Literal) {
+      const std::size_t n = t.literal.size();
+      if (!in.has(n)) return refuse(RefusalKind::WrongLength, {}, in.pos);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (bits.bit(in.pos + i) != (t.literal[i] == '1')) {
+          return refuse(RefusalKind::NoPartitionRow, "partition", in.pos);
+        }
+      }
+      in.pos += n;
+    } else if (auto r = readField(s, t, in, slots)) {
+      reached = in.pos + 1;  // a field refusal outranks a literal that did not match
+      return r;
+    }
+  }
+  end = in.pos;
+  return std::nullopt;
+}
+
+Epc toEpc(const Scheme& s, const Slots& slots) {
+  Epc epc;
+  epc.scheme = &s;
+  for (std::size_t i = 0; i < s.valueFields; ++i) epc.fields[i] = std::string(slots[i]);
+  return epc;
+}
+
+void fromEpc(const Epc& epc, Slots& slots) {
+  for (std::size_t i = 0; i < epc.scheme->valueFields; ++i) slots.refer(i, epc.fields[i]);
+}
+
+// The option of every level that writes this EPC: by its company prefix length, or the first
+// binary option that encodes it.
+Result<BitString> encodeOption(const Scheme& s, Slots& slots, int& index);
+
+int companyPrefixLength(const Scheme& s, const Slots& slots) {
+  const std::size_t gcp = slotNamed(s, "gs1companyprefix");
+  return gcp < s.valueFields ? int(slots[gcp].size()) : -1;
+}
+
+Result<BitString> encodeWith(const Scheme& s, const Option& option, Slots& slots) {
+  BitString bits;
+  BitWriter out{bits};
+  for (const Token& t : option.grammar) {
+    if (t.kind == TokenKind::Literal) {
+      for (char c : t.literal) {
+        if (!out.put(c == '1', 1)) return refuse(RefusalKind::DoesNotFit);
+      }
+    } else if (auto r = writeField(s, t, slots[t.slot], out)) {
+      // A refusal about a field a FORMAT rule made names the field it was made from.
+      for (const Rule& rule : s.level(Level::Binary).rules) {
+        if (!rule.extract && rule.dest == t.slot && rule.argc > 1) {
+          r->field = std::string(s.slots[rule.args[rule.argc - 1].slot]);
+        }
+      }
+      return *r;
+    }
+  }
+  return bits;
+}
+
+Result<BitString> encodeOption(const Scheme& s, Slots& slots, int& index) {
+  const LevelTable& binary = s.level(Level::Binary);
+  if (auto r = runRules(s, binary, false, slots, companyPrefixLength(s, slots))) return *r;
+  if (s.companyPrefixOptions) {
+    const int gcp = companyPrefixLength(s, slots);
+    index = optionIndexByKey(binary, unsigned(gcp));
+    if (index < 0) {
+      Refusal r = refuse(RefusalKind::WrongLength, "gs1companyprefix");
+      r.minimum = binary.options.back().key;
+      r.maximum = binary.options.front().key;
+      r.length = std::size_t(gcp);
+      return r;
+    }
+    return encodeWith(s, binary.options[std::size_t(index)], slots);
+  }
+  // Options without a key (ADI-var): the first whose fields are all there and that encodes.
+  std::optional<Refusal> first;
+  for (std::size_t i = 0; i < binary.options.size(); ++i) {
+    bool uses[kMaxSlots] = {};
+    bool complete = true;
+    for (const Token& t : binary.options[i].grammar) {
+      if (t.kind != TokenKind::Field) continue;
+      uses[t.slot] = true;
+      complete = complete && !slots[t.slot].empty();
+    }
+    for (std::size_t f = 0; f < s.valueFields; ++f)
+      complete = complete && (uses[f] || slots[f].empty());
+    if (!complete) continue;
+    auto bits = encodeWith(s, binary.options[i], slots);
+    if (bits) {
+      index = int(i);
+      return bits;
+    }
+    if (!first) first = bits.refusal();
+  }
+  if (first) return *first;
+  return refuse(RefusalKind::DoesNotFit);
+}
+
+// ---- text levels ----
+
+Result<std::string> writeLevel(const Epc& epc, Level which) {
+  if (!epc.scheme) return refuse(RefusalKind::UnknownScheme);
+  const Scheme& s = *epc.scheme;
+  const LevelTable& level = s.level(which);
+  if (!level.present) return refuse(RefusalKind::UnknownForm, {}, 0);
+  Slots slots;
+  fromEpc(epc, slots);
+  int index = 0;
+  auto bits = encodeOption(s, slots, index);  // every form holds only what the binary one can
+  if (!bits) return bits.refusal();
+  const int gcp = companyPrefixLength(s, slots);
+  if (auto r = runRules(s, level, false, slots, gcp)) return *r;
+  std::string out;  // the grammar starts with the prefix
+  for (const Token& t : level.options[std::size_t(index)].grammar) {
+    out += t.kind == TokenKind::Literal ? t.literal : slots[t.slot];
+  }
+  return out;
+}
+
+// Reads `text` (after the level's prefix) by one option's parse tokens into slots.
+std::optional<Refusal> readText(const Scheme& s, const Option& option, std::string_view text,
+                                std::size_t offset, Slots& slots, std::size_t& reached) {
+  std::size_t pos = 0;
+  const auto& tokens = option.parse;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    reached = pos;
+    if (t.kind == TokenKind::Literal) {
+      if (text.substr(pos, t.literal.size()) != t.literal) {
+        return refuse(RefusalKind::Malformed, {}, offset + pos);
+      }
+      pos += t.literal.size();
+      continue;
+    }
+    std::size_t end = text.size();
+    if (t.length >= 0 && k + 1 < tokens.size()) {
+      end = std::min(text.size(), pos + std::size_t(t.length));
+    } else if (k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Literal) {
+      end = text.find(tokens[k + 1].literal, pos);
+      if (end == std::string_view::npos)
+        return refuse(RefusalKind::Malformed, {}, offset + text.size());
+    }
+    const std::string_view field = text.substr(pos, end - pos);
+    if (auto r = checkText(s, t, field, offset + pos)) return r;
+    slots.refer(t.slot, field);
+    pos = end;
+  }
+  if (pos != text.size()) return refuse(RefusalKind::Malformed, {}, offset + pos);
+  return std::nullopt;
+}
+
+// After a text has been read into slots: the EPC, once its binary form is known to exist and the
+// text is what the EPC writes (`written` is given the form's writer).
+Result<Epc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
+                       std::string_view text, Result<std::string> (*written)(const Epc&)) {
+  const std::size_t f = slotNamed(s, "filter");
+  if (f < s.valueFields && slots[f].empty()) slots.refer(f, filter);
+  Epc epc = toEpc(s, slots);
+  Slots check;
+  fromEpc(epc, check);
+  int index = 0;
+  if (auto bits = encodeOption(s, check, index); !bits) return bits.refusal();
+  if (!written) return epc;
+  auto again = written(epc);
+  if (!again) return again.refusal();
+  if (*again != text) {
+    const auto diff = std::mismatch(again->begin(), again->end(), text.begin(), text.end());
+    const std::size_t at = std::size_t(diff.second - text.begin());
+    return refuse(RefusalKind::Malformed, {}, at);
+  }
+  return epc;
+}
+
+Result<Epc> parseLevel(const Scheme& s, Level which, std::string_view text, const ParseOptions& o,
+                       Result<std::string> (*written)(const Epc&)) {
+  const LevelTable& level = s.level(which);
+  std::optional<Refusal> best;
+  std::size_t furthest = 0;
+  for (const Option& option : level.options) {
+    Slots slots;
+    std::size_t reached = 0;
+    auto r = readText(s, option, text, 0, slots, reached);
+    int gcp = o.companyPrefixLength;
+    if (!r && s.companyPrefixOptions && gcp < 0 && which != Level::Bare) gcp = int(option.key);
+    if (!r && s.companyPrefixOptions && gcp >= 0 && unsigned(gcp) != option.key) continue;
+    if (!r) r = runRules(s, level, true, slots, gcp);
+    if (!r) {
+      auto epc = finishText(s, slots, o.filter, text, written);
+      if (epc) return epc;
+      r = epc.refusal();
+      reached = text.size() + 1;
+    }
+    if (!best || reached >= furthest) {
+      best = r;
+      furthest = reached;
+    }
+  }
+  if (!best) return refuse(RefusalKind::MissingCompanyPrefixLength);
+  return *best;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x | 0x20) == (y | 0x20);
+         });
+}
+
+constexpr std::string_view kRawPrefix = "urn:epc:raw:";
+
+Result<Epc> parseRaw(std::string_view text) {
+  // TDS 1.13 section 12.4: urn:epc:raw:Length.xHex, hex of the bits then zero bits.
+  std::string_view body = text.substr(kRawPrefix.size());
+  const std::size_t dot = body.find(".x");
+  if (dot == std::string_view::npos || dot == 0 || body[0] == '0') {
+    return refuse(RefusalKind::Malformed, {}, kRawPrefix.size());
+  }
+  const auto length = parseDecimal(body.substr(0, dot));
+  if (!length) return refuse(RefusalKind::Malformed, {}, kRawPrefix.size());
+  const std::string_view hex = body.substr(dot + 2);
+  if (*length > BitString::kMaxBits || hex.size() != (*length + 3) / 4) {
+    Refusal r = refuse(RefusalKind::WrongLength, {}, kRawPrefix.size() + dot + 2);
+    r.length = hex.size();
+    return r;
+  }
+  BitString bits;
+  for (std::size_t i = 0; i < hex.size(); ++i) {
+    const int v = hexValue(hex[i]);
+    if (v < 0 || (hex[i] >= 'a' && hex[i] <= 'f')) {
+      return refuse(RefusalKind::NotHex, {}, kRawPrefix.size() + dot + 2 + i);
+    }
+    bits.bytes[i / 2] |= std::uint8_t(i % 2 ? v : v << 4);
+  }
+  for (std::size_t i = *length; i < hex.size() * 4; ++i) {
+    if (bits.bit(i)) return refuse(RefusalKind::NonZeroPadding, {}, i);
+  }
+  bits.size = *length;
+  auto epc = decode(bits);
+  if (!epc) return epc.refusal();
+  return epc;
+}
+
+}  // namespace
+
+// ---- the schemes ----
+
+std::span<const Scheme* const> schemes() noexcept { return tdt::kSchemes; }
+
+const Scheme* schemeNamed(std::string_view name) noexcept {
+  for (const Scheme* s : tdt::kSchemes) {
+    if (equalNoCase(s->name, name)) return s;
+  }
+  return nullptr;
+}
+
+const Scheme* schemeForHeader(unsigned header) noexcept {
+  static constexpr auto kByHeader = [] {
+    std::array<const Scheme*, 256> table{};
+    for (const Scheme* s : tdt::kSchemes) table[s->header] = s;
+    return table;
+  }();
+  return header < 256 ? kByHeader[header] : nullptr;
+}
+
+std::string_view Epc::field(std::string_view name) const noexcept {
+  if (!scheme) return {};
+  for (std::size_t i = 0; i < scheme->valueFields; ++i) {
+    if (scheme->slots[i] == name) return fields[i];
+  }
+  return {};
+}
+
+bool Epc::setField(std::string_view name, std::string_view text) {
+  if (!scheme) return false;
+  for (std::size_t i = 0; i < scheme->valueFields; ++i) {
+    if (scheme->slots[i] == name) {
+      fields[i] = std::string(text);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- binary ----
+
+std::string toHex(const BitString& bits) {
+  const std::size_t digits = (bits.size + 15) / 16 * 4;
+  std::string out(digits, '0');
+  for (std::size_t i = 0; i < digits; ++i) {
+    const std::uint8_t byte = bits.bytes[i / 2];
+    out[i] = kHex[i % 2 ? byte & 15 : byte >> 4];
+  }
+  return out;
+}
+
+std::string toBitText(const BitString& bits) {
+  std::string out(bits.size, '0');
+  for (std::size_t i = 0; i < bits.size; ++i) out[i] = bits.bit(i) ? '1' : '0';
+  return out;
+}
+
+Result<Epc> decode(const BitString& bits) {
+  if (bits.size < 8) {
+    Refusal r = refuse(RefusalKind::WrongLength);
+    r.minimum = 8;
+    r.maximum = BitString::kMaxBits;
+    r.length = bits.size;
+    return r;
+  }
+  const unsigned header = bits.bytes[0];
+  const Scheme* s = schemeForHeader(header);
+  if (!s) {
+    Refusal r = refuse(RefusalKind::UnknownHeader);
+    r.detail = {kHex[header >> 4], kHex[header & 15]};
+    r.length = 8;
+    return r;
+  }
+  std::optional<Refusal> best;
+  std::size_t furthest = 0;
+  for (const Option& option : s->level(Level::Binary).options) {
+    Slots slots;
+    std::size_t reached = 0, end = 0;
+    auto r = readBinaryOption(*s, option, bits, slots, reached, end);
+    if (!r) r = runRules(*s, s->level(Level::Binary), true, slots, int(option.key));
+    if (!r) {
+      for (std::size_t i = end; i < bits.size; ++i) {
+        if (bits.bit(i)) return refuse(RefusalKind::NonZeroPadding, {}, i);
+      }
+      return toEpc(*s, slots);
+    }
+    if (!best || reached > furthest) {
+      best = r;
+      furthest = reached;
+    }
+  }
+  if (best->kind == RefusalKind::NoPartitionRow) {
+    // Every option's partition bits differ: say which value has no row.
+    BitReader in{bits, best->position};
+    best->length = 3;
+    best->maximum = in.has(3) ? in.take(3) : 0;
+  }
+  return *best;
+}
+
+Result<Epc> decodeBitText(std::string_view text) {
+  if (text.size() > BitString::kMaxBits) {
+    Refusal r = refuse(RefusalKind::WrongLength);
+    r.maximum = BitString::kMaxBits;
+    r.length = text.size();
+    return r;
+  }
+  BitString bits;
+  BitWriter out{bits};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '0' && text[i] != '1') return refuse(RefusalKind::NotBits, {}, i);
+    out.put(text[i] == '1', 1);
+  }
+  return decode(bits);
+}
+
+Result<Epc> decodeHex(std::string_view hex) {
+  if (hex.size() > BitString::kMaxBits / 4 || hex.size() < 2) {
+    Refusal r = refuse(RefusalKind::WrongLength);
+    r.minimum = 2;
+    r.maximum = BitString::kMaxBits / 4;
+    r.length = hex.size();
+    return r;
+  }
+  BitString bits;
+  for (std::size_t i = 0; i < hex.size(); ++i) {
+    const int v = hexValue(hex[i]);
+    if (v < 0) return refuse(RefusalKind::NotHex, {}, i);
+    bits.bytes[i / 2] |= std::uint8_t(i % 2 ? v : v << 4);
+  }
+  bits.size = hex.size() * 4;
+  const Scheme* s = schemeForHeader(bits.bytes[0]);
+  if (s && s->bits) {
+    const std::size_t exact = (s->bits + 3) / 4, words = (s->bits + 15) / 16 * 4;
+    if (hex.size() != exact && hex.size() != words) {
+      Refusal r = refuse(RefusalKind::WrongLength);
+      r.minimum = exact;
+      r.maximum = words;
+      r.length = hex.size();
+      return r;
+    }
+  }
+  return decode(bits);
+}
+
+Result<BitString> encode(const Epc& epc) {
+  if (!epc.scheme) return refuse(RefusalKind::UnknownScheme);
+  Slots slots;
+  fromEpc(epc, slots);
+  int index = 0;
+  return encodeOption(*epc.scheme, slots, index);
+}
+
+std::string rawUri(const BitString& bits) {
+  std::string out(kRawPrefix);
+  out += std::to_string(bits.size);
+  out += ".x";
+  for (std::size_t i = 0; i < (bits.size + 3) / 4; ++i) {
+    const std::uint8_t byte = bits.bytes[i / 2];
+    out += kHex[i % 2 ? byte & 15 : byte >> 4];
+  }
+  return out;
+}
+
+// ---- text forms ----
+
+Result<std::string> pureIdentityUri(const Epc& epc) { return writeLevel(epc, Level::PureUri); }
+Result<std::string> tagUri(const Epc& epc) { return writeLevel(epc, Level::TagUri); }
+Result<std::string> bareIdentifier(const Epc& epc) { return writeLevel(epc, Level::Bare); }
+
+Result<AiList> aiList(const Epc& epc) {
+  if (!epc.scheme) return refuse(RefusalKind::UnknownScheme);
+  const Scheme& s = *epc.scheme;
+  const LevelTable& level = s.level(Level::AiJson);
+  if (!level.present) return refuse(RefusalKind::UnknownForm);
+  Slots slots;
+  fromEpc(epc, slots);
+  int index = 0;
+  if (auto bits = encodeOption(s, slots, index); !bits) return bits.refusal();
+  if (auto r = runRules(s, level, false, slots, companyPrefixLength(s, slots))) return *r;
+  AiList out;
+  std::string_view absent;
+  for (const Token& t : level.options[std::size_t(index)].grammar) {
+    if (t.kind == TokenKind::AiStart) {
+      if (!out.empty() && !absent.empty() && out.back().value == absent) out.pop_back();
+      out.push_back({std::string(t.literal), {}});
+      absent = t.absentValue;
+    } else if (!out.empty()) {
+      out.back().value += t.kind == TokenKind::Literal ? t.literal : slots[t.slot];
+    }
+  }
+  if (!out.empty() && !absent.empty() && out.back().value == absent) out.pop_back();
+  return out;
+}
+
+Result<Epc> parseUri(std::string_view text, const ParseOptions& options) {
+  if (startsWith(text, kRawPrefix)) return parseRaw(text);
+  const bool tag = startsWith(text, "urn:epc:tag:");
+  if (!tag && !startsWith(text, "urn:epc:id:")) return refuse(RefusalKind::UnknownForm);
+  const Level which = tag ? Level::TagUri : Level::PureUri;
+  std::optional<Refusal> first;
+  for (const Scheme* s : tdt::kSchemes) {
+    if (!startsWith(text, s->level(which).prefix)) continue;
+    if (!tag && !options.scheme.empty() && !equalNoCase(options.scheme, s->name)) continue;
+    if (!tag && options.scheme.empty() && s->deprecated) continue;
+    auto epc = parseLevel(*s, which, text, options, tag ? &tagUri : &pureIdentityUri);
+    if (epc || tag) return epc;
+    if (!first) first = epc.refusal();
+  }
+  if (first) return *first;
+  Refusal r = refuse(RefusalKind::UnknownScheme);
+  r.detail = std::string(text.substr(0, text.find(':', tag ? 12 : 11)));
+  return r;
+}
+
+Result<Epc> parseBareIdentifier(std::string_view text, const ParseOptions& options) {
+  std::optional<Refusal> first;
+  for (const Scheme* s : tdt::kSchemes) {
+    const LevelTable& level = s->level(Level::Bare);
+    if (!level.present || !startsWith(text, level.prefix)) continue;
+    if (!options.scheme.empty() && !equalNoCase(options.scheme, s->name)) continue;
+    if (s->companyPrefixOptions && options.companyPrefixLength < 0) {
+      return refuse(RefusalKind::MissingCompanyPrefixLength);
+    }
+    auto epc = parseLevel(*s, Level::Bare, text, options, &bareIdentifier);
+    if (epc) return epc;
+    if (!first) first = epc.refusal();
+  }
+  if (first) return *first;
+  return refuse(RefusalKind::UnknownForm);
+}
+
+Result<Epc> fromAiList(const AiList& ais, const ParseOptions& options) {
+  const Scheme* s = schemeNamed(options.scheme);
+  if (!s) {
+    Refusal r = refuse(RefusalKind::UnknownScheme);
+    r.detail = std::string(options.scheme);
+    return r;
+  }
+  const LevelTable& level = s->level(Level::AiJson);
+  if (!level.present) return refuse(RefusalKind::UnknownForm);
+  if (options.companyPrefixLength < 0) return refuse(RefusalKind::MissingCompanyPrefixLength);
+  const int index = optionIndexByKey(level, unsigned(options.companyPrefixLength));
+  if (index < 0) {
+    Refusal r = refuse(RefusalKind::WrongLength, "gs1companyprefix");
+    r.minimum = level.options.back().key;
+    r.maximum = level.options.front().key;
+    r.length = std::size_t(options.companyPrefixLength);
+    return r;
+  }
+  const auto& tokens = level.options[std::size_t(index)].parse;
+  // Each AI the scheme takes, and no other.
+  for (const AiElement& e : ais) {
+    const bool known = std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+      return t.kind == TokenKind::AiStart && t.literal == e.ai;
+    });
+    if (!known) {
+      Refusal r = refuse(RefusalKind::UnknownAi);
+      r.detail = e.ai;
+      return r;
+    }
+  }
+  Slots slots;
+  for (std::size_t k = 0; k < tokens.size();) {
+    const auto element = std::find_if(
+        ais.begin(), ais.end(), [&](const AiElement& e) { return e.ai == tokens[k].literal; });
+    if (element == ais.end() && tokens[k].absentValue.empty()) {
+      Refusal r = refuse(RefusalKind::UnknownAi);
+      r.detail = std::string(tokens[k].literal);
+      r.field = "missing";
+      return r;
+    }
+    const std::string_view ai = tokens[k].literal;
+    const std::string_view value =
+        element != ais.end() ? std::string_view(element->value) : tokens[k].absentValue;
+    std::size_t pos = 0;
+    for (++k; k < tokens.size() && tokens[k].kind != TokenKind::AiStart; ++k) {
+      const Token& t = tokens[k];
+      if (t.kind == TokenKind::Literal) {
+        if (value.substr(pos, t.literal.size()) != t.literal) {
+          Refusal r = refuse(RefusalKind::Malformed, {}, pos);
+          r.detail = std::string(ai);
+          return r;
+        }
+        pos += t.literal.size();
+        continue;
+      }
+      const bool last = k + 1 == tokens.size() || tokens[k + 1].kind == TokenKind::AiStart;
+      const std::size_t n = last || t.length < 0
+                                ? value.size() - pos
+                                : std::min(value.size() - pos, std::size_t(t.length));
+      if (auto r = checkText(*s, t, value.substr(pos, n), pos)) {
+        r->detail = std::string(ai);
+        return *r;
+      }
+      slots.refer(t.slot, value.substr(pos, n));
+      pos += n;
+    }
+  }
+  if (auto r = runRules(*s, level, true, slots, options.companyPrefixLength)) return *r;
+  auto epc = finishText(*s, slots, options.filter, {}, nullptr);
+  if (!epc) return epc;
+  // The check digits and every value as the EPC writes them again.
+  auto again = aiList(*epc);
+  if (!again) return again.refusal();
+  for (const AiElement& e : *again) {
+    const auto given =
+        std::find_if(ais.begin(), ais.end(), [&](const AiElement& g) { return g.ai == e.ai; });
+    if (given != ais.end() && given->value != e.value) {
+      const auto diff =
+          std::mismatch(e.value.begin(), e.value.end(), given->value.begin(), given->value.end());
+      Refusal r =
+          refuse(RefusalKind::BadCheckDigit, {}, std::size_t(diff.second - given->value.begin()));
+      r.detail = e.ai;
+      if (diff.first != e.value.end()) r.maximum = std::uint64_t(*diff.first - '0');
+      return r;
+    }
+  }
+  return epc;
+}
+
+}  // namespace orvanel::tds

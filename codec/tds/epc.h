@@ -1,0 +1,86 @@
+// The EPC schemes of the GS1 Tag Data Standard (TDS 1.13) that end in a number or "-var"
+// (SGTIN-96 ... USDOD-96, CPI-var, ADI-var), read and written in every form TDS and GS1 Tag Data
+// Translation give them: the binary encoding (section 14), the pure identity URI and tag URI
+// (sections 6 and 12), the raw URI (section 12.4), the bare identifier and the GS1 Application
+// Identifiers of TDT 2.2. Every rule comes from the tables scripts/gen_tdt.py writes from GS1's
+// TDT artefacts; where those and the standard differ, the generator follows the standard.
+//
+// Every call returns a value or a Refusal; no input, however wrong, reads past its end.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "codec/tds/ai.h"
+#include "codec/tds/refusal.h"
+#include "codec/tds/scheme.h"
+
+namespace orvanel::tds {
+
+// The schemes, in header order; nullptr for a name or header no scheme has.
+std::span<const Scheme* const> schemes() noexcept;
+const Scheme* schemeNamed(std::string_view name) noexcept;  // "SGTIN-96", any letter case
+const Scheme* schemeForHeader(unsigned header) noexcept;
+
+// An EPC as text fields named as TDT names them ("filter", "gs1companyprefix", "itemref",
+// "serial", "cage", ...), in the scheme's order; a field the EPC lacks is empty. Numeric fields
+// keep their digits as the URI writes them ("0614141"); string fields hold characters, not
+// URI escapes.
+struct Epc {
+  const Scheme* scheme = nullptr;
+  std::array<std::string, kMaxValueFields> fields = {};
+
+  std::string_view field(std::string_view name) const noexcept;
+  bool setField(std::string_view name, std::string_view text);  // false: no such field
+  friend bool operator==(const Epc&, const Epc&) = default;
+};
+
+// A run of bits, most significant first.
+struct BitString {
+  static constexpr std::size_t kMaxBits = 512;
+  std::array<std::uint8_t, kMaxBits / 8> bytes = {};
+  std::size_t size = 0;
+
+  bool bit(std::size_t i) const noexcept { return (bytes[i >> 3] >> (7 - (i & 7))) & 1; }
+  friend bool operator==(const BitString&, const BitString&) = default;
+};
+
+// The bits as upper-case hex, zero bits added up to whole 16-bit words as tags store them.
+std::string toHex(const BitString& bits);
+std::string toBitText(const BitString& bits);
+
+// Hex of the scheme's bits then zeros up to whole 16-bit words, or of exactly ceil(bits/4) digits.
+Result<Epc> decodeHex(std::string_view hex);
+Result<Epc> decodeBitText(std::string_view bits);  // '0' and '1' characters
+Result<Epc> decode(const BitString& bits);
+
+// The EPC's binary encoding: exactly the scheme's bits (the variable schemes: as many as needed).
+Result<BitString> encode(const Epc& epc);
+
+// The text forms; each refuses, naming the rule, an EPC whose fields its binary form cannot hold.
+// The bare identifier is TDT's BARE_IDENTIFIER level, and ADI-var's text element identifier
+// ("ADI CAG 35962/PNO PQ7VZ4/SEQ M37GXB92"); the AIs are those of TDT's GS1_AI_JSON level.
+Result<std::string> pureIdentityUri(const Epc& epc);  // urn:epc:id:sgtin:0614141.812345.6789
+Result<std::string> tagUri(const Epc& epc);           // urn:epc:tag:sgtin-96:3.0614141.812345.6789
+Result<std::string> bareIdentifier(const Epc& epc);   // gtin=80614141123458;serial=6789
+Result<AiList> aiList(const Epc& epc);                // (01) 80614141123458 (21) 6789
+std::string rawUri(const BitString& bits);            // urn:epc:raw:96.x3074257BF7194E4000001A85
+
+// What a form lacks, given by the caller.
+struct ParseOptions {
+  std::string_view scheme = {};  // pure identity, bare identifier, AIs: the scheme to make
+  std::string_view filter = "0";
+  int companyPrefixLength = -1;  // bare identifier, AIs
+};
+
+// A tag URI, pure identity URI or raw URI, told apart by its prefix. A pure identity URI makes
+// options.scheme, or else the first scheme of its kind the value fits (SGTIN-96 before SGTIN-198),
+// never a deprecated one (GDTI-113).
+Result<Epc> parseUri(std::string_view text, const ParseOptions& options = {});
+Result<Epc> parseBareIdentifier(std::string_view text, const ParseOptions& options);
+Result<Epc> fromAiList(const AiList& ais, const ParseOptions& options);
+
+}  // namespace orvanel::tds

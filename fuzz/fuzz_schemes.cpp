@@ -1,0 +1,74 @@
+// The EPC schemes of codec/tds/epc.h from any bytes, taken whole as one text: as hex, as bit
+// text, as a URI (tag, pure identity, raw) and as a bare identifier. Whatever decodes is an EPC
+// that encodes to bits decoding to itself, whose tag, pure identity and raw URIs and GS1 AIs read
+// back to it; whatever URI text parses is the canonical text of its EPC.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "codec/tds/epc.h"
+
+namespace {
+
+using namespace orvanel::tds;
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Every form of an EPC the codec made reads back to it.
+void checkEpc(const Epc& epc) {
+  auto bits = encode(epc);
+  require(bool(bits));
+  auto decoded = decode(*bits);
+  require(decoded && *decoded == epc);
+  auto raw = parseUri(rawUri(*bits));
+  require(raw && *raw == epc);
+  auto hex = decodeHex(toHex(*bits));
+  require(hex && *hex == epc);
+
+  const std::string_view filter = epc.field("filter");
+  const ParseOptions same{.scheme = epc.scheme->name, .filter = filter};
+  auto tag = tagUri(epc);
+  require(bool(tag));
+  auto fromTag = parseUri(*tag);
+  require(fromTag && *fromTag == epc);
+  auto pure = pureIdentityUri(epc);
+  require(bool(pure));
+  auto fromPure = parseUri(*pure, same);
+  require(fromPure && *fromPure == epc);
+
+  const int gcp = static_cast<int>(epc.field("gs1companyprefix").size());
+  ParseOptions withGcp = same;
+  withGcp.companyPrefixLength = gcp;
+  if (auto bare = bareIdentifier(epc)) {
+    auto fromBare = parseBareIdentifier(*bare, withGcp);
+    require(fromBare && *fromBare == epc);
+  }
+  if (auto ais = aiList(epc)) {
+    auto fromAis = fromAiList(*ais, withGcp);
+    require(fromAis && *fromAis == epc);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  if (auto epc = decodeHex(text)) checkEpc(*epc);
+  if (auto epc = decodeBitText(text)) checkEpc(*epc);
+  if (auto epc = parseUri(text)) {
+    checkEpc(*epc);
+    if (text.starts_with("urn:epc:tag:")) require(*tagUri(*epc) == text);
+    if (text.starts_with("urn:epc:id:")) require(*pureIdentityUri(*epc) == text);
+  }
+  for (int gcp : {7, 12}) {
+    if (auto epc = parseBareIdentifier(text, {.companyPrefixLength = gcp})) {
+      checkEpc(*epc);
+      require(*bareIdentifier(*epc) == text);
+    }
+  }
+  return 0;
+}

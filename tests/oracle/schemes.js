@@ -1,0 +1,188 @@
+// Differential test of the EPC schemes (codec/tds/epc.h) against epc-tds, an independent
+// implementation of the GS1 Tag Data Standard, for the schemes it has.
+// Usage: node schemes.js TDS_DRIVER [CASES_PER_OPTION] [SEED]
+//
+// Random binary EPCs are drawn from every partition row of every scheme (the layouts the driver
+// prints from the generated tables: literal bits, integers within their range, numeric strings,
+// 7-bit strings), then both sides decode each to a tag URI and encode each tag URI back to hex.
+// Where epc-tds departs from TDS 1.13, TDS wins and the case is counted as its deviation.
+'use strict';
+const { spawnSync } = require('child_process');
+const tds = require('epc-tds');
+
+const [driver, casesArg = '40', seedArg = '20191101'] = process.argv.slice(2);
+const cases = Number(casesArg);
+let state = Number(seedArg) >>> 0;
+
+// mulberry32: small, seeded, reproducible.
+function random() {
+  state = (state + 0x6d2b79f5) >>> 0;
+  let t = state;
+  t = Math.imul(t ^ (t >>> 15), t | 1);
+  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+}
+const below = (n) => Math.floor(random() * n);
+function bigBetween(lo, hi) {
+  // Ends of the range a quarter of the time: that is where partition faults live.
+  const r = below(8);
+  if (r === 0) return lo;
+  if (r === 1) return hi;
+  let v = 0n;
+  for (let i = 0; i < 5; i += 1) v = (v << 16n) | BigInt(below(65536));
+  return lo + (v % (hi - lo + 1n));
+}
+// GS1 AI encodable character set 82 (TDS 1.13 Table A-1), which 7-bit fields take.
+const CHARS82 = "!\"%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+
+let processes = 0;
+function ask(lines) {
+  processes += 1;
+  const r = spawnSync(driver, [], { input: lines.join('\n') + '\n', encoding: 'utf8', maxBuffer: 1 << 28 });
+  if (r.status !== 0) throw new Error(`driver failed: ${r.stderr}`);
+  return r.stdout.split('\n').slice(0, -1);
+}
+// A few processes rather than one per case.
+function askAll(lines) {
+  const out = [];
+  const chunk = Math.ceil(lines.length / 3) || 1;
+  for (let i = 0; i < lines.length; i += chunk) out.push(...ask(lines.slice(i, i + chunk)));
+  return out;
+}
+
+// The schemes epc-tds has, from the classes it exports (Sgtin96 is SGTIN-96).
+const known = new Set(Object.keys(tds).filter((k) => /^[A-Z][a-z]+\d+$/.test(k))
+  .map((k) => k.replace(/^([A-Za-z]+)(\d+)$/, (_, a, d) => `${a.toUpperCase()}-${d}`)));
+const layouts = ask(['layouts']).filter((l) => l !== 'end').map((l) => {
+  const [scheme, key, ...tokens] = l.split(' ');
+  return { scheme, key, tokens };
+});
+
+function draw(tokens) {
+  let bits = '';
+  for (const t of tokens) {
+    const [head, ...rest] = t.slice(1).split(':');
+    if (t[0] === 'L') {
+      bits += t.slice(1);
+    } else if (t[0] === 'I') {
+      bits += bigBetween(BigInt(rest[0]), BigInt(rest[1])).toString(2).padStart(Number(head), '0');
+    } else if (t[0] === 'N') {
+      // A numeric string: "1" and its digits, leading zeros kept.
+      const most = rest[1].length - 1;
+      let digits = '';
+      const n = 1 + below(most);
+      for (let i = 0; i < n; i += 1) digits += String(below(10));
+      let v = BigInt('1' + digits);
+      if (v > BigInt(rest[1])) v = BigInt('1' + digits.slice(1));
+      bits += v.toString(2).padStart(Number(head), '0');
+    } else if (t[0] === 'S') {
+      const n = 1 + below(Number(rest[0]));
+      let s = '';
+      for (let i = 0; i < n; i += 1) s += CHARS82[below(CHARS82.length)].charCodeAt(0).toString(2).padStart(7, '0');
+      bits += s.padEnd(Number(head), '0');
+    } else {
+      return null;  // 6- and 8-bit strings: schemes epc-tds does not have
+    }
+  }
+  bits = bits.padEnd(Math.ceil(bits.length / 16) * 16, '0');
+  let hex = '';
+  for (let i = 0; i < bits.length; i += 4) hex += parseInt(bits.slice(i, i + 4), 2).toString(16).toUpperCase();
+  return hex;
+}
+
+let comparisons = 0;
+let failures = 0;
+const deviations = {};
+function disagree(what, input, ours, theirs) {
+  failures += 1;
+  if (failures <= 20) console.error(`DISAGREE ${what}\n  input:    ${input}\n  ours:     ${ours}\n  epc-tds:  ${theirs}`);
+}
+function deviates(rule) {
+  deviations[rule] = (deviations[rule] || 0) + 1;
+}
+function theirs(f) {
+  try {
+    return String(f());
+  } catch (e) {
+    return `! ${e.constructor.name}`;
+  }
+}
+
+// epc-tds's departures from TDS 1.13, each as the change that turns our text into its text.
+const DEPARTURES = [
+  // Section 14.4.3: a reference of no digits (partition 0 of GDTI, GRAI, SGLN, ...) is empty.
+  ['a reference of no digits written as 0', (uri) => uri.replace('..', '.0.')],
+  // Table A-1: " % & / < > ? are written %22 %25 %26 %2F %3C %3E %3F in a URI.
+  ['string characters written without their URI escapes', (uri) => unescape(uri)],
+  // The GSRN coding tables: the service reference keeps its 17 - L digits, leading zeros too.
+  ['GSRN service reference without its leading zeros',
+    (uri) => uri.replace(/^(urn:epc:tag:gsrnp?-96:\d\.\d+\.)0+(\d)/, '$1$2')],
+];
+// The departures that explain why epc-tds's `theirs` differs from `ours`, or null.
+function explain(ours, other, write = (t) => t) {
+  for (let mask = 1; mask < 1 << DEPARTURES.length; mask += 1) {
+    const used = DEPARTURES.filter((_, i) => mask & (1 << i));
+    const changed = used.reduce((t, [, change]) => change(t), ours);
+    if (changed !== ours && write(changed) === other) return used.map(([name]) => name);
+  }
+  return null;
+}
+
+const cases_ = [];
+for (const { scheme, tokens } of layouts) {
+  if (!known.has(scheme)) continue;
+  for (let n = 0; n < cases; n += 1) {
+    const hex = draw(tokens);
+    if (hex) cases_.push({ scheme, hex, tokens });
+  }
+}
+
+// Binary to tag URI.
+const uris = askAll(cases_.map((c) => `hex ${c.hex}`));
+cases_.forEach((c, i) => {
+  comparisons += 1;
+  const ours = uris[i];
+  const other = theirs(() => tds.valueOf(c.hex).toTagURI());
+  if (ours === other) return;
+  const why = explain(ours, other);
+  if (why) return why.forEach(deviates);
+  disagree(`${c.scheme} hex to tag URI`, c.hex, ours, other);
+});
+
+// Tag URI to binary.
+const good = cases_.map((c, i) => ({ ...c, uri: uris[i] })).filter((c) => !c.uri.startsWith('!'));
+const hexes = askAll(good.map((c) => `tag ${c.uri}`));
+good.forEach((c, i) => {
+  comparisons += 1;
+  if (hexes[i] !== c.hex) disagree(`${c.scheme} our own round trip`, c.uri, hexes[i], c.hex);
+  // epc-tds writes ceil(bits / 4) digits; tags store whole 16-bit words.
+  const words = (h) => (h.startsWith('!') ? h : h.padEnd(Math.ceil(h.length / 4) * 4, '0'));
+  const read = (t) => theirs(() => words(tds.fromTagURI(t).toHexString().toUpperCase()));
+  const other = read(c.uri);
+  if (other === hexes[i]) return;
+  // TDS 1.13 Table A-1 lets '.' and ':' stand unescaped in a string; epc-tds splits the URI
+  // there. The string follows as many dots as the layout has integers before it.
+  const before = c.tokens.slice(0, c.tokens.findIndex((t) => t[0] === 'S')).filter((t) => t[0] === 'I');
+  const string = c.tokens.some((t) => t[0] === 'S') ? c.uri.split('.').slice(before.length).join('.') : '';
+  if (/[.:]/.test(string)) return deviates("a '.' or ':' in a string taken for a separator (read)");
+  // Section 14.3.6: an SGCN serial keeps its leading zeros behind a prepended 1; epc-tds reads
+  // the serial as a number first.
+  if (/^urn:epc:tag:sgcn-96:.*\.0\d*$/.test(c.uri)) return deviates('SGCN serial without its leading zeros (read)');
+  // Reading: epc-tds takes its own writing of the URI.
+  const why = explain(c.uri, hexes[i], read);
+  if (why) return why.forEach((w) => deviates(`${w} (read)`));
+  disagree(`${c.scheme} tag URI to hex`, c.uri, hexes[i], other);
+});
+
+// Odd-length hex, which epc-tds reads as if it had another digit, and partition 7.
+for (const hex of ['3074257BF7194E4000001A8', '307C257BF7194E4000001A85']) {
+  comparisons += 1;
+  const ours = askAll([`hex ${hex}`])[0];
+  const other = theirs(() => tds.valueOf(hex).toTagURI());
+  if (!ours.startsWith('!')) disagree('a hex TDS refuses', hex, ours, other);
+  else if (!other.startsWith('!')) deviates(hex.length % 2 ? 'odd-length hex accepted' : 'partition 7 accepted');
+}
+
+console.log(`${comparisons} comparisons over ${new Set(cases_.map((c) => c.scheme)).size} schemes in ${processes} driver processes, ${failures} disagreements`);
+for (const [rule, count] of Object.entries(deviations)) console.log(`  epc-tds deviation: ${rule}: ${count}`);
+process.exit(failures ? 1 : 0);
