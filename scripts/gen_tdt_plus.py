@@ -159,13 +159,19 @@ def main():
     w("// The ASCII characters each encoding takes, as bits 0-63 and 64-127.")
     w("using CharSet = std::array<std::uint64_t, 2>;")
     w(f"inline constexpr std::array<CharSet, {len(table_e)}> kEncodingChars{{{{")
-    for row in table_e:
-        w(f"    CharSet{bitmap(char_class(row['f']))},  // {ENCODINGS[row['c']]}")
-    w("}};")
     set82 = char_class(next(r for r in table_e if ENCODINGS[r["c"]] == "Ascii7")["f"])
+    set39 = set(map(ord, SET_39_CHARS))
+    for row in table_e:
+        chars = char_class(row["f"])
+        # Table E gives 7-bit ASCII the characters of "Gen Specs Fig 7.11-1 or Fig 7.11-2",
+        # sets 82 and 39, but its regex only set 82: the '#' of a CPI (set 39) needs it too.
+        if ENCODINGS[row["c"]] == "Ascii7":
+            chars = chars | set39
+        w(f"    CharSet{bitmap(chars)},  // {ENCODINGS[row['c']]}")
+    w("}};")
     w("// GS1 AI encodable character set 82 (the 7-bit ASCII encoding's) and set 39.")
     w(f"inline constexpr CharSet kSet82{bitmap(set82)};")
-    w(f"inline constexpr CharSet kSet39{bitmap(set(map(ord, SET_39_CHARS)))};\n")
+    w(f"inline constexpr CharSet kSet39{bitmap(set39)};\n")
 
     table_b = load(tdt_dir, "TDT_TableB.json")
     columns = {c["id"]: c for c in table_b["columns"] if "encodingIndicator" in c}

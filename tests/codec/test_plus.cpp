@@ -202,18 +202,17 @@ const std::vector<Vector> kVectors = {
          "00001" +
          Bin(1, 4) + Nibbles("4321") + "1" + Nibbles("7003") + Date(24, 1, 31) + Bin(23, 5) +
          Bin(59, 6) + Nibbles("7011") + "11" + Date(24, 1, 31)},
-    {"GRAI+ without its serial: length 0", "GRAI+", 0, "(8003)09521141000014",
-     "11110001"
-     "0"
+    {"a GRAI without its serial after the EPC: length 0", "SGTIN+", 0,
+     "(01)09506000134352(21)1(8003)09521141000014",
+     "11110111"
+     "1"
      "000" +
-         Nibbles("09521141000014") +
+         Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4) + Nibbles("8003") + Nibbles("09521141000014") +
          "000"
          "00000"},
-    {"SGCN+ without its serial", "SGCN+", 0, "(255)9521141000014",
-     "11111000"
-     "0"
-     "000" +
-         Nibbles("9521141000014") + "0000"},
     {"ITIP+ 18 digits", "ITIP+", 0, "(8006)095060001343520102(21)1",
      "11110011"
      "0"
@@ -290,12 +289,12 @@ TEST(Plus, ReadsALongerEncodingThanNeededAndSaysSo) {
   EXPECT_FALSE(epc->canonical);
 }
 
-TEST(Plus, DsgtinTakesTheFirstSixDigitDateAndCarriesTheOthersAfter) {
+TEST(Plus, DsgtinTakesTheLowestDateTypeWhereverItStandsAndCarriesTheOthersAfter) {
   const AiList list = {
-      {"7007", "240101240131"}, {"01", kGtin}, {"15", "250601"}, {"21", "9"}, {"17", "251231"}};
+      {"7007", "240101240131"}, {"01", kGtin}, {"17", "251231"}, {"21", "9"}, {"15", "250601"}};
   auto bits = EncodePlus("DSGTIN+", 0, list);
   ASSERT_TRUE(bits);
-  EXPECT_EQ(bits->substr(12, 4), "0010");  // AI 15
+  EXPECT_EQ(bits->substr(12, 4), "0010");  // AI 15, though AI 17 comes first
   auto epc = DecodePlusBits(*bits);
   ASSERT_TRUE(epc);
   const AiList expected = {
@@ -361,6 +360,20 @@ const std::vector<BadBits> kBadBits = {
                   "00000"
                   "0000",
      RefusalKind::WrongLength, 12 + 56 + 3},
+    {"GRAI+ without its serial: an EPC needs one (TDS section 7)",
+     "11110001"
+     "0"
+     "000" +
+         Nibbles("09521141000014") +
+         "000"
+         "00000",
+     RefusalKind::WrongLength, 12 + 56 + 3},
+    {"SGCN+ without its serial",
+     "11111000"
+     "0"
+     "000" +
+         Nibbles("9521141000014") + "0000",
+     RefusalKind::WrongLength, 12 + 52},
     {"encoding indicator 110 is not in Table E",
      kSgtinHead + "110"
                   "00001"
@@ -372,11 +385,11 @@ const std::vector<BadBits> kBadBits = {
          "00001" +
          Bin(10, 4),
      RefusalKind::OutOfRange, 12 + 56 + 8},
-    {"a 7-bit character outside set 82",
+    {"a 7-bit character outside sets 82 and 39",
      kSgtinHead +
          "100"
          "00001" +
-         Bin('#', 7),
+         Bin('$', 7),
      RefusalKind::BadCharacter, 12 + 56 + 8},
     {"a URN Code 40 word of 0",
      kSgtinHead +
@@ -490,9 +503,10 @@ TEST(Plus, EncoderRefusals) {
                 .refusal()
                 .kind,
             RefusalKind::DoesNotFit);
-  // CPI's set 39 takes '#', which no encoding indicator of Table E carries.
-  EXPECT_EQ(EncodePlus("CPI+", 0, {{"8010", "12#A"}, {"8011", "1"}}).refusal().kind,
-            RefusalKind::DoesNotFit);
+  // An EPC identifies one object: a GRAI, GDTI or GCN needs its serial.
+  EXPECT_EQ(EncodePlus("GRAI+", 0, {{"8003", "09521141000014"}}).refusal().field, "8003");
+  EXPECT_EQ(EncodePlus("GDTI+", 0, {{"253", "9521141000014"}}).refusal().field, "253");
+  EXPECT_EQ(EncodePlus("SGCN+", 0, {{"255", "9521141000014"}}).refusal().field, "255");
 }
 
 }  // namespace
