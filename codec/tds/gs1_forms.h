@@ -10,8 +10,8 @@
 //   GS1's Tag Data Translation artefacts).
 // Every AI must be one of Table F of the TDT artefacts, each at most once, and
 // each value must follow its AI's format: its length, digits or GS1 character
-// set 82 (set 39 for AI 8010), dates, and the check digit of the GS1 key it
-// starts with. The writers put the list in canonical order (see
+// set 82 (set 39 for AI 8010), dates, the check digit of the GS1 key it
+// starts with, and the filler 0 a GRAI (AI 8003) starts with. The writers put the list in canonical order (see
 // CanonicalOrder) so the three forms of a list read back the same.
 #pragma once
 
