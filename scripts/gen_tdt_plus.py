@@ -51,6 +51,9 @@ CHECK_DIGITS = {
 SET_39 = {"8010"}
 # The AIs whose value starts with a filler digit that must be 0 (the GRAI).
 ZERO_FIRST = {"8003"}
+# The variable-length keys that start with a GS1 Company Prefix, whose length
+# only GS1's prefix table knows: at least its 4 shortest digits.
+GCP_FIRST = {"401", "8004", "8010"}
 # The keys whose serial component may be left out: GDTI, GCN, GRAI.
 OPTIONAL_SECOND = {"253", "255", "8003"}
 SET_39_CHARS = "#-/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -133,7 +136,8 @@ def main():
       "\n  std::uint8_t check_digit_key = 0;  // digits of the GS1 key ending in a check digit"
       "\n  bool set39 = false;               // character set 39 rather than 82"
       "\n  bool optional_second = false;     // the second component may be empty"
-      "\n  bool zero_first = false;          // the first digit is a filler 0\n};\n")
+      "\n  bool zero_first = false;          // the first digit is a filler 0"
+      "\n  bool gcp_first = false;           // starts with a GS1 Company Prefix\n};\n")
     table_f = sorted(load(tdt_dir, "TDT_TableF.json")["rows"], key=lambda r: r["a"])
     w(f"// Table F, sorted by AI.\ninline constexpr std::array<AiRule, {len(table_f)}> kAiRules{{{{")
     for row in table_f:
@@ -142,7 +146,8 @@ def main():
         w(f"    {{\"{row['a']}\", {first}, {second}, {CHECK_DIGITS.get(row['a'], 0)}, "
           f"{'true' if row['a'] in SET_39 else 'false'}, "
           f"{'true' if row['a'] in OPTIONAL_SECOND else 'false'}, "
-          f"{'true' if row['a'] in ZERO_FIRST else 'false'}}},")
+          f"{'true' if row['a'] in ZERO_FIRST else 'false'}, "
+          f"{'true' if row['a'] in GCP_FIRST else 'false'}}},")
     w("}};\n")
 
     # Table K.

@@ -351,6 +351,15 @@ const tdt::PlusScheme* FindScheme(std::string_view name) {
   return nullptr;
 }
 
+// Whether a key's value identifies one object, as an EPC's must: a GRAI, GDTI
+// or GCN with its serial (TDS section 7), a GIAI or CPI with a reference after
+// its company prefix (TDS URI grammar: GIAI and CPI references of 1 character
+// or more).
+bool CompleteForEpc(const tdt::AiRule& rule, std::string_view value) {
+  if (rule.optional_second && value.size() == rule.first.fixed_chars) return false;
+  return !rule.gcp_first || value.size() > kMinCompanyPrefix;
+}
+
 // Decodes the value of a known AI and checks it as the GS1 forms do. A key's
 // serial may be left out after the EPC, not in it: an EPC identifies one
 // object, so only a GRAI, GDTI or GCN with its serial has one (TDS section 7).
@@ -368,6 +377,9 @@ std::optional<Refusal> DecodeAi(Reader& in, std::string_view ai, PlusEpc& epc, b
     r->position = at;
     r->length = in.pos() - at;
     return r;
+  }
+  if (in_epc && !CompleteForEpc(*rule, value)) {
+    return Refuse(RefusalKind::DoesNotFit, rule->ai, at, in.pos() - at);
   }
   for (const auto& e : epc.ais) {
     if (e.ai == rule->ai) return Refuse(RefusalKind::Malformed, rule->ai, at);
@@ -628,9 +640,8 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
   for (std::size_t k = 0; k < scheme->ai_count; ++k) {
     const auto i = find(scheme->ais[k]);
     if (!i) return Refuse(RefusalKind::DoesNotFit, scheme->ais[k], 0);
-    const tdt::AiRule* rule = FindAiRule(ais[*i].ai);
-    if (rule->optional_second && ais[*i].value.size() == rule->first.fixed_chars) {
-      return Refuse(RefusalKind::DoesNotFit, scheme->ais[k], *i);  // no serial (see DecodeAi)
+    if (!CompleteForEpc(*FindAiRule(ais[*i].ai), ais[*i].value)) {
+      return Refuse(RefusalKind::DoesNotFit, scheme->ais[k], *i);
     }
     taken[taken_count++] = *i;
     if (auto r = EncodeValue(w, ais[*i].ai, ais[*i].value)) return *r;

@@ -424,6 +424,12 @@ const std::vector<BadBits> kBadBits = {
      "000" +
          Nibbles("9521141000014") + "0000",
      RefusalKind::WrongLength, 12 + 52},
+    {"a GIAI+ of a company prefix alone",
+     "11111010"
+     "0"
+     "000" +
+         Nibbles("0614") + "1111",
+     RefusalKind::DoesNotFit, 12},
     {"encoding indicator 110 is not in Table E",
      kSgtinHead + "110"
                   "00001"
@@ -557,6 +563,10 @@ TEST(Plus, EncoderRefusals) {
   EXPECT_EQ(EncodePlus("GRAI+", 0, {{"8003", "09521141000014"}}).refusal().field, "8003");
   EXPECT_EQ(EncodePlus("GDTI+", 0, {{"253", "9521141000014"}}).refusal().field, "253");
   EXPECT_EQ(EncodePlus("SGCN+", 0, {{"255", "9521141000014"}}).refusal().field, "255");
+  // ... and a GIAI or CPI a reference after its company prefix of 4 digits or more.
+  EXPECT_EQ(EncodePlus("GIAI+", 0, {{"8004", "0614"}}).refusal().kind, RefusalKind::DoesNotFit);
+  EXPECT_EQ(EncodePlus("CPI+", 0, {{"8010", "0614"}, {"8011", "1"}}).refusal().kind,
+            RefusalKind::DoesNotFit);
 }
 
 }  // namespace
