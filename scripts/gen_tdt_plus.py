@@ -49,6 +49,11 @@ CHECK_DIGITS = {
     "8003": 14, "8006": 14, "8017": 18, "8018": 18,
 }
 SET_39 = {"8010"}
+# The AIs whose value starts with a filler digit that must be 0 (the GRAI).
+ZERO_FIRST = {"8003"}
+# The variable-length keys that start with a GS1 Company Prefix, whose length
+# only GS1's prefix table knows: at least its 4 shortest digits.
+GCP_FIRST = {"401", "8004", "8010"}
 # The keys whose serial component may be left out: GDTI, GCN, GRAI.
 OPTIONAL_SECOND = {"253", "255", "8003"}
 SET_39_CHARS = "#-/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -130,7 +135,9 @@ def main():
     w("struct AiRule {\n  std::string_view ai;\n  Component first;\n  Component second;"
       "\n  std::uint8_t check_digit_key = 0;  // digits of the GS1 key ending in a check digit"
       "\n  bool set39 = false;               // character set 39 rather than 82"
-      "\n  bool optional_second = false;     // the second component may be empty\n};\n")
+      "\n  bool optional_second = false;     // the second component may be empty"
+      "\n  bool zero_first = false;          // the first digit is a filler 0"
+      "\n  bool gcp_first = false;           // starts with a GS1 Company Prefix\n};\n")
     table_f = sorted(load(tdt_dir, "TDT_TableF.json")["rows"], key=lambda r: r["a"])
     w(f"// Table F, sorted by AI.\ninline constexpr std::array<AiRule, {len(table_f)}> kAiRules{{{{")
     for row in table_f:
@@ -138,7 +145,9 @@ def main():
         second = component(row, "j", "k", "l", "m", "n", "o")
         w(f"    {{\"{row['a']}\", {first}, {second}, {CHECK_DIGITS.get(row['a'], 0)}, "
           f"{'true' if row['a'] in SET_39 else 'false'}, "
-          f"{'true' if row['a'] in OPTIONAL_SECOND else 'false'}}},")
+          f"{'true' if row['a'] in OPTIONAL_SECOND else 'false'}, "
+          f"{'true' if row['a'] in ZERO_FIRST else 'false'}, "
+          f"{'true' if row['a'] in GCP_FIRST else 'false'}}},")
     w("}};\n")
 
     # Table K.
@@ -159,13 +168,19 @@ def main():
     w("// The ASCII characters each encoding takes, as bits 0-63 and 64-127.")
     w("using CharSet = std::array<std::uint64_t, 2>;")
     w(f"inline constexpr std::array<CharSet, {len(table_e)}> kEncodingChars{{{{")
-    for row in table_e:
-        w(f"    CharSet{bitmap(char_class(row['f']))},  // {ENCODINGS[row['c']]}")
-    w("}};")
     set82 = char_class(next(r for r in table_e if ENCODINGS[r["c"]] == "Ascii7")["f"])
+    set39 = set(map(ord, SET_39_CHARS))
+    for row in table_e:
+        chars = char_class(row["f"])
+        # Table E gives 7-bit ASCII the characters of "Gen Specs Fig 7.11-1 or Fig 7.11-2",
+        # sets 82 and 39, but its regex only set 82: the '#' of a CPI (set 39) needs it too.
+        if ENCODINGS[row["c"]] == "Ascii7":
+            chars = chars | set39
+        w(f"    CharSet{bitmap(chars)},  // {ENCODINGS[row['c']]}")
+    w("}};")
     w("// GS1 AI encodable character set 82 (the 7-bit ASCII encoding's) and set 39.")
     w(f"inline constexpr CharSet kSet82{bitmap(set82)};")
-    w(f"inline constexpr CharSet kSet39{bitmap(set(map(ord, SET_39_CHARS)))};\n")
+    w(f"inline constexpr CharSet kSet39{bitmap(set39)};\n")
 
     table_b = load(tdt_dir, "TDT_TableB.json")
     columns = {c["id"]: c for c in table_b["columns"] if "encodingIndicator" in c}

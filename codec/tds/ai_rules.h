@@ -27,4 +27,9 @@ inline constexpr DateField kDateFields[6] = {{0, 99, 7}, {1, 12, 4}, {0, 31, 5},
 
 constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
+// The fewest digits of a GS1 Company Prefix, with which the keys of variable
+// length (AiRule::gcp_first) start: the GIAI+ and CPI+ patterns of the TDT
+// artefacts ask for 4, as GS1's syntax engine does of any key.
+inline constexpr std::size_t kMinCompanyPrefix = 4;
+
 }  // namespace orvanel::tds

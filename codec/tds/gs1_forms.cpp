@@ -270,6 +270,13 @@ std::optional<Refusal> CheckAiValue(std::string_view ai, std::string_view value)
       return r;
     }
   }
+  if (rule->zero_first && value[0] != '0') return Refuse(RefusalKind::BadCharacter, ai, 0);
+  if (rule->gcp_first) {  // a GS1 Company Prefix has 4 digits or more
+    if (value.size() < kMinCompanyPrefix) return Lengths(ai, kMinCompanyPrefix, first.max);
+    if (auto i = FirstNonDigit(value.substr(0, kMinCompanyPrefix))) {
+      return Refuse(RefusalKind::BadCharacter, ai, *i);
+    }
+  }
   if (rule->check_digit_key != 0) {
     const std::size_t n = rule->check_digit_key;
     const char right = CheckDigit(value.substr(0, n - 1));

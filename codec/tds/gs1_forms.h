@@ -10,9 +10,11 @@
 //   GS1's Tag Data Translation artefacts).
 // Every AI must be one of Table F of the TDT artefacts, each at most once, and
 // each value must follow its AI's format: its length, digits or GS1 character
-// set 82 (set 39 for AI 8010), dates, and the check digit of the GS1 key it
-// starts with. The writers put the list in canonical order (see
-// CanonicalOrder) so the three forms of a list read back the same.
+// set 82 (set 39 for AI 8010), dates, the check digit of the GS1 key it
+// starts with, the filler 0 of a GRAI (AI 8003) and the 4 digits or more of
+// the company prefix of a GIAI, CPI or GINC. The writers put the list in
+// canonical order (see CanonicalOrder) so the three forms of a list read back
+// the same.
 #pragma once
 
 #include <optional>

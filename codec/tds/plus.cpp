@@ -351,21 +351,35 @@ const tdt::PlusScheme* FindScheme(std::string_view name) {
   return nullptr;
 }
 
-// Decodes the value of a known AI and checks it as the GS1 forms do.
-std::optional<Refusal> DecodeAi(Reader& in, std::string_view ai, PlusEpc& epc) {
+// Whether a key's value identifies one object, as an EPC's must: a GRAI, GDTI
+// or GCN with its serial (TDS section 7), a GIAI or CPI with a reference after
+// its company prefix (TDS URI grammar: GIAI and CPI references of 1 character
+// or more).
+bool CompleteForEpc(const tdt::AiRule& rule, std::string_view value) {
+  if (rule.optional_second && value.size() == rule.first.fixed_chars) return false;
+  return !rule.gcp_first || value.size() > kMinCompanyPrefix;
+}
+
+// Decodes the value of a known AI and checks it as the GS1 forms do. A key's
+// serial may be left out after the EPC, not in it: an EPC identifies one
+// object, so only a GRAI, GDTI or GCN with its serial has one (TDS section 7).
+std::optional<Refusal> DecodeAi(Reader& in, std::string_view ai, PlusEpc& epc, bool in_epc) {
   const std::size_t at = in.pos();
   const tdt::AiRule* rule = FindAiRule(ai);
   std::string value;
   ValueDecoder decoder(in, rule->ai, value, epc.canonical);
   if (auto r = decoder.Decode(rule->first)) return r;
   if (rule->second.method != Method::None) {
-    decoder.AllowEmpty(rule->optional_second);
+    decoder.AllowEmpty(rule->optional_second && !in_epc);
     if (auto r = decoder.Decode(rule->second)) return r;
   }
   if (auto r = CheckAiValue(rule->ai, value)) {
     r->position = at;
     r->length = in.pos() - at;
     return r;
+  }
+  if (in_epc && !CompleteForEpc(*rule, value)) {
+    return Refuse(RefusalKind::DoesNotFit, rule->ai, at, in.pos() - at);
   }
   for (const auto& e : epc.ais) {
     if (e.ai == rule->ai) return Refuse(RefusalKind::Malformed, rule->ai, at);
@@ -399,7 +413,7 @@ std::optional<Refusal> DecodeFurtherAi(Reader& in, PlusEpc& epc) {
     r.detail = std::string(ai);
     return r;
   }
-  return DecodeAi(in, ai, epc);
+  return DecodeAi(in, ai, epc, false);
 }
 
 Result<PlusEpc> Decode(Reader in) {
@@ -431,7 +445,7 @@ Result<PlusEpc> Decode(Reader in) {
     if (auto r = ValueDecoder(in, rule->ai, date, epc.canonical).Decode(yymmdd)) return *r;
   }
   for (std::size_t i = 0; i < scheme->ai_count; ++i) {
-    if (auto r = DecodeAi(in, scheme->ais[i], epc)) return *r;
+    if (auto r = DecodeAi(in, scheme->ais[i], epc, true)) return *r;
   }
   if (scheme->dated) epc.ais.push_back({std::string(tdt::kDateTypes[date_type]), date});
   epc.epc_ais = epc.ais.size();
@@ -604,13 +618,16 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
   w.Put(0, 1);  // the data toggle, set below
   w.Put(filter, 3);
   if (scheme->dated) {
+    // The date of the lowest date type present with a YYMMDD value, wherever
+    // the list has it: the same AIs in another order give the same EPC, as
+    // GS1's TDT 2.2 demonstration translator gives it.
     std::size_t type = 0;
     std::optional<std::size_t> date;
-    for (std::size_t i = 0; i < ais.size() && !date; ++i) {
-      const auto t = std::find(tdt::kDateTypes.begin(), tdt::kDateTypes.end(), ais[i].ai);
-      if (t != tdt::kDateTypes.end() && ais[i].value.size() == 6) {
+    for (std::size_t t = 0; t < tdt::kDateTypes.size() && !date; ++t) {
+      const auto i = find(tdt::kDateTypes[t]);
+      if (i && ais[*i].value.size() == 6) {
         date = i;
-        type = static_cast<std::size_t>(t - tdt::kDateTypes.begin());
+        type = t;
       }
     }
     if (!date) return Refuse(RefusalKind::DoesNotFit, "dateType", 0);
@@ -623,6 +640,9 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
   for (std::size_t k = 0; k < scheme->ai_count; ++k) {
     const auto i = find(scheme->ais[k]);
     if (!i) return Refuse(RefusalKind::DoesNotFit, scheme->ais[k], 0);
+    if (!CompleteForEpc(*FindAiRule(ais[*i].ai), ais[*i].value)) {
+      return Refuse(RefusalKind::DoesNotFit, scheme->ais[k], *i);
+    }
     taken[taken_count++] = *i;
     if (auto r = EncodeValue(w, ais[*i].ai, ais[*i].value)) return *r;
   }

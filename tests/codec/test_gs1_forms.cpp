@@ -98,6 +98,9 @@ const std::vector<Bad> kBad = {
     {"", RefusalKind::UnknownForm, 0},
     {"urn:epc:id:sgtin:0614141.812345.6789", RefusalKind::UnknownForm, 0},
     {"(01)09506000134353", RefusalKind::BadCheckDigit, 17},
+    {"(8003)19521141000011A", RefusalKind::BadCharacter, 6},  // a GRAI's filler digit is 0
+    {"(8004)061A4141", RefusalKind::BadCharacter, 9},  // a company prefix of 4 digits or more
+    {"(8010)061", RefusalKind::WrongLength, 6},
     {"(01)0950600013435", RefusalKind::WrongLength, 4},
     {"(21)", RefusalKind::WrongLength, 4},
     {"(21)123456789012345678901", RefusalKind::WrongLength, 4},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "codec/tds/gs1_forms.h"
@@ -202,18 +203,17 @@ const std::vector<Vector> kVectors = {
          "00001" +
          Bin(1, 4) + Nibbles("4321") + "1" + Nibbles("7003") + Date(24, 1, 31) + Bin(23, 5) +
          Bin(59, 6) + Nibbles("7011") + "11" + Date(24, 1, 31)},
-    {"GRAI+ without its serial: length 0", "GRAI+", 0, "(8003)09521141000014",
-     "11110001"
-     "0"
+    {"a GRAI without its serial after the EPC: length 0", "SGTIN+", 0,
+     "(01)09506000134352(21)1(8003)09521141000014",
+     "11110111"
+     "1"
      "000" +
-         Nibbles("09521141000014") +
+         Nibbles(kGtin) +
+         "000"
+         "00001" +
+         Bin(1, 4) + Nibbles("8003") + Nibbles("09521141000014") +
          "000"
          "00000"},
-    {"SGCN+ without its serial", "SGCN+", 0, "(255)9521141000014",
-     "11111000"
-     "0"
-     "000" +
-         Nibbles("9521141000014") + "0000"},
     {"ITIP+ 18 digits", "ITIP+", 0, "(8006)095060001343520102(21)1",
      "11110011"
      "0"
@@ -246,6 +246,55 @@ const std::vector<Vector> kVectors = {
          "1010" +
          Nibbles("4330") + Bin(1234, 20) + "1"},
 };
+
+// Hex that GS1's TDT 2.2 demonstration translator gives for these AIs (padded
+// with zeros to a 16-bit word), and that it reads back to them.
+struct TranslatorVector {
+  const char* scheme;
+  int filter;
+  const char* element_string;
+  const char* hex;
+};
+const std::vector<TranslatorVector> kTranslatorVectors = {
+    {"CPI+", 0, "(8010)0614141AB#7(8011)123456", "F000614141E8483091B761E24000"},
+    {"DSGTIN+", 2, "(01)09506000134352(21)A1-B2(17)251231(11)240101",
+     "FBA030210950600013435265035F81D85CCE7C00"},
+    {"GRAI+", 5, "(8003)09521141000014X-9(4321)0(8008)24013112",
+     "F1D09521141000014A39A60432140040607EC000"},
+    {"SGTIN+", 1, "(01)09506000134352(21)123456789012345", "F71095060001343520F1C12218377DE4"},
+    {"SSCC+", 7, "(00)106141411234567897(4330)001234-(7007)240101240131",
+     "F9F1061414112345678974330004D2B803CC084C0FC0"},
+    {"SGLN+", 3, "(414)9521141000014(254)ABC-12.:Z(4307)FR(7011)2401311259",
+     "F2B9521141000014A90694ADB9B3A3430715170114C0FD9D8000"},
+    {"GIAI+", 1, "(8004)0614141abc-_Z9", "FA10614141E6769B73EFD9F4"},
+    {"GDTI+", 4, "(253)9521141000014abcdef0(3103)001250", "F6C952114100001447ABCDEF03103004E200"},
+    {"SGCN+", 6, "(255)9521141000014000000012345", "F869521141000014C00000030390"},
+    {"GSRNP+", 2, "(8017)106141411234567897(10)Lot%7", "F5A106141411234567897108599BFA256E00"},
+};
+
+class PlusTranslator : public ::testing::TestWithParam<TranslatorVector> {};
+
+TEST_P(PlusTranslator, EncodesAndDecodesAsGs1sTranslator) {
+  const TranslatorVector& v = GetParam();
+  auto list = ParseElementString(v.element_string);
+  ASSERT_TRUE(list) << v.element_string;
+  auto bits = EncodePlus(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
+  ASSERT_TRUE(bits) << static_cast<int>(bits.refusal().kind) << " " << bits.refusal().field;
+  EXPECT_EQ(BitsToHex(*bits), v.hex);
+  auto epc = DecodePlusHex(v.hex);
+  ASSERT_TRUE(epc) << static_cast<int>(epc.refusal().kind) << " at " << epc.refusal().position;
+  EXPECT_EQ(epc->scheme, v.scheme);
+  EXPECT_EQ(epc->filter, v.filter);
+  EXPECT_TRUE(epc->canonical);
+  auto by_ai = [](AiList l) {
+    std::sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a.ai < b.ai; });
+    return l;
+  };
+  EXPECT_EQ(by_ai(epc->ais), by_ai(*list));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tdt22, PlusTranslator, ::testing::ValuesIn(kTranslatorVectors),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 class PlusVectors : public ::testing::TestWithParam<Vector> {};
 
@@ -290,12 +339,12 @@ TEST(Plus, ReadsALongerEncodingThanNeededAndSaysSo) {
   EXPECT_FALSE(epc->canonical);
 }
 
-TEST(Plus, DsgtinTakesTheFirstSixDigitDateAndCarriesTheOthersAfter) {
+TEST(Plus, DsgtinTakesTheLowestDateTypeWhereverItStandsAndCarriesTheOthersAfter) {
   const AiList list = {
-      {"7007", "240101240131"}, {"01", kGtin}, {"15", "250601"}, {"21", "9"}, {"17", "251231"}};
+      {"7007", "240101240131"}, {"01", kGtin}, {"17", "251231"}, {"21", "9"}, {"15", "250601"}};
   auto bits = EncodePlus("DSGTIN+", 0, list);
   ASSERT_TRUE(bits);
-  EXPECT_EQ(bits->substr(12, 4), "0010");  // AI 15
+  EXPECT_EQ(bits->substr(12, 4), "0010");  // AI 15, though AI 17 comes first
   auto epc = DecodePlusBits(*bits);
   ASSERT_TRUE(epc);
   const AiList expected = {
@@ -361,6 +410,26 @@ const std::vector<BadBits> kBadBits = {
                   "00000"
                   "0000",
      RefusalKind::WrongLength, 12 + 56 + 3},
+    {"GRAI+ without its serial: an EPC needs one (TDS section 7)",
+     "11110001"
+     "0"
+     "000" +
+         Nibbles("09521141000014") +
+         "000"
+         "00000",
+     RefusalKind::WrongLength, 12 + 56 + 3},
+    {"SGCN+ without its serial",
+     "11111000"
+     "0"
+     "000" +
+         Nibbles("9521141000014") + "0000",
+     RefusalKind::WrongLength, 12 + 52},
+    {"a GIAI+ of a company prefix alone",
+     "11111010"
+     "0"
+     "000" +
+         Nibbles("0614") + "1111",
+     RefusalKind::DoesNotFit, 12},
     {"encoding indicator 110 is not in Table E",
      kSgtinHead + "110"
                   "00001"
@@ -372,11 +441,11 @@ const std::vector<BadBits> kBadBits = {
          "00001" +
          Bin(10, 4),
      RefusalKind::OutOfRange, 12 + 56 + 8},
-    {"a 7-bit character outside set 82",
+    {"a 7-bit character outside sets 82 and 39",
      kSgtinHead +
          "100"
          "00001" +
-         Bin('#', 7),
+         Bin('$', 7),
      RefusalKind::BadCharacter, 12 + 56 + 8},
     {"a URN Code 40 word of 0",
      kSgtinHead +
@@ -490,8 +559,13 @@ TEST(Plus, EncoderRefusals) {
                 .refusal()
                 .kind,
             RefusalKind::DoesNotFit);
-  // CPI's set 39 takes '#', which no encoding indicator of Table E carries.
-  EXPECT_EQ(EncodePlus("CPI+", 0, {{"8010", "12#A"}, {"8011", "1"}}).refusal().kind,
+  // An EPC identifies one object: a GRAI, GDTI or GCN needs its serial.
+  EXPECT_EQ(EncodePlus("GRAI+", 0, {{"8003", "09521141000014"}}).refusal().field, "8003");
+  EXPECT_EQ(EncodePlus("GDTI+", 0, {{"253", "9521141000014"}}).refusal().field, "253");
+  EXPECT_EQ(EncodePlus("SGCN+", 0, {{"255", "9521141000014"}}).refusal().field, "255");
+  // ... and a GIAI or CPI a reference after its company prefix of 4 digits or more.
+  EXPECT_EQ(EncodePlus("GIAI+", 0, {{"8004", "0614"}}).refusal().kind, RefusalKind::DoesNotFit);
+  EXPECT_EQ(EncodePlus("CPI+", 0, {{"8010", "0614"}, {"8011", "1"}}).refusal().kind,
             RefusalKind::DoesNotFit);
 }
 
