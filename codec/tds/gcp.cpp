@@ -420,7 +420,7 @@ std::uint64_t fnv1a(std::string_view bytes) {
 
 }  // namespace
 
-GcpTable::GcpTable() : mask_(1, 0), value_(1, kNone), first_(1, 1) {}
+GcpTable::GcpTable() : nodes_{pack(1, 0, kNone)} {}
 
 Result<GcpTable> GcpTable::Build(std::string date, std::vector<GcpEntry> entries) {
   if (!validDate(date)) return malformed(0, "date");
@@ -448,9 +448,7 @@ Result<GcpTable> GcpTable::Build(std::string date, std::vector<GcpEntry> entries
   GcpTable table;
   table.date_ = std::move(date);
   table.entries_ = entries.size();
-  table.mask_.clear();
-  table.value_.clear();
-  table.first_.clear();
+  table.nodes_.clear();
   std::vector<Span> queue{{0, std::uint32_t(entries.size()), kNoOwner}};
   std::size_t depth = 0, levelEnd = 1;
   for (std::size_t node = 0; node < queue.size(); ++node) {
@@ -473,7 +471,7 @@ Result<GcpTable> GcpTable::Build(std::string date, std::vector<GcpEntry> entries
       ++b;
     }
     std::uint16_t mask = 0;
-    table.first_.push_back(std::uint32_t(queue.size()));
+    const auto first = std::uint32_t(queue.size());
     while (b < end) {
       const char digit = entries[b].prefix[depth];
       std::uint32_t e = b;
@@ -482,8 +480,7 @@ Result<GcpTable> GcpTable::Build(std::string date, std::vector<GcpEntry> entries
       mask = std::uint16_t(mask | (1u << (digit - '0')));
       b = e;
     }
-    table.mask_.push_back(mask);
-    table.value_.push_back(value);
+    table.nodes_.push_back(pack(first, mask, value));
   }
   return table;
 }
@@ -494,23 +491,26 @@ std::optional<unsigned> GcpTable::lookup(std::string_view digits) const noexcept
   const std::size_t n = std::min(digits.size(), kGcpMaxPrefix);
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned d = unsigned(static_cast<unsigned char>(digits[i])) - '0';
-    const unsigned mask = mask_[node];
+    const std::uint64_t here = nodes_[node];
+    const unsigned mask = maskOf(here);
     if (d > 9 || !((mask >> d) & 1u)) break;
-    node = first_[node] + unsigned(std::popcount(mask & ((1u << d) - 1)));
-    if (value_[node] != kNone) best = value_[node];
+    node = firstOf(here) + unsigned(std::popcount(mask & ((1u << d) - 1)));
+    const std::uint8_t value = valueOf(nodes_[node]);
+    if (value != kNone) best = value;
   }
   if (best == kNone || best == 0) return std::nullopt;
   return best;
 }
 
 std::vector<GcpEntry> GcpTable::entries() const {
-  std::vector<std::string> prefixes(mask_.size());
+  std::vector<std::string> prefixes(nodes_.size());
   std::vector<GcpEntry> out;
-  for (std::size_t node = 0; node < mask_.size(); ++node) {
-    if (value_[node] != kNone) out.push_back({prefixes[node], value_[node], 0});
-    std::uint32_t child = first_[node];
+  for (std::size_t node = 0; node < nodes_.size(); ++node) {
+    const std::uint64_t here = nodes_[node];
+    if (valueOf(here) != kNone) out.push_back({prefixes[node], valueOf(here), 0});
+    std::uint32_t child = firstOf(here);
     for (char d = '0'; d <= '9'; ++d) {
-      if ((mask_[node] >> (d - '0')) & 1u) prefixes[child++] = prefixes[node] + d;
+      if ((maskOf(here) >> (d - '0')) & 1u) prefixes[child++] = prefixes[node] + d;
     }
   }
   std::sort(out.begin(), out.end(),
@@ -520,17 +520,17 @@ std::vector<GcpEntry> GcpTable::entries() const {
 
 std::string GcpTable::serialise() const {
   std::string out;
-  out.reserve(kHeader + date_.size() + mask_.size() * kNodeBytes);
+  out.reserve(kHeader + date_.size() + nodes_.size() * kNodeBytes);
   out.append(kMagic);
   put(out, kVersion, 2);
   put(out, date_.size(), 2);
   put(out, entries_, 4);
-  put(out, mask_.size(), 4);
+  put(out, nodes_.size(), 4);
   put(out, 0, 8);
   out += date_;
-  for (const auto m : mask_) put(out, m, 2);
-  for (const auto v : value_) put(out, v, 1);
-  for (const auto f : first_) put(out, f, 4);
+  for (const auto node : nodes_) put(out, maskOf(node), 2);
+  for (const auto node : nodes_) put(out, valueOf(node), 1);
+  for (const auto node : nodes_) put(out, firstOf(node), 4);
   const std::uint64_t sum = fnv1a(std::string_view(out).substr(kHeader));
   for (int i = 0; i < 8; ++i) out[16 + std::size_t(i)] = static_cast<char>((sum >> (8 * i)) & 0xFF);
   return out;
@@ -575,9 +575,7 @@ Result<GcpTable> GcpTable::Deserialise(std::string_view bytes) {
   const std::size_t n = nodes;
   const std::size_t masksAt = kHeader + dateSize, valuesAt = masksAt + 2 * n,
                     firstsAt = valuesAt + n;
-  table.mask_.resize(n);
-  table.value_.resize(n);
-  table.first_.resize(n);
+  table.nodes_.resize(n);
   // The walk serialise() wrote: each node's children follow those of the
   // nodes before it, levels in order, at most 12 deep.
   std::size_t next = 1, depth = 0, levelEnd = 1, valued = 0;
@@ -600,9 +598,7 @@ Result<GcpTable> GcpTable::Deserialise(std::string_view bytes) {
     next += std::size_t(std::popcount(unsigned(mask)));
     if (next > n) return malformed(masksAt + 2 * i, "node");
     valued += value != kNone;
-    table.mask_[i] = mask;
-    table.value_[i] = value;
-    table.first_[i] = first;
+    table.nodes_[i] = pack(first, mask, value);
   }
   if (next != n || valued != entries) return malformed(8, "entries");
   return table;

@@ -56,7 +56,7 @@ class GcpTable {
 
   const std::string& date() const noexcept { return date_; }
   std::size_t size() const noexcept { return entries_; }
-  std::size_t nodes() const noexcept { return mask_.size(); }
+  std::size_t nodes() const noexcept { return nodes_.size(); }
   // Every entry, in prefix order (positions 0).
   std::vector<GcpEntry> entries() const;
 
@@ -80,9 +80,15 @@ class GcpTable {
  private:
   std::string date_;
   std::size_t entries_ = 0;
-  std::vector<std::uint16_t> mask_;
-  std::vector<std::uint8_t> value_;
-  std::vector<std::uint32_t> first_;
+  // One word a node, so that each step of a lookup touches one cache line:
+  // bits 0-31 the first child's index, 32-41 the child mask, 42-49 the value.
+  static std::uint64_t pack(std::uint32_t first, unsigned mask, std::uint8_t value) noexcept {
+    return first | std::uint64_t(mask) << 32 | std::uint64_t(value) << 42;
+  }
+  static std::uint32_t firstOf(std::uint64_t node) noexcept { return std::uint32_t(node); }
+  static unsigned maskOf(std::uint64_t node) noexcept { return unsigned(node >> 32) & 0x3FF; }
+  static std::uint8_t valueOf(std::uint64_t node) noexcept { return std::uint8_t(node >> 42); }
+  std::vector<std::uint64_t> nodes_;
 };
 
 // GS1's GCPPrefixFormatList in XML (attributes <entry prefix="0614141"
