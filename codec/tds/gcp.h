@@ -27,7 +27,7 @@ inline constexpr unsigned kGcpMaxLength = 12;
 struct GcpEntry {
   std::string prefix;        // 1 to 12 digits
   std::uint8_t length = 0;   // 0: no GCP under this prefix
-  std::size_t position = 0;  // where the entry starts in the source, for refusals
+  std::size_t position = 0;  // where its prefix starts in the source, for refusals
   friend bool operator==(const GcpEntry& a, const GcpEntry& b) {
     return a.prefix == b.prefix && a.length == b.length;
   }
