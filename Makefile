@@ -67,6 +67,7 @@ fuzz: setup
 bench: build
 	@$(BUILD)/bench/orvanel_bench
 	@$(BUILD)/bench/orvanel_bench_window
+	@$(BUILD)/bench/orvanel_bench_gcp
 
 clean:
 	rm -rf build

@@ -32,6 +32,8 @@ enum class RefusalKind : std::uint8_t {
   UnknownAi,                   // detail: the Application Identifier
   NonZeroPadding,              // position: a bit after the scheme's bits that is not 0
   NotEncodable,                // field: the AI; detail: the TDS section the codec lacks
+  DuplicateEntry,              // detail: a GCP length table prefix listed twice
+  ConflictingEntry,            // detail: a prefix inside another's company prefix; field: that one
 };
 
 struct Refusal {
