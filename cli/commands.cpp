@@ -543,7 +543,7 @@ class Encoder {
   // Consecutive serials from fields.serial on, refused whole past the last.
   void printBatch(epc96::Fields fields, std::uint64_t count) {
     if (fields.serial + count - 1 > tds::kLastSerial) {
-      throw tds::RefusedInput({.rule = tds::Rule::BatchPastLastSerial,
+      throw tds::RefusedInput({.rule = tds::Sgtin96Rule::BatchPastLastSerial,
                                .value = fields.serial,
                                .maximum = tds::kLastSerial,
                                .quantity = count});

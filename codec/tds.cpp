@@ -69,14 +69,14 @@ std::string digitCount(std::uint64_t digits) {
   return number(digits) + (digits == 1 ? " digit" : " digits");
 }
 
-[[noreturn]] void refuse(Refusal refusal) { throw RefusedInput(std::move(refusal)); }
+[[noreturn]] void refuse(Sgtin96Refusal refusal) { throw RefusedInput(std::move(refusal)); }
 
 // The company prefix and item reference of a URI, checked like the digits of
 // a GTIN without indicator and check digit.
 void splitCompanyAndItem(std::string_view company, std::string_view item, std::string_view uri,
                          std::size_t companyOffset, epc96::Fields& fields) {
   auto malformedAt = [&](std::size_t position) {
-    refuse({.rule = Rule::UriMalformed, .value = position + 1, .text = std::string(uri)});
+    refuse({.rule = Sgtin96Rule::UriMalformed, .value = position + 1, .text = std::string(uri)});
   };
   for (std::size_t i = 0; i < company.size(); ++i) {
     if (!isDigit(company[i])) malformedAt(companyOffset + i);
@@ -165,80 +165,81 @@ std::string_view schemeName(unsigned header) noexcept {
   return {};
 }
 
-std::string describe(const Refusal& r) {
+std::string describe(const Sgtin96Refusal& r) {
   switch (r.rule) {
-    case Rule::HeaderNotSgtin96: {
+    case Sgtin96Rule::HeaderNotSgtin96: {
       const std::string_view scheme = schemeName(static_cast<unsigned>(r.value));
       return "header " + headerHex(r.value) +
              (scheme.empty() ? " is not an EPC header TDS assigns" : " is " + std::string(scheme)) +
              "; SGTIN-96 has header 30";
     }
-    case Rule::PartitionWithoutRow:
+    case Sgtin96Rule::PartitionWithoutRow:
       return "partition " + number(r.value) + " has no row in the SGTIN-96 partition table (" +
              number(r.minimum) + " to " + number(r.maximum) + ")";
-    case Rule::CompanyPrefixTooLong:
-    case Rule::ItemReferenceTooLong: {
-      const bool company = r.rule == Rule::CompanyPrefixTooLong;
+    case Sgtin96Rule::CompanyPrefixTooLong:
+    case Sgtin96Rule::ItemReferenceTooLong: {
+      const bool company = r.rule == Sgtin96Rule::CompanyPrefixTooLong;
       const auto row = kPartitionDigits[r.partition];
       return std::string(company ? "company prefix " : "item reference ") + number(r.value) +
              " is longer than the " + digitCount(company ? row.company : row.item) + " partition " +
              number(r.partition) + " allows (at most " + number(r.maximum) + ")";
     }
-    case Rule::GtinLength:
+    case Sgtin96Rule::GtinLength:
       return "GTIN " + quote(r.text) + " has " + digitCount(r.value) +
              "; a GTIN has 8, 12, 13 or 14";
-    case Rule::GtinNotDigits: return "GTIN " + quote(r.text) + " is not all digits";
-    case Rule::GtinCheckDigit:
+    case Sgtin96Rule::GtinNotDigits: return "GTIN " + quote(r.text) + " is not all digits";
+    case Sgtin96Rule::GtinCheckDigit:
       return "GTIN " + quote(r.text) + " ends in check digit " + number(r.value) +
              "; the right one is " + number(r.maximum);
-    case Rule::CompanyDigitsOutOfRange:
+    case Sgtin96Rule::CompanyDigitsOutOfRange:
       return "company prefix length " + quote(r.text) + " is not a number from " +
              number(r.minimum) + " to " + number(r.maximum);
-    case Rule::FilterOutOfRange:
+    case Sgtin96Rule::FilterOutOfRange:
       return "filter " + quote(r.text) + " is not a number from " + number(r.minimum) + " to " +
              number(r.maximum);
-    case Rule::SerialNotDecimal:
+    case Sgtin96Rule::SerialNotDecimal:
       return "serial " + quote(r.text) +
              " is not a decimal number without leading zeros, as an SGTIN-96 serial must be";
-    case Rule::SerialOutOfRange:
+    case Sgtin96Rule::SerialOutOfRange:
       return "serial " + quote(r.text) + " is past " + number(r.maximum) +
              ", the last SGTIN-96 serial";
-    case Rule::UriNotSgtin:
+    case Sgtin96Rule::UriNotSgtin:
       return quote(r.text) + " is neither a pure identity URI " + std::string(kPureIdentityPrefix) +
              "C.I.S nor a tag URI " + std::string(kTagPrefix) + "F.C.I.S";
-    case Rule::UriMalformed:
+    case Sgtin96Rule::UriMalformed:
       return "URI " + quote(r.text) + " is wrong at character " + number(r.value) +
              ": after the prefix come the company prefix (6 to 12 digits), the item "
              "reference (13 digits in both together) and the serial, separated by dots";
-    case Rule::BatchPastLastSerial:
+    case Sgtin96Rule::BatchPastLastSerial:
       return "a batch of " + number(r.quantity) + " from serial " + number(r.value) +
              " would pass " + number(r.maximum) + ", the last SGTIN-96 serial";
   }
   return {};
 }
 
-RefusedInput::RefusedInput(Refusal details)
+RefusedInput::RefusedInput(Sgtin96Refusal details)
     : details_(std::move(details)), message_(describe(details_)) {}
 
-std::optional<Refusal> check(const epc96::Fields& f) noexcept {
-  if (f.header != kSgtin96Header) return Refusal{.rule = Rule::HeaderNotSgtin96, .value = f.header};
+std::optional<Sgtin96Refusal> check(const epc96::Fields& f) noexcept {
+  if (f.header != kSgtin96Header)
+    return Sgtin96Refusal{.rule = Sgtin96Rule::HeaderNotSgtin96, .value = f.header};
   if (f.partition >= kPartitionDigits.size()) {
-    return Refusal{.rule = Rule::PartitionWithoutRow,
-                   .value = f.partition,
-                   .maximum = kPartitionDigits.size() - 1};
+    return Sgtin96Refusal{.rule = Sgtin96Rule::PartitionWithoutRow,
+                          .value = f.partition,
+                          .maximum = kPartitionDigits.size() - 1};
   }
   const auto row = kPartitionDigits[f.partition];
   if (f.company >= kPowersOfTen[row.company]) {
-    return Refusal{.rule = Rule::CompanyPrefixTooLong,
-                   .value = f.company,
-                   .maximum = kPowersOfTen[row.company] - 1,
-                   .partition = f.partition};
+    return Sgtin96Refusal{.rule = Sgtin96Rule::CompanyPrefixTooLong,
+                          .value = f.company,
+                          .maximum = kPowersOfTen[row.company] - 1,
+                          .partition = f.partition};
   }
   if (f.item >= kPowersOfTen[row.item]) {
-    return Refusal{.rule = Rule::ItemReferenceTooLong,
-                   .value = f.item,
-                   .maximum = kPowersOfTen[row.item] - 1,
-                   .partition = f.partition};
+    return Sgtin96Refusal{.rule = Sgtin96Rule::ItemReferenceTooLong,
+                          .value = f.item,
+                          .maximum = kPowersOfTen[row.item] - 1,
+                          .partition = f.partition};
   }
   return std::nullopt;
 }
@@ -295,7 +296,8 @@ unsigned checkDigit(std::string_view digits) noexcept {
 
 unsigned parseFilter(std::string_view text) {
   if (text.size() != 1 || !isDigit(text[0]) || static_cast<unsigned>(text[0] - '0') > kLastFilter) {
-    refuse({.rule = Rule::FilterOutOfRange, .maximum = kLastFilter, .text = std::string(text)});
+    refuse(
+        {.rule = Sgtin96Rule::FilterOutOfRange, .maximum = kLastFilter, .text = std::string(text)});
   }
   return static_cast<unsigned>(text[0] - '0');
 }
@@ -305,7 +307,7 @@ unsigned parseCompanyDigits(std::string_view text) {
                      decimalValue(text) >= kFewestCompanyDigits &&
                      decimalValue(text) <= kMostCompanyDigits;
   if (!valid) {
-    refuse({.rule = Rule::CompanyDigitsOutOfRange,
+    refuse({.rule = Sgtin96Rule::CompanyDigitsOutOfRange,
             .minimum = kFewestCompanyDigits,
             .maximum = kMostCompanyDigits,
             .text = std::string(text)});
@@ -315,25 +317,28 @@ unsigned parseCompanyDigits(std::string_view text) {
 
 std::uint64_t parseSerial(std::string_view text) {
   if (text.empty() || !allDigits(text) || (text.size() > 1 && text[0] == '0')) {
-    refuse({.rule = Rule::SerialNotDecimal, .text = std::string(text)});
+    refuse({.rule = Sgtin96Rule::SerialNotDecimal, .text = std::string(text)});
   }
   if (text.size() > kLongestSerialDigits || decimalValue(text) > kLastSerial) {
-    refuse({.rule = Rule::SerialOutOfRange, .maximum = kLastSerial, .text = std::string(text)});
+    refuse(
+        {.rule = Sgtin96Rule::SerialOutOfRange, .maximum = kLastSerial, .text = std::string(text)});
   }
   return decimalValue(text);
 }
 
 epc96::Fields fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
                        std::uint64_t serial) {
-  const auto refuseGtin = [&](Rule rule, std::uint64_t value = 0, std::uint64_t maximum = 0) {
+  const auto refuseGtin = [&](Sgtin96Rule rule, std::uint64_t value = 0,
+                              std::uint64_t maximum = 0) {
     refuse({.rule = rule, .value = value, .maximum = maximum, .text = std::string(gtin)});
   };
-  if (!allDigits(gtin)) refuseGtin(Rule::GtinNotDigits);
+  if (!allDigits(gtin)) refuseGtin(Sgtin96Rule::GtinNotDigits);
   const std::size_t n = gtin.size();
-  if (n != kShortestGtin && n != 12 && n != 13 && n != kGtinDigits) refuseGtin(Rule::GtinLength, n);
+  if (n != kShortestGtin && n != 12 && n != 13 && n != kGtinDigits)
+    refuseGtin(Sgtin96Rule::GtinLength, n);
   const unsigned expected = checkDigit(gtin.substr(0, n - 1));
   if (static_cast<unsigned>(gtin[n - 1] - '0') != expected) {
-    refuseGtin(Rule::GtinCheckDigit, static_cast<unsigned>(gtin[n - 1] - '0'), expected);
+    refuseGtin(Sgtin96Rule::GtinCheckDigit, static_cast<unsigned>(gtin[n - 1] - '0'), expected);
   }
   std::string digits(kGtinDigits - n, '0');
   digits += gtin;
@@ -353,11 +358,11 @@ epc96::Fields fromGtin(std::string_view gtin, unsigned companyDigits, unsigned f
 epc96::Fields fromUri(std::string_view uri, unsigned filter, bool* hasFilter) {
   const bool tagUri = uri.starts_with(kTagPrefix);
   if (!tagUri && !uri.starts_with(kPureIdentityPrefix)) {
-    refuse({.rule = Rule::UriNotSgtin, .text = std::string(uri)});
+    refuse({.rule = Sgtin96Rule::UriNotSgtin, .text = std::string(uri)});
   }
   std::size_t offset = tagUri ? kTagPrefix.size() : kPureIdentityPrefix.size();
   auto malformedAt = [&](std::size_t position) {
-    refuse({.rule = Rule::UriMalformed, .value = position + 1, .text = std::string(uri)});
+    refuse({.rule = Sgtin96Rule::UriMalformed, .value = position + 1, .text = std::string(uri)});
   };
   epc96::Fields fields{kSgtin96Header, filter, 0, 0, 0, 0};
   if (tagUri) {

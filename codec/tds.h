@@ -49,8 +49,8 @@ constexpr unsigned partitionForCompanyDigits(unsigned digits) {
 // empty for a header it does not assign.
 std::string_view schemeName(unsigned header) noexcept;
 
-// What a refusal is about; the comment names the Refusal members it fills.
-enum class Rule : unsigned char {
+// What a refusal is about; the comment names the Sgtin96Refusal members it fills.
+enum class Sgtin96Rule : unsigned char {
   HeaderNotSgtin96,         // value: header
   PartitionWithoutRow,      // value: partition; minimum..maximum: 0..6
   CompanyPrefixTooLong,     // value, partition; maximum: 10^L - 1
@@ -67,8 +67,10 @@ enum class Rule : unsigned char {
   BatchPastLastSerial,      // value: the first serial; quantity; maximum: the last serial
 };
 
-struct Refusal {
-  Rule rule;
+// The refusals of this SGTIN-96 module; the codec's other schemes refuse with
+// tds::Refusal (codec/tds/refusal.h).
+struct Sgtin96Refusal {
+  Sgtin96Rule rule;
   std::uint64_t value = 0;
   std::uint64_t minimum = 0;
   std::uint64_t maximum = 0;
@@ -80,12 +82,12 @@ struct Refusal {
 // A GS1 input refused; what() is the English rendering of the details.
 class RefusedInput : public std::exception {
  public:
-  explicit RefusedInput(Refusal details);
-  const Refusal& details() const noexcept { return details_; }
+  explicit RefusedInput(Sgtin96Refusal details);
+  const Sgtin96Refusal& details() const noexcept { return details_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:
-  Refusal details_;
+  Sgtin96Refusal details_;
   std::string message_;
 };
 
@@ -112,11 +114,11 @@ std::string quoteInput(std::string_view text);
 std::string quoteInput(std::string_view start, std::size_t characters);
 
 // The English sentence for a refusal, without the offending input's context.
-std::string describe(const Refusal& refusal);
+std::string describe(const Sgtin96Refusal& refusal);
 
 // Why TDS does not allow these fields as an SGTIN-96 EPC, or nothing when it
 // does. `fields` comes from epc96::split (partition 7 leaves the rest 0).
-std::optional<Refusal> check(const epc96::Fields& fields) noexcept;
+std::optional<Sgtin96Refusal> check(const epc96::Fields& fields) noexcept;
 
 // The forms of an EPC that check() accepts, each written from `out` on; they
 // return the end. Company prefix and item reference are zero-padded to L and

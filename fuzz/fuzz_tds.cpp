@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const bool hasRow = epc96::split(bits, f);
       const auto refusal = tds::check(f);
       if (f.header != tds::kSgtin96Header) {
-        require(refusal && refusal->rule == tds::Rule::HeaderNotSgtin96);
+        require(refusal && refusal->rule == tds::Sgtin96Rule::HeaderNotSgtin96);
       } else if (!hasRow) {
-        require(refusal && refusal->rule == tds::Rule::PartitionWithoutRow);
+        require(refusal && refusal->rule == tds::Sgtin96Rule::PartitionWithoutRow);
       }
       if (!refusal) checkForms(f);
       break;

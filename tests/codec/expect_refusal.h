@@ -43,7 +43,8 @@ std::optional<InvalidInputError> expectRefusal(Call&& call, Refusal kind, Number
 // The Tag Data Standard's refusals: rule, offending text and, where given,
 // value; the error comes back for further checks.
 template <class Call>
-std::optional<tds::RefusedInput> expectRefusal(Call&& call, tds::Rule rule, std::string_view text,
+std::optional<tds::RefusedInput> expectRefusal(Call&& call, tds::Sgtin96Rule rule,
+                                               std::string_view text,
                                                std::optional<std::uint64_t> value = {}) {
   auto error = thrown<tds::RefusedInput>(std::forward<Call>(call));
   if (!error) return error;

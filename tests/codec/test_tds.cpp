@@ -90,16 +90,19 @@ TEST(Tds, ShorterGtinsArePaddedToFourteen) {
 TEST(Tds, CheckNamesWhatTdsForbids) {
   struct Case {
     Fields fields;
-    Rule rule;
+    Sgtin96Rule rule;
     std::uint64_t value, maximum;
   };
   const Case cases[] = {
-      {{0x31, 1, 5, 1, 1, 1}, Rule::HeaderNotSgtin96, 0x31, 0},
-      {{0x30, 1, 7, 0, 0, 0}, Rule::PartitionWithoutRow, 7, 6},
-      {{0x30, 1, 0, 1000000000000, 0, 0}, Rule::CompanyPrefixTooLong, 1000000000000, 999999999999},
-      {{0x30, 1, 0, 1, 10, 0}, Rule::ItemReferenceTooLong, 10, 9},
-      {{0x30, 1, 6, 1000000, 0, 0}, Rule::CompanyPrefixTooLong, 1000000, 999999},
-      {{0x30, 1, 6, 0, 10000000, 0}, Rule::ItemReferenceTooLong, 10000000, 9999999},
+      {{0x31, 1, 5, 1, 1, 1}, Sgtin96Rule::HeaderNotSgtin96, 0x31, 0},
+      {{0x30, 1, 7, 0, 0, 0}, Sgtin96Rule::PartitionWithoutRow, 7, 6},
+      {{0x30, 1, 0, 1000000000000, 0, 0},
+       Sgtin96Rule::CompanyPrefixTooLong,
+       1000000000000,
+       999999999999},
+      {{0x30, 1, 0, 1, 10, 0}, Sgtin96Rule::ItemReferenceTooLong, 10, 9},
+      {{0x30, 1, 6, 1000000, 0, 0}, Sgtin96Rule::CompanyPrefixTooLong, 1000000, 999999},
+      {{0x30, 1, 6, 0, 10000000, 0}, Sgtin96Rule::ItemReferenceTooLong, 10000000, 9999999},
   };
   for (const auto& c : cases) {
     const auto refusal = check(c.fields);
@@ -126,49 +129,49 @@ TEST(Tds, RefusedInputsNameRuleAndText) {
   struct Case {
     const char* name;
     void (*parse)();
-    Rule rule;
+    Sgtin96Rule rule;
     const char* text;
   };
   const Case cases[] = {
-      {"filter 8", [] { parseFilter("8"); }, Rule::FilterOutOfRange, "8"},
-      {"filter empty", [] { parseFilter(""); }, Rule::FilterOutOfRange, ""},
-      {"filter 01", [] { parseFilter("01"); }, Rule::FilterOutOfRange, "01"},
-      {"L 5", [] { parseCompanyDigits("5"); }, Rule::CompanyDigitsOutOfRange, "5"},
-      {"L 13", [] { parseCompanyDigits("13"); }, Rule::CompanyDigitsOutOfRange, "13"},
-      {"serial leading zero", [] { parseSerial("01"); }, Rule::SerialNotDecimal, "01"},
-      {"serial sign", [] { parseSerial("+1"); }, Rule::SerialNotDecimal, "+1"},
-      {"serial empty", [] { parseSerial(""); }, Rule::SerialNotDecimal, ""},
-      {"serial past last", [] { parseSerial("274877906944"); }, Rule::SerialOutOfRange,
+      {"filter 8", [] { parseFilter("8"); }, Sgtin96Rule::FilterOutOfRange, "8"},
+      {"filter empty", [] { parseFilter(""); }, Sgtin96Rule::FilterOutOfRange, ""},
+      {"filter 01", [] { parseFilter("01"); }, Sgtin96Rule::FilterOutOfRange, "01"},
+      {"L 5", [] { parseCompanyDigits("5"); }, Sgtin96Rule::CompanyDigitsOutOfRange, "5"},
+      {"L 13", [] { parseCompanyDigits("13"); }, Sgtin96Rule::CompanyDigitsOutOfRange, "13"},
+      {"serial leading zero", [] { parseSerial("01"); }, Sgtin96Rule::SerialNotDecimal, "01"},
+      {"serial sign", [] { parseSerial("+1"); }, Sgtin96Rule::SerialNotDecimal, "+1"},
+      {"serial empty", [] { parseSerial(""); }, Sgtin96Rule::SerialNotDecimal, ""},
+      {"serial past last", [] { parseSerial("274877906944"); }, Sgtin96Rule::SerialOutOfRange,
        "274877906944"},
-      {"serial 20 digits", [] { parseSerial("99999999999999999999"); }, Rule::SerialOutOfRange,
-       "99999999999999999999"},
-      {"GTIN check digit", [] { fromGtin("80614141123457", 7, 1, 0); }, Rule::GtinCheckDigit,
+      {"serial 20 digits", [] { parseSerial("99999999999999999999"); },
+       Sgtin96Rule::SerialOutOfRange, "99999999999999999999"},
+      {"GTIN check digit", [] { fromGtin("80614141123457", 7, 1, 0); }, Sgtin96Rule::GtinCheckDigit,
        "80614141123457"},
-      {"GTIN letters", [] { fromGtin("8061414112345x", 7, 1, 0); }, Rule::GtinNotDigits,
+      {"GTIN letters", [] { fromGtin("8061414112345x", 7, 1, 0); }, Sgtin96Rule::GtinNotDigits,
        "8061414112345x"},
-      {"GTIN-11", [] { fromGtin("06141411234", 7, 1, 0); }, Rule::GtinLength, "06141411234"},
-      {"GTIN-15", [] { fromGtin("080614141123458", 7, 1, 0); }, Rule::GtinLength,
+      {"GTIN-11", [] { fromGtin("06141411234", 7, 1, 0); }, Sgtin96Rule::GtinLength, "06141411234"},
+      {"GTIN-15", [] { fromGtin("080614141123458", 7, 1, 0); }, Sgtin96Rule::GtinLength,
        "080614141123458"},
       {"URI of another scheme", [] { fromUri("urn:epc:id:sscc:0614141.1234567890", 1); },
-       Rule::UriNotSgtin, "urn:epc:id:sscc:0614141.1234567890"},
+       Sgtin96Rule::UriNotSgtin, "urn:epc:id:sscc:0614141.1234567890"},
       {"URI upper case", [] { fromUri("URN:EPC:ID:SGTIN:0614141.812345.6789", 1); },
-       Rule::UriNotSgtin, "URN:EPC:ID:SGTIN:0614141.812345.6789"},
+       Sgtin96Rule::UriNotSgtin, "URN:EPC:ID:SGTIN:0614141.812345.6789"},
       {"URI 12 digits", [] { fromUri("urn:epc:id:sgtin:0614141.81234.6789", 1); },
-       Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234.6789"},
+       Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234.6789"},
       {"URI company 5 digits", [] { fromUri("urn:epc:id:sgtin:06141.81234567.6789", 1); },
-       Rule::UriMalformed, "urn:epc:id:sgtin:06141.81234567.6789"},
-      {"URI no serial", [] { fromUri("urn:epc:id:sgtin:0614141.812345", 1); }, Rule::UriMalformed,
-       "urn:epc:id:sgtin:0614141.812345"},
-      {"URI letter", [] { fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1); }, Rule::UriMalformed,
-       "urn:epc:id:sgtin:0614141.81234x.6789"},
+       Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:06141.81234567.6789"},
+      {"URI no serial", [] { fromUri("urn:epc:id:sgtin:0614141.812345", 1); },
+       Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:0614141.812345"},
+      {"URI letter", [] { fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1); },
+       Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234x.6789"},
       {"URI serial zero-padded", [] { fromUri("urn:epc:id:sgtin:0614141.812345.06789", 1); },
-       Rule::SerialNotDecimal, "06789"},
+       Sgtin96Rule::SerialNotDecimal, "06789"},
       {"URI serial alphanumeric", [] { fromUri("urn:epc:id:sgtin:0614141.812345.A1", 1); },
-       Rule::SerialNotDecimal, "A1"},
+       Sgtin96Rule::SerialNotDecimal, "A1"},
       {"tag URI filter 8", [] { fromUri("urn:epc:tag:sgtin-96:8.0614141.812345.6789", 1); },
-       Rule::UriMalformed, "urn:epc:tag:sgtin-96:8.0614141.812345.6789"},
+       Sgtin96Rule::UriMalformed, "urn:epc:tag:sgtin-96:8.0614141.812345.6789"},
       {"tag URI of SGTIN-198", [] { fromUri("urn:epc:tag:sgtin-198:3.0614141.812345.6789", 1); },
-       Rule::UriNotSgtin, "urn:epc:tag:sgtin-198:3.0614141.812345.6789"},
+       Sgtin96Rule::UriNotSgtin, "urn:epc:tag:sgtin-198:3.0614141.812345.6789"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,18 +181,18 @@ TEST(Tds, RefusedInputsNameRuleAndText) {
 
 TEST(Tds, RefusalDetailsCarryTheNumbers) {
   if (const auto e = testing::expectRefusal([] { fromGtin("80614141123457", 7, 1, 0); },
-                                            Rule::GtinCheckDigit, "80614141123457", 7)) {
+                                            Sgtin96Rule::GtinCheckDigit, "80614141123457", 7)) {
     EXPECT_EQ(e->details().maximum, 8u);
   }
   if (const auto e = testing::expectRefusal([] { parseSerial("274877906944"); },
-                                            Rule::SerialOutOfRange, "274877906944")) {
+                                            Sgtin96Rule::SerialOutOfRange, "274877906944")) {
     EXPECT_EQ(e->details().maximum, kLastSerial);
   }
   testing::expectRefusal([] { fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1); },
-                         Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234x.6789",
+                         Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234x.6789",
                          31);  // the 'x'
-  testing::expectRefusal([] { fromGtin("06141411234", 7, 1, 0); }, Rule::GtinLength, "06141411234",
-                         11);
+  testing::expectRefusal([] { fromGtin("06141411234", 7, 1, 0); }, Sgtin96Rule::GtinLength,
+                         "06141411234", 11);
 }
 
 TEST(Tds, SerialBounds) {
