@@ -77,7 +77,14 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // Decimal digits to a number; nullopt when not all digits or past 2^64 - 1.
 std::optional<std::uint64_t> parseDecimal(std::string_view text) {
   std::uint64_t v = 0;
-  if (text.empty()) return 0;  // a field of no digits (a partition row with L + K = 12) is 0
+  if (text.size() <= 19) {  // no 19-digit number passes 2^64 - 1
+    // A field of no digits (a partition row with L + K = 12) is 0.
+    for (char c : text) {
+      if (!isDigit(c)) return std::nullopt;
+      v = v * 10 + std::uint64_t(c - '0');
+    }
+    return v;
+  }
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
