@@ -32,10 +32,6 @@ class Slots {
     return true;
   }
   void refer(std::size_t slot, std::string_view text) { view_[slot] = text; }
-  void clear() {
-    view_ = {};
-    used_ = 0;
-  }
   // Start a text to be appended a character at a time, then finished into a slot.
   std::size_t mark() const { return used_; }
   bool push(char c) {
