@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan build-clang format check-format fuzz run package bench clean
+.PHONY: all setup build test test-asan build-clang format check-format fuzz run package bench bench-schemes clean
 
 all: build
 
@@ -68,6 +68,13 @@ bench: build
 	@$(BUILD)/bench/orvanel_bench
 	@$(BUILD)/bench/orvanel_bench_window
 	@$(BUILD)/bench/orvanel_bench_gcp
+
+# The EPC schemes' decode to a tag URI against epc-tds, per scheme, side by side in one run.
+bench-schemes: setup
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
+	@cmake --build $(BUILD) --target tds_driver decode_schemes
+	@NODE_PATH=build/oracle/node_modules node bench/schemes_vs_epc_tds.js \
+	  $(BUILD)/tests/oracle/tds_driver $(BUILD)/bench/decode_schemes
 
 clean:
 	rm -rf build

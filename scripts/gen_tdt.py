@@ -361,7 +361,7 @@ class Scheme:
             if ltype == "BINARY":
                 sets, lengths = self.text_constraints(key)
                 for kind, v in grammar_tokens(option["grammar"]):
-                    fmt.append(literal(v) if kind == "lit" else
+                    fmt.append(bit_literal(v) if kind == "lit" else
                                self.field_token(by_name[v], ltype, sets, lengths))
                 self.emit_tokens(oid + "_grammar", fmt)
                 parse_id = oid + "_grammar"
@@ -502,6 +502,13 @@ def call_args(function):
 
 def literal(text):
     return f"{{.kind = TokenKind::Literal, .literal = {cpp_str(text)}}}"
+
+
+def bit_literal(bits):
+    """A binary literal, with its bits as an integer when they fit in 64, read in one go."""
+    if len(bits) > 64:
+        return literal(bits)
+    return f"{{.kind = TokenKind::Literal, .literal = {cpp_str(bits)}, .literalBits = {int(bits, 2):#x}u}}"
 
 
 def cpp_char(c):

@@ -6,7 +6,9 @@
 #include "codec/tds/epc.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 #include "orvanel/tdt_schemes.h"
@@ -71,7 +73,14 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // Decimal digits to a number; nullopt when not all digits or past 2^64 - 1.
 std::optional<std::uint64_t> parseDecimal(std::string_view text) {
   std::uint64_t v = 0;
-  if (text.empty()) return 0;  // a field of no digits (a partition row with L + K = 12) is 0
+  if (text.size() <= 19) {  // no 19-digit number passes 2^64 - 1
+    // A field of no digits (a partition row with L + K = 12) is 0.
+    for (char c : text) {
+      if (!isDigit(c)) return std::nullopt;
+      v = v * 10 + std::uint64_t(c - '0');
+    }
+    return v;
+  }
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
@@ -87,12 +96,18 @@ std::size_t writeDecimal(std::uint64_t v, int width, char* out) {
   return pad + n;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// A hex digit's value by character code, -1 for any other character.
+constexpr auto kHexValues = [] {
+  std::array<std::int8_t, 256> table{};
+  table.fill(-1);
+  for (int i = 0; i < 10; ++i) table[std::size_t('0' + i)] = std::int8_t(i);
+  for (int i = 0; i < 6; ++i) {
+    table[std::size_t('A' + i)] = std::int8_t(10 + i);
+    table[std::size_t('a' + i)] = std::int8_t(10 + i);
+  }
+  return table;
+}();
+int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 constexpr char kHex[] = "0123456789ABCDEF";
 
 // TDS 1.13 Table G-1: a 6-bit code is the low six bits of an ASCII code from 0x20 to 0x5F.
@@ -101,34 +116,108 @@ int sixBitCode(unsigned char c) { return c >= 0x20 && c <= 0x5F ? c & 0x3F : -1;
 
 // ---- bits ----
 
+// The n bits from `pos` as an integer, n <= 57: one 64-bit window over the bytes. Bytes past
+// the end of the store read as zero.
+std::uint64_t window(const BitString& bits, std::size_t pos, std::size_t n) {
+  if (n == 0) return 0;
+  const std::size_t first = pos >> 3;
+  std::uint64_t w = 0;
+  if (first + 8 <= bits.bytes.size()) {
+    std::memcpy(&w, bits.bytes.data() + first, 8);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  } else {
+    for (std::size_t i = 0; i < 8; ++i) {
+      w = (w << 8) | (first + i < bits.bytes.size() ? bits.bytes[first + i] : 0u);
+    }
+  }
+  return (w << (pos & 7)) >> (64 - n);
+}
+
+// The n bits from `pos` as an integer; of more than 64 bits, the last 64.
+std::uint64_t bitsAt(const BitString& bits, std::size_t pos, std::size_t n) {
+  if (n > 64) {
+    pos += n - 64;
+    n = 64;
+  }
+  if (n <= 57) return window(bits, pos, n);
+  return window(bits, pos, n - 32) << 32 | window(bits, pos + n - 32, 32);
+}
+
 struct BitReader {
   const BitString& bits;
   std::size_t pos = 0;
   bool has(std::size_t n) const { return n <= bits.size && pos <= bits.size - n; }
   std::uint64_t take(std::size_t n) {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = (v << 1) | bits.bit(pos++);
+    const std::uint64_t v = bitsAt(bits, pos, n);
+    pos += n;
     return v;
   }
-  std::uint64_t peek(std::size_t n) const {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = (v << 1) | bits.bit(pos + i);
-    return v;
-  }
+  std::uint64_t peek(std::size_t n) const { return bitsAt(bits, pos, n); }
 };
 
 struct BitWriter {
   BitString& bits;
+  // The low n bits of v (zeros above the 64th), a byte at a time.
   bool put(std::uint64_t v, std::size_t n) {
     if (n > BitString::kMaxBits - bits.size) return false;
-    for (std::size_t i = n; i-- > 0;) {
-      if (i < 64 && (v >> i) & 1)
-        bits.bytes[bits.size >> 3] |= std::uint8_t(0x80u >> (bits.size & 7));
-      ++bits.size;
+    if (n > 64) {
+      bits.size += n - 64;  // the store starts zero: leading zero bits need no writing
+      n = 64;
     }
+    if (n > 57) {  // two writes of at most 57 bits each
+      putShort(v >> 32, n - 32);
+      n = 32;
+    }
+    putShort(v, n);
     return true;
   }
+  // n <= 57 bits, ORed into one 64-bit window over the bytes (the store starts zero).
+  void putShort(std::uint64_t v, std::size_t n) {
+    if (n == 0) return;
+    const std::size_t first = bits.size >> 3, shift = 64 - n - (bits.size & 7);
+    const std::uint64_t w = (v & (~std::uint64_t{0} >> (64 - n))) << shift;
+    bits.size += n;
+    if (first + 8 <= bits.bytes.size()) {
+      std::uint64_t old;
+      std::memcpy(&old, bits.bytes.data() + first, 8);
+      std::uint64_t big = w;
+      if constexpr (std::endian::native == std::endian::little) big = __builtin_bswap64(w);
+      old |= big;
+      std::memcpy(bits.bytes.data() + first, &old, 8);
+      return;
+    }
+    for (std::size_t i = 0; first + i < bits.bytes.size() && i < 8; ++i) {
+      bits.bytes[first + i] |= std::uint8_t(w >> (56 - 8 * i));
+    }
+  }
 };
+
+// A literal's '0' and '1' characters, up to 64 of them, as an integer.
+std::uint64_t literalValue(std::string_view literal) {
+  std::uint64_t v = 0;
+  for (char c : literal) v = (v << 1) | std::uint64_t(c == '1');
+  return v;
+}
+
+// A binary literal of more than 64 bits, 64 at a time; false when the store is full.
+bool putLiteral(BitWriter& out, std::string_view literal) {
+  for (std::size_t i = 0; i < literal.size(); i += 64) {
+    const std::string_view part = literal.substr(i, 64);
+    if (!out.put(literalValue(part), part.size())) return false;
+  }
+  return true;
+}
+
+// Whether a binary literal stands at `pos`: compared 64 bits at a time.
+bool literalAt(const BitString& bits, std::size_t pos, const Token& t) {
+  const std::string_view literal = t.literal;
+  if (literal.size() <= 64) return bitsAt(bits, pos, literal.size()) == t.literalBits;
+  for (std::size_t i = 0; i < literal.size(); i += 64) {
+    const std::string_view part = literal.substr(i, 64);
+    if (bitsAt(bits, pos + i, part.size()) != literalValue(part)) return false;
+  }
+  return true;
+}
 
 // ---- the options of a level ----
 
@@ -301,7 +390,12 @@ std::optional<Refusal> readField(const Scheme& s, const Token& t, BitReader& in,
         }
       }
       while (in.pos < end) {
-        if (in.take(1)) return fieldRefusal(s, RefusalKind::NonZeroPadding, t.slot, in.pos - 1);
+        const std::size_t n = std::min<std::size_t>(end - in.pos, 57);
+        if (const std::uint64_t v = in.take(n)) {
+          // Where the first bit set is: as many bits back as v is wide.
+          const std::size_t first = in.pos - std::size_t(std::bit_width(v));
+          return fieldRefusal(s, RefusalKind::NonZeroPadding, t.slot, first);
+        }
       }
       break;
     }
@@ -417,10 +511,8 @@ std::optional<Refusal> readBinaryOption(const Scheme& s, const Option& option,
     if (t.kind == TokenKind::Literal) {
       const std::size_t n = t.literal.size();
       if (!in.has(n)) return refuse(RefusalKind::WrongLength, {}, in.pos);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (bits.bit(in.pos + i) != (t.literal[i] == '1')) {
-          return refuse(RefusalKind::NoPartitionRow, "partition", in.pos);
-        }
+      if (!literalAt(bits, in.pos, t)) {
+        return refuse(RefusalKind::NoPartitionRow, "partition", in.pos);
       }
       in.pos += n;
     } else if (auto r = readField(s, t, in, slots)) {
@@ -432,10 +524,32 @@ std::optional<Refusal> readBinaryOption(const Scheme& s, const Option& option,
   return std::nullopt;
 }
 
+// False when a literal of the option (a partition value, mostly) is not in `bits`, so that
+// readBinaryOption would refuse it too; true when they all are, or when a field of variable
+// length hides where the next one starts. Reads no field, writes nothing.
+bool literalsMatch(const Option& option, const BitString& bits) {
+  BitReader in{bits};
+  for (const Token& t : option.grammar) {
+    std::size_t n = t.encoding == Encoding::Text ? 0 : t.bits;
+    if (t.kind == TokenKind::Literal) {
+      n = t.literal.size();
+      if (in.has(n) && !literalAt(bits, in.pos, t)) return false;
+    } else if (t.encoding == Encoding::String6) {
+      if (t.bits == 0) return true;  // a variable 6-bit string ends at its 000000 code
+      n = t.bits / 6 * 6;
+    } else if (t.encoding == Encoding::String8) {
+      n = t.bits / 8 * 8;
+    }
+    if (!in.has(n)) return true;
+    in.pos += n;
+  }
+  return true;
+}
+
 Epc toEpc(const Scheme& s, const Slots& slots) {
   Epc epc;
   epc.scheme = &s;
-  for (std::size_t i = 0; i < s.valueFields; ++i) epc.fields[i] = std::string(slots[i]);
+  for (std::size_t i = 0; i < s.valueFields; ++i) epc.fields[i].assign(slots[i]);
   return epc;
 }
 
@@ -457,8 +571,9 @@ Result<BitString> encodeWith(const Scheme& s, const Option& option, Slots& slots
   BitWriter out{bits};
   for (const Token& t : option.grammar) {
     if (t.kind == TokenKind::Literal) {
-      for (char c : t.literal) {
-        if (!out.put(c == '1', 1)) return refuse(RefusalKind::DoesNotFit);
+      const std::size_t n = t.literal.size();
+      if (n <= 64 ? !out.put(t.literalBits, n) : !putLiteral(out, t.literal)) {
+        return refuse(RefusalKind::DoesNotFit);
       }
     } else if (auto r = writeField(s, t, slots[t.slot], out)) {
       // A refusal about a field a FORMAT rule made names the field it was made from.
@@ -526,10 +641,15 @@ Result<std::string> writeLevel(const Epc& epc, Level which) {
   if (!bits) return bits.refusal();
   const int gcp = companyPrefixLength(s, slots);
   if (auto r = runRules(s, level, false, slots, gcp)) return *r;
+  const auto& grammar = level.options[std::size_t(index)].grammar;
+  auto text = [&](const Token& t) {
+    return t.kind == TokenKind::Literal ? t.literal : slots[t.slot];
+  };
+  std::size_t size = 0;
+  for (const Token& t : grammar) size += text(t).size();
   std::string out;  // the grammar starts with the prefix
-  for (const Token& t : level.options[std::size_t(index)].grammar) {
-    out += t.kind == TokenKind::Literal ? t.literal : slots[t.slot];
-  }
+  out.reserve(size);
+  for (const Token& t : grammar) out += text(t);
   return out;
 }
 
@@ -734,6 +854,20 @@ Result<Epc> decode(const BitString& bits) {
     r.length = 8;
     return r;
   }
+  // The first option whose literals are all there is the only one that can be read, when it
+  // can: the others refuse at a literal. Read it alone, with no refusal made for the others.
+  for (const Option& option : s->level(Level::Binary).options) {
+    if (!literalsMatch(option, bits)) continue;
+    Slots slots;
+    std::size_t reached = 0, end = 0;
+    auto r = readBinaryOption(*s, option, bits, slots, reached, end);
+    if (!r) r = runRules(*s, s->level(Level::Binary), true, slots, int(option.key));
+    if (r) break;  // then the refusal of the option that reached furthest, as below
+    for (std::size_t i = end; i < bits.size; ++i) {
+      if (bits.bit(i)) return refuse(RefusalKind::NonZeroPadding, {}, i);
+    }
+    return toEpc(*s, slots);
+  }
   std::optional<Refusal> best;
   std::size_t furthest = 0;
   for (const Option& option : s->level(Level::Binary).options) {
@@ -786,10 +920,15 @@ Result<Epc> decodeHex(std::string_view hex) {
     return r;
   }
   BitString bits;
-  for (std::size_t i = 0; i < hex.size(); ++i) {
-    const int v = hexValue(hex[i]);
-    if (v < 0) return refuse(RefusalKind::NotHex, {}, i);
-    bits.bytes[i / 2] |= std::uint8_t(i % 2 ? v : v << 4);
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
+    if ((hi | lo) < 0) return refuse(RefusalKind::NotHex, {}, hi < 0 ? i : i + 1);
+    bits.bytes[i / 2] = std::uint8_t(hi << 4 | lo);
+  }
+  if (hex.size() % 2) {
+    const int hi = hexValue(hex.back());
+    if (hi < 0) return refuse(RefusalKind::NotHex, {}, hex.size() - 1);
+    bits.bytes[hex.size() / 2] = std::uint8_t(hi << 4);
   }
   bits.size = hex.size() * 4;
   const Scheme* s = schemeForHeader(bits.bytes[0]);

@@ -32,6 +32,7 @@ enum class TokenKind : std::uint8_t { Literal, Field, AiStart };
 struct Token {
   TokenKind kind = TokenKind::Literal;
   std::string_view literal = {};  // the literal text or bits; the AI of an AiStart
+  std::uint64_t literalBits = 0;  // a binary literal of at most 64 bits as an integer
   std::uint8_t slot = 0;          // the field, by the scheme's slot number
   Encoding encoding = Encoding::Text;
   std::uint16_t bits = 0;     // binary fields; 0 for a variable 6-bit string

@@ -7,40 +7,17 @@
 // 7-bit strings), then both sides decode each to a tag URI and encode each tag URI back to hex.
 // Where epc-tds departs from TDS 1.13, TDS wins and the case is counted as its deviation.
 'use strict';
-const { spawnSync } = require('child_process');
 const tds = require('epc-tds');
+const { ask: askDriver, knownSchemes, layouts: readLayouts, drawer } = require('./epc_layouts');
 
 const [driver, casesArg = '40', seedArg = '20191101'] = process.argv.slice(2);
 const cases = Number(casesArg);
-let state = Number(seedArg) >>> 0;
-
-// mulberry32: small, seeded, reproducible.
-function random() {
-  state = (state + 0x6d2b79f5) >>> 0;
-  let t = state;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
-const below = (n) => Math.floor(random() * n);
-function bigBetween(lo, hi) {
-  // Ends of the range a quarter of the time: that is where partition faults live.
-  const r = below(8);
-  if (r === 0) return lo;
-  if (r === 1) return hi;
-  let v = 0n;
-  for (let i = 0; i < 5; i += 1) v = (v << 16n) | BigInt(below(65536));
-  return lo + (v % (hi - lo + 1n));
-}
-// GS1 AI encodable character set 82 (TDS 1.13 Table A-1), which 7-bit fields take.
-const CHARS82 = "!\"%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+const draw = drawer(seedArg);
 
 let processes = 0;
 function ask(lines) {
   processes += 1;
-  const r = spawnSync(driver, [], { input: lines.join('\n') + '\n', encoding: 'utf8', maxBuffer: 1 << 28 });
-  if (r.status !== 0) throw new Error(`driver failed: ${r.stderr}`);
-  return r.stdout.split('\n').slice(0, -1);
+  return askDriver(driver, lines);
 }
 // A few processes rather than one per case.
 function askAll(lines) {
@@ -50,45 +27,9 @@ function askAll(lines) {
   return out;
 }
 
-// The schemes epc-tds has, from the classes it exports (Sgtin96 is SGTIN-96).
-const known = new Set(Object.keys(tds).filter((k) => /^[A-Z][a-z]+\d+$/.test(k))
-  .map((k) => k.replace(/^([A-Za-z]+)(\d+)$/, (_, a, d) => `${a.toUpperCase()}-${d}`)));
-const layouts = ask(['layouts']).filter((l) => l !== 'end').map((l) => {
-  const [scheme, key, ...tokens] = l.split(' ');
-  return { scheme, key, tokens };
-});
-
-function draw(tokens) {
-  let bits = '';
-  for (const t of tokens) {
-    const [head, ...rest] = t.slice(1).split(':');
-    if (t[0] === 'L') {
-      bits += t.slice(1);
-    } else if (t[0] === 'I') {
-      bits += bigBetween(BigInt(rest[0]), BigInt(rest[1])).toString(2).padStart(Number(head), '0');
-    } else if (t[0] === 'N') {
-      // A numeric string: "1" and its digits, leading zeros kept.
-      const most = rest[1].length - 1;
-      let digits = '';
-      const n = 1 + below(most);
-      for (let i = 0; i < n; i += 1) digits += String(below(10));
-      let v = BigInt('1' + digits);
-      if (v > BigInt(rest[1])) v = BigInt('1' + digits.slice(1));
-      bits += v.toString(2).padStart(Number(head), '0');
-    } else if (t[0] === 'S') {
-      const n = 1 + below(Number(rest[0]));
-      let s = '';
-      for (let i = 0; i < n; i += 1) s += CHARS82[below(CHARS82.length)].charCodeAt(0).toString(2).padStart(7, '0');
-      bits += s.padEnd(Number(head), '0');
-    } else {
-      return null;  // 6- and 8-bit strings: schemes epc-tds does not have
-    }
-  }
-  bits = bits.padEnd(Math.ceil(bits.length / 16) * 16, '0');
-  let hex = '';
-  for (let i = 0; i < bits.length; i += 4) hex += parseInt(bits.slice(i, i + 4), 2).toString(16).toUpperCase();
-  return hex;
-}
+const known = knownSchemes(tds);
+processes += 1;
+const layouts = readLayouts(driver);
 
 let comparisons = 0;
 let failures = 0;

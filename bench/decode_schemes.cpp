@@ -1,0 +1,80 @@
+// Times the codec's decodeHex then tagUri on a file of hex EPCs, one a line, as
+// bench/schemes_vs_epc_tds.js times epc-tds on the same file: per scheme and for
+// the whole mixed stream, in-process, the median of several rounds.
+// Usage: decode_schemes FILE [ROUNDS]
+// Prints "SCHEME COUNT NS_PER_EPC" lines, the mixed stream as scheme "all".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codec/tds/epc.h"
+
+namespace {
+
+using orvanel::tds::decodeHex;
+using orvanel::tds::tagUri;
+
+// The characters of every tag URI written, so that no call is left out.
+std::size_t decodeAll(const std::vector<std::string>& lines) {
+  std::size_t written = 0;
+  for (const std::string& hex : lines) {
+    auto epc = decodeHex(hex);
+    if (!epc) continue;
+    auto uri = tagUri(*epc);
+    if (uri) written += uri->size();
+  }
+  return written;
+}
+
+// Median ns per EPC over `rounds` rounds.
+double time(const std::vector<std::string>& lines, int rounds, std::size_t& sink) {
+  std::vector<double> ns;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    sink += decodeAll(lines);
+    const auto stop = std::chrono::steady_clock::now();
+    ns.push_back(std::chrono::duration<double, std::nano>(stop - start).count() /
+                 double(lines.size()));
+  }
+  std::sort(ns.begin(), ns.end());
+  return ns[ns.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: decode_schemes FILE [ROUNDS]\n";
+    return 2;
+  }
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  std::ifstream in(argv[1]);
+  std::vector<std::string> all;
+  std::map<std::string, std::vector<std::string>> byScheme;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    auto epc = decodeHex(line);
+    if (!epc) {
+      std::cerr << "decode_schemes: not an EPC: " << line << '\n';
+      return 1;
+    }
+    byScheme[std::string(epc->scheme->name)].push_back(line);
+    all.push_back(line);
+  }
+  if (all.empty()) {
+    std::cerr << "decode_schemes: no EPCs in " << argv[1] << '\n';
+    return 1;
+  }
+  std::size_t sink = 0;
+  for (const auto& [name, lines] : byScheme) {
+    std::printf("%s %zu %.1f\n", name.c_str(), lines.size(), time(lines, rounds, sink));
+  }
+  std::printf("all %zu %.1f\n", all.size(), time(all, rounds, sink));
+  return sink == 0;  // every EPC wrote a URI
+}

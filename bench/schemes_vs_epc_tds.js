@@ -1,0 +1,99 @@
+// The EPC schemes' decode (hex to tag URI) timed side by side with epc-tds, in one run, on one
+// mixed stream of random valid EPCs from every partition row of every scheme epc-tds has.
+// Usage: node schemes_vs_epc_tds.js TDS_DRIVER DECODE_SCHEMES [PER_SCHEME] [ROUNDS] [SEED]
+// (NODE_PATH must reach epc-tds: build/oracle/node_modules.)
+//
+// epc-tds is timed in-process (tds.valueOf(hex).toTagURI()), DECODE_SCHEMES times our
+// decodeHex + tagUri in its own process on the same file; both take the median of ROUNDS rounds.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const tds = require('epc-tds');
+const { knownSchemes, layouts, drawer } = require('../tests/oracle/epc_layouts');
+const seeded = require('../tests/oracle/seeded');
+
+const [driver, ours, perArg = '20000', roundsArg = '7', seedArg = '20191101'] = process.argv.slice(2);
+if (!driver || !ours) {
+  console.error('usage: node schemes_vs_epc_tds.js TDS_DRIVER DECODE_SCHEMES [PER_SCHEME] [ROUNDS] [SEED]');
+  process.exit(2);
+}
+const perScheme = Number(perArg);
+const rounds = Number(roundsArg);
+
+// PER_SCHEME EPCs of each scheme, spread over its partition rows, then shuffled together.
+const known = knownSchemes(tds);
+const draw = drawer(seedArg);
+const rows = {};
+for (const { scheme, tokens } of layouts(driver)) {
+  if (known.has(scheme)) (rows[scheme] = rows[scheme] || []).push(tokens);
+}
+const stream = [];
+for (const [scheme, options] of Object.entries(rows)) {
+  for (let n = 0; n < perScheme; n += 1) {
+    const hex = draw(options[n % options.length]);
+    if (hex) stream.push({ scheme, hex });
+  }
+}
+const { below } = seeded(Number(seedArg) ^ 0x5eed);
+for (let i = stream.length - 1; i > 0; i -= 1) {
+  const j = below(i + 1);
+  [stream[i], stream[j]] = [stream[j], stream[i]];
+}
+
+// Only the EPCs epc-tds decodes: both sides then do the same work.
+const kept = stream.filter(({ hex }) => {
+  try {
+    return typeof tds.valueOf(hex).toTagURI() === 'string';
+  } catch (e) {
+    return false;
+  }
+});
+const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'orvanel-bench-')), 'epcs.hex');
+fs.writeFileSync(file, kept.map(({ hex }) => hex).join('\n') + '\n');
+
+// epc-tds: median ns per EPC of `rounds` rounds over `hexes`.
+let sink = 0;
+function timeEpcTds(hexes) {
+  const ns = [];
+  for (let r = 0; r < rounds; r += 1) {
+    const start = process.hrtime.bigint();
+    for (const hex of hexes) sink += tds.valueOf(hex).toTagURI().length;
+    ns.push(Number(process.hrtime.bigint() - start) / hexes.length);
+  }
+  ns.sort((a, b) => a - b);
+  return ns[Math.floor(ns.length / 2)];
+}
+const byScheme = {};
+for (const { scheme, hex } of kept) (byScheme[scheme] = byScheme[scheme] || []).push(hex);
+const theirs = {};
+timeEpcTds(kept.map(({ hex }) => hex));  // warm up the JIT
+for (const [scheme, hexes] of Object.entries(byScheme)) theirs[scheme] = timeEpcTds(hexes);
+theirs.all = timeEpcTds(kept.map(({ hex }) => hex));
+
+// Ours, on the same file.
+const run = spawnSync(ours, [file, String(rounds)], { encoding: 'utf8' });
+fs.rmSync(path.dirname(file), { recursive: true });
+if (run.status !== 0) throw new Error(`${ours} failed: ${run.stderr}`);
+const mine = {};
+const counts = {};
+for (const line of run.stdout.trim().split('\n')) {
+  const [scheme, count, ns] = line.split(' ');
+  mine[scheme] = Number(ns);
+  counts[scheme] = Number(count);
+}
+
+const row = (cells) => console.log(cells.map((c, i) => (i ? String(c).padStart(12) : String(c).padEnd(14))).join(''));
+row(['scheme', 'EPCs', 'epc-tds ns', 'ours ns', 'ratio']);
+let worst = Infinity;
+const line = (scheme, label) => {
+  const count = (byScheme[scheme] || kept).length;
+  if (counts[scheme] !== count) throw new Error(`${scheme}: ${counts[scheme]} EPCs timed by ours, ${count} by epc-tds`);
+  const ratio = theirs[scheme] / mine[scheme];
+  if (scheme !== 'all') worst = Math.min(worst, ratio);
+  row([label, count, theirs[scheme].toFixed(1), mine[scheme].toFixed(1), `${ratio.toFixed(1)}x`]);
+};
+for (const scheme of Object.keys(byScheme).sort()) line(scheme, scheme);
+line('all', 'mixed stream');
+console.log(`${stream.length - kept.length} drawn EPCs epc-tds refuses were left out; slowest scheme ${worst.toFixed(1)}x (checksum ${sink % 997})`);
