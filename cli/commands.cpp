@@ -158,13 +158,12 @@ struct Failure {
 // Control characters and malformed UTF-8 as \xNN, so that a message never
 // sends raw bytes of a bad input to a terminal.
 std::string escaped(std::string_view text) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   auto escape = [&](unsigned char byte) {
     out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
+    out += epc96::hexDigit<char>(byte >> 4);
+    out += epc96::hexDigit<char>(byte & 0xF);
   };
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -295,9 +294,8 @@ constexpr std::array<std::string_view, 8> kRawColumns = {
 constexpr std::array<std::string_view, 2> kShortColumns = {kEpcColumn, kUrnBodyColumn};
 
 char* writeHeaderHex(unsigned header, char* at) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  *at++ = kHex[(header >> 4) & 0xF];
-  *at++ = kHex[header & 0xF];
+  *at++ = epc96::hexDigit<char>(header >> 4);
+  *at++ = epc96::hexDigit<char>(header);
   return at;
 }
 

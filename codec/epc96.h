@@ -131,6 +131,13 @@ constexpr bool parseHex(std::basic_string_view<Char> hex, Bits& out) noexcept {
   return true;
 }
 
+// The value of one hex digit (either case), or -1 for any other character.
+template <class Char>
+constexpr int hexValueOrNegative(Char c) noexcept {
+  const unsigned v = hexValue(c);
+  return v <= 0xF ? static_cast<int>(v) : -1;
+}
+
 // The upper-case hex digit of a value from 0 to 15.
 template <class Char>
 constexpr Char hexDigit(unsigned value) noexcept {

@@ -61,8 +61,7 @@ std::string quote(std::string_view text) { return quoteInput(text); }
 bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 std::string headerHex(std::uint64_t header) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  return {kHex[(header >> 4) & 0xF], kHex[header & 0xF]};
+  return {epc96::hexDigit<char>(header >> 4), epc96::hexDigit<char>(header)};
 }
 
 std::string digitCount(std::uint64_t digits) {

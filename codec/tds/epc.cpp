@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "codec/epc96.h"
 #include "orvanel/tdt_schemes.h"
 
 namespace orvanel::tds {
@@ -96,19 +97,8 @@ std::size_t writeDecimal(std::uint64_t v, int width, char* out) {
   return pad + n;
 }
 
-// A hex digit's value by character code, -1 for any other character.
-constexpr auto kHexValues = [] {
-  std::array<std::int8_t, 256> table{};
-  table.fill(-1);
-  for (int i = 0; i < 10; ++i) table[std::size_t('0' + i)] = std::int8_t(i);
-  for (int i = 0; i < 6; ++i) {
-    table[std::size_t('A' + i)] = std::int8_t(10 + i);
-    table[std::size_t('a' + i)] = std::int8_t(10 + i);
-  }
-  return table;
-}();
-int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
-constexpr char kHex[] = "0123456789ABCDEF";
+int hexValue(char c) { return epc96::hexValueOrNegative(c); }
+char hexDigit(unsigned value) { return epc96::hexDigit<char>(value); }
 
 // TDS 1.13 Table G-1: a 6-bit code is the low six bits of an ASCII code from 0x20 to 0x5F.
 char sixBitChar(unsigned code) { return static_cast<char>(code < 32 ? code + 64 : code); }
@@ -283,7 +273,8 @@ std::optional<Refusal> runRules(const Scheme& s, const LevelTable& level, bool e
           if (set.plain(c)) {
             ok = ok && slots.push(char(c));
           } else {
-            ok = ok && slots.push('%') && slots.push(kHex[c >> 4]) && slots.push(kHex[c & 15]);
+            ok = ok && slots.push('%') && slots.push(hexDigit(c >> 4)) &&
+                 slots.push(hexDigit(c & 15));
           }
         }
         break;
@@ -827,7 +818,7 @@ std::string toHex(const BitString& bits) {
   std::string out(digits, '0');
   for (std::size_t i = 0; i < digits; ++i) {
     const std::uint8_t byte = bits.bytes[i / 2];
-    out[i] = kHex[i % 2 ? byte & 15 : byte >> 4];
+    out[i] = hexDigit(i % 2 ? byte & 15 : byte >> 4);
   }
   return out;
 }
@@ -850,7 +841,7 @@ Result<Epc> decode(const BitString& bits) {
   const Scheme* s = schemeForHeader(header);
   if (!s) {
     Refusal r = refuse(RefusalKind::UnknownHeader);
-    r.detail = {kHex[header >> 4], kHex[header & 15]};
+    r.detail = {hexDigit(header >> 4), hexDigit(header & 15)};
     r.length = 8;
     return r;
   }
@@ -959,7 +950,7 @@ std::string rawUri(const BitString& bits) {
   out += ".x";
   for (std::size_t i = 0; i < (bits.size + 3) / 4; ++i) {
     const std::uint8_t byte = bits.bytes[i / 2];
-    out += kHex[i % 2 ? byte & 15 : byte >> 4];
+    out += hexDigit(i % 2 ? byte & 15 : byte >> 4);
   }
   return out;
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "codec/epc96.h"
 #include "codec/tds/ai_rules.h"
+#include "codec/text.h"
 
 namespace orvanel::tds {
 
@@ -161,24 +163,16 @@ bool Unreserved(char c) {
 }
 
 void AppendPercentEncoded(std::string& out, std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (char c : value) {
     if (Unreserved(c)) {
       out += c;
     } else {
       const auto u = static_cast<unsigned char>(c);
       out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
+      out += epc96::hexDigit<char>(u >> 4);
+      out += epc96::hexDigit<char>(u & 15);
     }
   }
-}
-
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 // Adds one element read from a text: the AI known and new, the value valid.
@@ -225,8 +219,8 @@ std::optional<std::string> PercentDecode(std::string_view s, std::size_t& bad_at
       bad_at = i;
       return std::nullopt;
     }
-    const int h = HexValue(s[i + 1]);
-    const int l = HexValue(s[i + 2]);
+    const int h = epc96::hexValueOrNegative(s[i + 1]);
+    const int l = epc96::hexValueOrNegative(s[i + 2]);
     if (h < 0 || l < 0) {
       bad_at = i;
       return std::nullopt;
@@ -497,19 +491,6 @@ Result<std::string> WriteAiJson(const AiList& list) {
 
 namespace {
 
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // A JSON string from text[i] (its opening quote); i ends after the closing
 // quote. offsets gets the text offset of each byte of the result.
 std::optional<Refusal> ReadJsonString(std::string_view text, std::size_t& i, std::string& out,
@@ -526,12 +507,13 @@ std::optional<Refusal> ReadJsonString(std::string_view text, std::size_t& i, std
     } else if (text[i] == 'u') {
       unsigned code = 0;
       for (int n = 0; n < 4; ++n) {
-        const int h = ++i < text.size() ? HexValue(text[i]) : -1;
+        const int h = ++i < text.size() ? epc96::hexValueOrNegative(text[i]) : -1;
         if (h < 0) return Malformed(at);
         code = code * 16 + static_cast<unsigned>(h);
       }
       if (code >= 0xD800 && code < 0xE000) return Malformed(at);  // no AI value takes one
-      AppendUtf8(out, code);
+      const auto unit = static_cast<char16_t>(code);
+      out += toUtf8({&unit, 1});
     } else {
       static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
       const std::size_t k = kFrom.find(text[i]);

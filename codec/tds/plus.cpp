@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "codec/epc96.h"
 #include "codec/tds/ai_rules.h"
 #include "codec/tds/gs1_forms.h"
 
@@ -422,9 +423,8 @@ Result<PlusEpc> Decode(Reader in) {
   const auto* scheme = std::find_if(tdt::kPlusSchemes.begin(), tdt::kPlusSchemes.end(),
                                     [&](const auto& s) { return s.header == header; });
   if (scheme == tdt::kPlusSchemes.end()) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     Refusal r = Refuse(RefusalKind::UnknownHeader, {}, 0, 8);
-    r.detail = {kHex[header >> 4], kHex[header & 15]};
+    r.detail = {epc96::hexDigit<char>(header >> 4), epc96::hexDigit<char>(header & 15)};
     return r;
   }
   PlusEpc epc;
@@ -667,13 +667,12 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
 }
 
 std::string BitsToHex(std::string_view bits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string hex;
   hex.reserve(bits.size() / 4);
   for (std::size_t i = 0; i + 4 <= bits.size(); i += 4) {
     const int v = (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 +
                   (bits[i + 3] - '0');
-    hex += kHex[v];
+    hex += epc96::hexDigit<char>(v);
   }
   return hex;
 }
