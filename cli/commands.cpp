@@ -468,7 +468,6 @@ struct EncodeOptions {
 };
 
 constexpr std::size_t kUpcDigits = 12;
-constexpr std::size_t kUpcSerialDigits = 9;
 
 // An option value that the codec refuses is a usage error.
 template <class Parse>
@@ -554,7 +553,7 @@ class Encoder {
   // later EPCs of the batch differ from the first only in the serial.
   void printUpcBatch(std::uint64_t count) {
     requireDigits("UPC-A", options_.operands[0], kUpcDigits);
-    requireDigits("serial", options_.operands[1], kUpcSerialDigits);
+    requireDigits("serial", options_.operands[1], kSerialMaxLength);
     EncoderState state;
     state.inputs = {fromUtf8(options_.operands[0]),
                     fromUtf8(options_.operands[1]),
