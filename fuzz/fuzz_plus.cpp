@@ -26,6 +26,12 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
+AiList sorted(AiList ais) {
+  std::sort(ais.begin(), ais.end(),
+            [](const AiElement& a, const AiElement& b) { return a.ai < b.ai; });
+  return ais;
+}
+
 std::string_view withoutTrailingZeros(std::string_view bits) {
   return bits.substr(0, bits.find_last_of('1') + 1);
 }
@@ -36,10 +42,12 @@ void checkDecoded(const PlusEpc& epc, std::string_view inputBits) {
   require(bool(bits));
   require(bits->size() % 16 == 0);
   auto again = DecodePlusBits(*bits);
-  require(again && again->ais == epc.ais && again->scheme == epc.scheme &&
-          again->filter == epc.filter && again->canonical);
+  require(again && again->scheme == epc.scheme && again->filter == epc.filter && again->canonical);
+  // Bits the encoder would not write (DSGTIN+ with a lower date type after
+  // the EPC) come back with the same elements, the encoder's date first.
+  require(epc.canonical ? again->ais == epc.ais : sorted(again->ais) == sorted(epc.ais));
   if (epc.canonical) require(withoutTrailingZeros(*bits) == withoutTrailingZeros(inputBits));
-  require(DecodePlusHex(BitsToHex(*bits))->ais == epc.ais);
+  require(DecodePlusHex(BitsToHex(*bits))->ais == again->ais);
 }
 
 std::string hexToBits(std::string_view hex) {

@@ -457,6 +457,18 @@ Result<PlusEpc> Decode(Reader in) {
   while (!in.RestZero()) {
     if (auto r = DecodeFurtherAi(in, epc)) return *r;
   }
+  // The encoder puts the lowest date type with a YYMMDD value in the EPC, so
+  // bits that carry a lower one after the EPC are not the ones it writes.
+  if (scheme->dated) {
+    for (std::size_t i = epc.epc_ais; i < epc.ais.size(); ++i) {
+      const auto& [ai, value] = epc.ais[i];
+      const auto t = std::find(tdt::kDateTypes.begin(), tdt::kDateTypes.end(), ai);
+      if (t != tdt::kDateTypes.end() &&
+          static_cast<std::size_t>(t - tdt::kDateTypes.begin()) < date_type && value.size() == 6) {
+        epc.canonical = false;
+      }
+    }
+  }
   return epc;
 }
 

@@ -354,6 +354,29 @@ TEST(Plus, DsgtinTakesTheLowestDateTypeWhereverItStandsAndCarriesTheOthersAfter)
   EXPECT_TRUE(epc->data_toggle);
 }
 
+TEST(Plus, DsgtinWithALowerDateTypeAfterTheEpcIsNotCanonical) {
+  // Written with AI 16 in the EPC and AI 17 after it, then the two swapped,
+  // as another encoder might: readable, but not what EncodePlus writes.
+  auto written =
+      EncodePlus("DSGTIN+", 0, {{"01", kGtin}, {"21", "9"}, {"16", "251231"}, {"17", "251231"}});
+  ASSERT_TRUE(written);
+  std::string bits = *written;
+  ASSERT_EQ(bits.substr(12, 4), "0011");
+  const std::string date = bits.substr(16, 16);
+  const auto further = bits.find(Nibbles("17") + date, 32);
+  ASSERT_NE(further, std::string::npos);
+  bits.replace(12, 4, "0100");
+  bits.replace(further, 8, Nibbles("16"));
+  auto epc = DecodePlusBits(bits);
+  ASSERT_TRUE(epc);
+  EXPECT_EQ(epc->ais[2], (AiElement{"17", "251231"}));
+  EXPECT_EQ(epc->ais[3], (AiElement{"16", "251231"}));
+  EXPECT_FALSE(epc->canonical);
+  auto again = EncodePlus("DSGTIN+", 0, epc->ais);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *written);
+}
+
 TEST(Plus, LongValuesUseBigIntegers) {
   // 90 digits of AI 91 take the integer encoding: 299 bits (Table B).
   const std::string digits(90, '9');
