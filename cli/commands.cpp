@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "cli/common.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -137,150 +139,6 @@ Examples:
   sgtin96 decode 3074257BF7194E4000001A85
   sgtin96 decode --format csv < epcs.txt > epcs.csv
 )";
-
-enum class Format { Tsv, Csv, Json };
-
-struct FormatName {
-  std::string_view name;
-  Format format;
-};
-constexpr FormatName kFormats[] = {
-    {"tsv", Format::Tsv}, {"csv", Format::Csv}, {"json", Format::Json}};
-
-// Ends the command: a usage error (exit 2) or a refused input (exit 1).
-struct Failure {
-  int code;
-  std::string message;
-};
-
-[[noreturn]] void refuse(std::string message) { throw Failure{kFailure, std::move(message)}; }
-
-// Control characters and malformed UTF-8 as \xNN, so that a message never
-// sends raw bytes of a bad input to a terminal.
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  auto escape = [&](unsigned char byte) {
-    out += "\\x";
-    out += epc96::hexDigit<char>(byte >> 4);
-    out += epc96::hexDigit<char>(byte & 0xF);
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      escape(byte);
-      ++i;
-      continue;
-    }
-    if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++i;
-      continue;
-    }
-    // A well-formed multi-byte sequence passes unless it is a C1 control.
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-    bool wellFormed = length > 0 && byte < 0xF5 && i + length <= text.size();
-    for (std::size_t k = 1; wellFormed && k < length; ++k) {
-      wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    const std::u16string decoded = wellFormed ? fromUtf8(text.substr(i, length)) : u"";
-    const bool control = !decoded.empty() && decoded[0] >= 0x80 && decoded[0] <= 0x9F;
-    if (!wellFormed || decoded.find(u'\uFFFD') != std::u16string::npos || control) {
-      escape(byte);
-      ++i;
-      continue;
-    }
-    out.append(text.substr(i, length));
-    i += length;
-  }
-  return out;
-}
-
-// Writes "sgtin96: MESSAGE" on standard error, after what standard output
-// holds so far, so that the two read in order on one terminal.
-class Reporter {
- public:
-  Reporter(Writer& out, Output& err) : out_(out), err_(err) {}
-  void report(std::string_view message) {
-    out_.flush();
-    ++reports_;
-    // A standard error that cannot be written loses the message, not the
-    // work: the exit status still tells.
-    try {
-      err_.write(std::string(kProgram) + ": " + escaped(message) + "\n");
-    } catch (const IoError&) {
-    } catch (const BrokenPipe&) {
-    }
-  }
-  int exitCode() const { return reports_ == 0 ? kOk : kFailure; }
-
- private:
-  Writer& out_;
-  Output& err_;
-  std::size_t reports_ = 0;
-};
-
-// Prints records of named columns in the chosen format.
-class RecordPrinter {
- public:
-  RecordPrinter(Writer& out, Format format, std::span<const std::string_view> columns)
-      : out_(out), format_(format), columns_(columns) {}
-
-  void print(std::span<const std::string_view> values) {
-    if (!headerDone_) printHeader();
-    printLine(values);
-  }
-
-  // A CSV file has its header line even when it has no records.
-  void printHeader() {
-    if (!headerDone_ && format_ == Format::Csv) printLine(columns_);
-    headerDone_ = true;
-  }
-
- private:
-  void printLine(std::span<const std::string_view> values) {
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      size += values[i].size() + columns_[i].size() + kPerColumn;
-    }
-    char* at = out_.room(size + kPerRecord);
-    if (format_ == Format::Json) {
-      *at++ = '{';
-      for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) *at++ = ',';
-        *at++ = '"';
-        at = copy(columns_[i], at);
-        at = copy("\":\"", at);
-        at = copy(values[i], at);
-        *at++ = '"';
-      }
-      *at++ = '}';
-    } else {
-      const char separator = format_ == Format::Csv ? ',' : '\t';
-      for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) *at++ = separator;
-        at = copy(values[i], at);
-      }
-      if (format_ == Format::Csv) *at++ = '\r';
-    }
-    *at++ = '\n';
-    out_.advance(at);
-  }
-
-  // Quotes, colon and comma of a JSON member; the values are digits, hex
-  // digits, URIs and dots, which neither JSON nor CSV needs to quote.
-  static constexpr std::size_t kPerColumn = 6;
-  static constexpr std::size_t kPerRecord = 4;
-
-  static char* copy(std::string_view text, char* at) {
-    return std::copy(text.begin(), text.end(), at);
-  }
-
-  Writer& out_;
-  Format format_;
-  std::span<const std::string_view> columns_;
-  bool headerDone_ = false;
-};
 
 constexpr std::string_view kEpcColumn = "epc";
 constexpr std::string_view kUrnBodyColumn = "urn_body";
@@ -592,77 +450,6 @@ class Encoder {
   Record record_;
 };
 
-Format parseFormat(std::string_view name) {
-  for (const auto& f : kFormats) {
-    if (f.name == name) return f.format;
-  }
-  throw Failure{kUsage, "unknown format " + tds::quoteInput(name) + ": choose tsv, csv or json"};
-}
-
-// CLI11 reads "--count=" as "--count" and takes the next argument as its
-// value; an explicitly empty value is refused here instead, before parsing.
-void refuseEmptyAttachedValues(const CLI::App& app, const std::vector<std::string>& args) {
-  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
-    const std::string& arg = args[i];
-    if (!arg.starts_with("--") || !arg.ends_with('=')) continue;
-    const std::string name = arg.substr(0, arg.size() - 1);
-    if (app.get_option_no_throw(name) != nullptr) throw Failure{kUsage, name + " needs a value"};
-  }
-}
-
-// What CLI11 lets through after parsing: an option given an empty value, and
-// an option of one value given twice.
-void checkOptionValues(const CLI::App& app) {
-  for (const CLI::Option* option : app.get_options()) {
-    if (!option->nonpositional() || option->get_expected_max() == 0) continue;
-    if (option->get_expected_max() == 1 && option->count() > 1) {
-      throw Failure{kUsage, option->get_name() + " given twice"};
-    }
-    for (const std::string& value : option->results()) {
-      if (value.empty()) throw Failure{kUsage, option->get_name() + " needs a value"};
-    }
-  }
-}
-
-// The arguments of one command, parsed by CLI11 into `app`'s options.
-// Returns false when help or the version was printed instead.
-bool parse(CLI::App& app, std::string_view help, const std::vector<std::string>& args,
-           Writer& out) {
-  app.set_help_flag("-h,--help");
-  app.set_version_flag("--version", std::string(kVersion));
-  app.allow_extras();
-  // checkOptionValues names an option of one value that is given twice.
-  for (CLI::Option* option : app.get_options()) {
-    if (option->get_expected_max() == 1)
-      option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  }
-  refuseEmptyAttachedValues(app, args);
-  std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out.append(help);
-    return false;
-  } catch (const CLI::CallForVersion&) {
-    out.append(kVersion);
-    return false;
-  } catch (const CLI::ArgumentMismatch& e) {
-    const std::string_view what = e.what();
-    throw Failure{kUsage, std::string(what.substr(0, what.find(':'))) + " needs a value"};
-  } catch (const CLI::ParseError& e) {
-    throw Failure{kUsage, e.what()};
-  }
-  // With extras allowed, CLI11 keeps the "--" that ended the options among them.
-  std::vector<std::string> extras = app.remaining();
-  std::erase(extras, "--");
-  if (!extras.empty()) {
-    throw Failure{kUsage, (extras.size() > 1 ? "unexpected arguments " : "unexpected argument ") +
-                              tds::quoteInput(extras[0]) + (extras.size() > 1 ? " ..." : "")};
-  }
-  checkOptionValues(app);
-  return true;
-}
-
 int decode(const std::vector<std::string>& args, Input& in, Writer& out, Reporter& reporter) {
   DecodeOptions options;
   std::string format = "tsv";
@@ -671,7 +458,7 @@ int decode(const std::vector<std::string>& args, Input& in, Writer& out, Reporte
   app.add_option("-f,--format", format);
   app.add_flag("--raw", options.raw);
   app.add_option("EPC", epcs);
-  if (!parse(app, kDecodeHelp, args, out)) return kOk;
+  if (!parseArguments(app, kDecodeHelp, kVersion, args, out)) return kOk;
   options.format = parseFormat(format);
 
   Decoder decoder(options, out, reporter);
@@ -711,7 +498,7 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
   gtin->needs(companyDigits)->excludes(uri)->excludes(partition);
   companyDigits->needs(gtin);
   uri->excludes(partition);
-  if (!parse(app, kEncodeHelp, args, out)) return kOk;
+  if (!parseArguments(app, kEncodeHelp, kVersion, args, out)) return kOk;
 
   // Every usage error is found before anything is printed.
   options.format = parseFormat(format);
@@ -764,18 +551,15 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
 
 int run(const std::vector<std::string>& args, Input& in, Output& out, Output& err) {
   Writer writer(out);
-  Reporter reporter(writer, err);
+  Reporter reporter(kProgram, writer, err);
   const std::string command = args.empty() ? std::string() : args[0];
   const bool known = command == "encode" || command == "decode";
   // Usage errors name the command and point to its help.
   const std::string usageName = std::string(kProgram) + (known ? " " + command : "");
-  try {
-    int code = kOk;
-    if (command == "encode") {
-      code = encode(args, writer, reporter);
-    } else if (command == "decode") {
-      code = decode(args, in, writer, reporter);
-    } else if (command == "--help" || command == "-h" || command == "help") {
+  return guard(kProgram, usageName, writer, reporter, err, [&] {
+    if (command == "encode") return encode(args, writer, reporter);
+    if (command == "decode") return decode(args, in, writer, reporter);
+    if (command == "--help" || command == "-h" || command == "help") {
       writer.append(kMainHelp);
     } else if (command == "--version") {
       writer.append(kVersion);
@@ -785,35 +569,8 @@ int run(const std::vector<std::string>& args, Input& in, Output& out, Output& er
       throw Failure{kUsage, (command[0] == '-' ? "unknown option " : "unknown command ") +
                                 tds::quoteInput(command)};
     }
-    writer.flush();
-    return code;
-  } catch (const BrokenPipe&) {
-    return kFailure;
-  } catch (const Failure& failure) {
-    try {
-      writer.flush();
-      if (failure.code == kUsage) {
-        err.write(usageName + ": " + escaped(failure.message) + " (see '" + usageName +
-                  " --help')\n");
-      } else {
-        reporter.report(failure.message);
-      }
-    } catch (const BrokenPipe&) {
-    } catch (const IoError&) {
-    }
-    return failure.code;
-  } catch (const std::exception& e) {
-    // Codec refusals and conversion errors, and failed writes.
-    try {
-      writer.flush();
-    } catch (...) {
-    }
-    try {
-      err.write(std::string(kProgram) + ": " + escaped(e.what()) + "\n");
-    } catch (...) {
-    }
-    return kFailure;
-  }
+    return int{kOk};
+  });
 }
 
 }  // namespace orvanel::cli

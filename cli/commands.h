@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/common.h"
 #include "cli/io.h"
 
 namespace orvanel::cli {
-
-// 1: some input was refused, or a read or write failed.
-enum ExitCode { kOk = 0, kFailure = 1, kUsage = 2 };
 
 // args excludes the program name. Returns the process exit code.
 int run(const std::vector<std::string>& args, Input& in, Output& out, Output& err);

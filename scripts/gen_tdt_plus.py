@@ -209,15 +209,18 @@ def main():
         levels = {lv["type"]: lv for lv in scheme["level"]}
         binary = levels["BINARY"]
         option = binary["option"][0]
-        ais = [e["ai"] for e in sorted(option["encodedAI"], key=lambda e: e["seq"])]
+        encoded = sorted(option["encodedAI"], key=lambda e: e["seq"])
+        ais = [e["ai"] for e in encoded]
+        names = [e["name"] for e in encoded]
         dated = len(binary["option"]) > 1
         if dated:
             by_key = {o["optionKey"]: o for o in levels["GS1_AI_JSON"]["option"]}
             for o in binary["option"]:
                 code = o["grammar"].split("'")[3]
                 extra = [a for a in by_key[o["optionKey"]]["aiSequence"] if a not in ais]
-                dates.append((int(code, 2), extra[0]))
-        schemes.append((scheme["name"], int(binary["prefixMatch"], 2), ais, dated))
+                date_field = next(f["name"] for f in o["field"] if f.get("encoding") == "dateYYMMDD")
+                dates.append((int(code, 2), extra[0], date_field))
+        schemes.append((scheme["name"], int(binary["prefixMatch"], 2), ais, names, dated))
         dl = levels["GS1_DIGITAL_LINK"]
         dl_keys[ais[0]] = dl.get("gs1DigitalLinkKeyQualifiers", [])
     for key in EXTRA_PRIMARY_KEYS:
@@ -227,19 +230,25 @@ def main():
     w("// 3-bit filter, [DSGTIN+: a 4-bit date type and a date,] and the AIs.")
     w("struct PlusScheme {\n  std::string_view name;\n  std::uint8_t header;"
       "\n  std::array<std::string_view, 2> ais;  // in the order the bits carry them"
+      "\n  std::array<std::string_view, 2> field_names;  // the artefacts' names of those AIs"
       "\n  std::uint8_t ai_count;\n  bool dated;\n};")
     w(f"inline constexpr std::array<PlusScheme, {len(schemes)}> kPlusSchemes{{{{")
-    for name, header, ais, dated in schemes:
+    for name, header, ais, names, dated in schemes:
         padded = (ais + [""] * 2)[:2]
-        w(f"    {{\"{name}\", 0x{header:02X}, {{\"{padded[0]}\", \"{padded[1]}\"}}, {len(ais)}, "
+        named = (names + [""] * 2)[:2]
+        w(f"    {{\"{name}\", 0x{header:02X}, {{\"{padded[0]}\", \"{padded[1]}\"}}, "
+          f"{{\"{named[0]}\", \"{named[1]}\"}}, {len(ais)}, "
           f"{'true' if dated else 'false'}}},")
     w("}};\n")
     dates.sort()
-    if [c for c, _ in dates] != list(range(len(dates))):
+    if [c for c, _, _ in dates] != list(range(len(dates))):
         sys.exit("gen_tdt_plus: DSGTIN+ date types are not 0..n")
     w("// DSGTIN+ date types (TDS 2.x section 14.5.3): the AI of each 4-bit value.")
     w(f"inline constexpr std::array<std::string_view, {len(dates)}> kDateTypes{{{{" +
-      ", ".join(f"\"{ai}\"" for _, ai in dates) + "}};\n")
+      ", ".join(f"\"{ai}\"" for _, ai, _ in dates) + "}};")
+    w("// The artefacts' name of each date type's field.")
+    w(f"inline constexpr std::array<std::string_view, {len(dates)}> kDateTypeNames{{{{" +
+      ", ".join(f"\"{name}\"" for _, _, name in dates) + "}};\n")
 
     w("// GS1 Digital Link primary keys and their key qualifiers, in path order.")
     w("struct DigitalLinkKey {\n  std::string_view ai;\n  std::array<std::string_view, 3> qualifiers;"

@@ -678,6 +678,38 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
   return bits;
 }
 
+std::vector<std::string_view> PlusSchemeNames() {
+  std::vector<std::string_view> names;
+  for (const auto& s : tdt::kPlusSchemes) names.push_back(s.name);
+  return names;
+}
+
+std::string_view PlusSchemeNamed(std::string_view name) {
+  for (const auto& s : tdt::kPlusSchemes) {
+    if (std::equal(s.name.begin(), s.name.end(), name.begin(), name.end(),
+                   [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
+      return s.name;
+    }
+  }
+  return {};
+}
+
+std::string_view PlusSchemeForHeader(unsigned header) {
+  for (const auto& s : tdt::kPlusSchemes) {
+    if (s.header == header) return s.name;
+  }
+  return {};
+}
+
+std::string_view PlusFieldName(const PlusEpc& epc, std::size_t i) {
+  const tdt::PlusScheme* scheme = FindScheme(epc.scheme);
+  if (!scheme || i >= epc.epc_ais) return {};
+  if (i < scheme->ai_count) return scheme->field_names[i];
+  const auto t = std::find(tdt::kDateTypes.begin(), tdt::kDateTypes.end(), epc.ais[i].ai);
+  return t == tdt::kDateTypes.end() ? std::string_view{}
+                                    : tdt::kDateTypeNames[std::size_t(t - tdt::kDateTypes.begin())];
+}
+
 std::string BitsToHex(std::string_view bits) {
   std::string hex;
   hex.reserve(bits.size() / 4);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codec/tds/ai.h"
 #include "codec/tds/refusal.h"
@@ -46,6 +47,16 @@ Result<PlusEpc> DecodePlusBits(std::string_view bits);
 // first of its date AIs in the order 11, 13, 15, 16, 17, 7006, 7007 that has a
 // 6-digit value. GRAI+, GDTI+ and SGCN+ need their key's serial.
 Result<std::string> EncodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais);
+
+// The '+' schemes' names in the artefacts' order; the name as the artefacts
+// spell it of the scheme so named in any letter case, or of that header;
+// empty for none.
+std::vector<std::string_view> PlusSchemeNames();
+std::string_view PlusSchemeNamed(std::string_view name);
+std::string_view PlusSchemeForHeader(unsigned header);
+// The artefacts' name of the EPC's element i (i < epc_ais): "gtin",
+// "serial", DSGTIN+'s "expDate", ...
+std::string_view PlusFieldName(const PlusEpc& epc, std::size_t i);
 
 // Upper-case hex of a bit text whose length is a multiple of 4.
 std::string BitsToHex(std::string_view bits);

@@ -1,0 +1,285 @@
+#include "cli/common.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+#include "codec/epc96.h"
+#include "codec/tds.h"
+#include "codec/text.h"
+
+namespace orvanel::cli {
+namespace {
+
+struct FormatName {
+  std::string_view name;
+  Format format;
+};
+constexpr FormatName kFormats[] = {
+    {"tsv", Format::Tsv}, {"csv", Format::Csv}, {"json", Format::Json}};
+
+// CLI11 reads "--count=" as "--count" and takes the next argument as its
+// value; an explicitly empty value is refused here instead, before parsing.
+void refuseEmptyAttachedValues(const CLI::App& app, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--") || !arg.ends_with('=')) continue;
+    const std::string name = arg.substr(0, arg.size() - 1);
+    if (app.get_option_no_throw(name) != nullptr) throw Failure{kUsage, name + " needs a value"};
+  }
+}
+
+// What CLI11 lets through after parsing: an option given an empty value, and
+// an option of one value given twice.
+void checkOptionValues(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (!option->nonpositional() || option->get_expected_max() == 0) continue;
+    if (option->get_expected_max() == 1 && option->count() > 1) {
+      throw Failure{kUsage, option->get_name() + " given twice"};
+    }
+    for (const std::string& value : option->results()) {
+      if (value.empty()) throw Failure{kUsage, option->get_name() + " needs a value"};
+    }
+  }
+}
+
+}  // namespace
+
+Format parseFormat(std::string_view name) {
+  for (const auto& f : kFormats) {
+    if (f.name == name) return f.format;
+  }
+  throw Failure{kUsage, "unknown format " + tds::quoteInput(name) + ": choose tsv, csv or json"};
+}
+
+[[noreturn]] void refuse(std::string message) { throw Failure{kFailure, std::move(message)}; }
+
+// Control characters and malformed UTF-8 as \xNN, so that a message never
+// sends raw bytes of a bad input to a terminal.
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char byte) {
+    out += "\\x";
+    out += epc96::hexDigit<char>(byte >> 4);
+    out += epc96::hexDigit<char>(byte & 0xF);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      escape(byte);
+      ++i;
+      continue;
+    }
+    if (byte < 0x80) {
+      out += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    // A well-formed multi-byte sequence passes unless it is a C1 control.
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+    bool wellFormed = length > 0 && byte < 0xF5 && i + length <= text.size();
+    for (std::size_t k = 1; wellFormed && k < length; ++k) {
+      wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    const std::u16string decoded = wellFormed ? fromUtf8(text.substr(i, length)) : u"";
+    const bool control = !decoded.empty() && decoded[0] >= 0x80 && decoded[0] <= 0x9F;
+    if (!wellFormed || decoded.find(u'\uFFFD') != std::u16string::npos || control) {
+      escape(byte);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+void Reporter::report(std::string_view message) {
+  out_.flush();
+  ++reports_;
+  // A standard error that cannot be written loses the message, not the
+  // work: the exit status still tells.
+  try {
+    err_.write(std::string(program_) + ": " + escaped(message) + "\n");
+  } catch (const IoError&) {
+  } catch (const BrokenPipe&) {
+  }
+}
+
+void RecordPrinter::print(std::span<const std::string_view> values,
+                          std::span<const std::string_view> columns) {
+  if (!headerDone_) printHeader();
+  printLine(values, columns.empty() ? columns_ : columns);
+}
+
+void RecordPrinter::printHeader() {
+  if (!headerDone_ && format_ == Format::Csv) printLine(columns_, columns_);
+  headerDone_ = true;
+}
+
+namespace {
+
+// What a value needs in the format: CSV quotes around a comma, quote or line
+// end, doubling the quotes; JSON a backslash before a quote or backslash and
+// \u00XX for a control character; TSV \t, \n, \r and \\ for its separators.
+std::size_t escapedSize(std::string_view value, Format format) {
+  std::size_t extra = 0;
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (format == Format::Json) {
+      extra += c == '"' || c == '\\' ? 1 : byte < 0x20 ? 5 : 0;
+    } else if (format == Format::Csv) {
+      extra += c == '"' ? 1 : 0;  // the two quotes around are in the 2 below
+    } else {
+      extra += c == '\t' || c == '\n' || c == '\r' || c == '\\' ? 1 : 0;
+    }
+  }
+  return value.size() + extra + 2;
+}
+
+char* writeValue(std::string_view value, Format format, char* at) {
+  const bool plain = std::none_of(value.begin(), value.end(), [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return format == Format::Json  ? c == '"' || c == '\\' || byte < 0x20
+           : format == Format::Csv ? c == ',' || c == '"' || c == '\n' || c == '\r'
+                                   : c == '\t' || c == '\n' || c == '\r' || c == '\\';
+  });
+  if (plain) return std::copy(value.begin(), value.end(), at);
+  if (format == Format::Csv) *at++ = '"';
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (format == Format::Csv) {
+      if (c == '"') *at++ = '"';
+      *at++ = c;
+    } else if (format == Format::Json && byte < 0x20) {
+      at = std::copy_n("\\u00", 4, at);
+      *at++ = epc96::hexDigit<char>(byte >> 4);
+      *at++ = epc96::hexDigit<char>(byte & 0xF);
+    } else if (format == Format::Tsv && (c == '\t' || c == '\n' || c == '\r')) {
+      *at++ = '\\';
+      *at++ = c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
+    } else {
+      if (c == '"' || c == '\\') *at++ = '\\';
+      *at++ = c;
+    }
+  }
+  if (format == Format::Csv) *at++ = '"';
+  return at;
+}
+
+}  // namespace
+
+void RecordPrinter::printLine(std::span<const std::string_view> values,
+                              std::span<const std::string_view> columns) {
+  // Quotes, colon and comma of a JSON member, and the record's braces and line end.
+  constexpr std::size_t kPerColumn = 6, kPerRecord = 4;
+  std::size_t size = kPerRecord;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    size += escapedSize(values[i], format_) + columns[i].size() + kPerColumn;
+  }
+  // A record too long for the writer's block (a long input in JSON) is
+  // written in a buffer of its own.
+  std::string large(size > Writer::kBlock ? size : 0, '\0');
+  char* const start = large.empty() ? out_.room(size) : large.data();
+  char* at = start;
+  if (format_ == Format::Json) {
+    *at++ = '{';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) *at++ = ',';
+      *at++ = '"';
+      at = std::copy(columns[i].begin(), columns[i].end(), at);
+      at = std::copy_n("\":\"", 3, at);
+      at = writeValue(values[i], format_, at);
+      *at++ = '"';
+    }
+    *at++ = '}';
+  } else {
+    const char separator = format_ == Format::Csv ? ',' : '\t';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) *at++ = separator;
+      at = writeValue(values[i], format_, at);
+    }
+    if (format_ == Format::Csv) *at++ = '\r';
+  }
+  *at++ = '\n';
+  if (large.empty()) {
+    out_.advance(at);
+  } else {
+    out_.append({start, static_cast<std::size_t>(at - start)});
+  }
+}
+
+bool parseArguments(CLI::App& app, std::string_view help, std::string_view version,
+                    const std::vector<std::string>& args, Writer& out) {
+  app.set_help_flag("-h,--help");
+  app.set_version_flag("--version", std::string(version));
+  app.allow_extras();
+  // checkOptionValues names an option of one value that is given twice.
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_expected_max() == 1)
+      option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
+  refuseEmptyAttachedValues(app, args);
+  std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out.append(help);
+    return false;
+  } catch (const CLI::CallForVersion&) {
+    out.append(version);
+    return false;
+  } catch (const CLI::ArgumentMismatch& e) {
+    const std::string_view what = e.what();
+    throw Failure{kUsage, std::string(what.substr(0, what.find(':'))) + " needs a value"};
+  } catch (const CLI::ParseError& e) {
+    throw Failure{kUsage, e.what()};
+  }
+  // With extras allowed, CLI11 keeps the "--" that ended the options among them.
+  std::vector<std::string> extras = app.remaining();
+  std::erase(extras, "--");
+  if (!extras.empty()) {
+    throw Failure{kUsage, (extras.size() > 1 ? "unexpected arguments " : "unexpected argument ") +
+                              tds::quoteInput(extras[0]) + (extras.size() > 1 ? " ..." : "")};
+  }
+  checkOptionValues(app);
+  return true;
+}
+
+int guard(std::string_view program, const std::string& usageName, Writer& writer,
+          Reporter& reporter, Output& err, const std::function<int()>& command) {
+  try {
+    const int code = command();
+    writer.flush();
+    return code;
+  } catch (const BrokenPipe&) {
+    return kFailure;
+  } catch (const Failure& failure) {
+    try {
+      writer.flush();
+      if (failure.code == kUsage) {
+        err.write(usageName + ": " + escaped(failure.message) + " (see '" + usageName +
+                  " --help')\n");
+      } else {
+        reporter.report(failure.message);
+      }
+    } catch (const BrokenPipe&) {
+    } catch (const IoError&) {
+    }
+    return failure.code;
+  } catch (const std::exception& e) {
+    // Codec refusals and conversion errors, and failed writes.
+    try {
+      writer.flush();
+    } catch (...) {
+    }
+    try {
+      err.write(std::string(program) + ": " + escaped(e.what()) + "\n");
+    } catch (...) {
+    }
+    return kFailure;
+  }
+}
+
+}  // namespace orvanel::cli

@@ -1,0 +1,410 @@
+#include "codec/tds/any.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "codec/epc96.h"
+
+namespace orvanel::tds {
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return (x | 0x20) == (y | 0x20); });
+}
+
+Refusal refusal(RefusalKind kind, std::string field = {}, std::string detail = {}) {
+  Refusal r{kind};
+  r.field = std::move(field);
+  r.detail = std::move(detail);
+  return r;
+}
+
+// The header of hex or bit text, when its first 8 bits are there.
+std::optional<unsigned> headerOf(std::string_view text, bool bits) {
+  unsigned header = 0;
+  if (bits) {
+    if (text.size() < 8) return std::nullopt;
+    for (std::size_t i = 0; i < 8; ++i) header = header << 1 | unsigned(text[i] == '1');
+    return header;
+  }
+  if (text.size() < 2) return std::nullopt;
+  const int hi = epc96::hexValueOrNegative(text[0]), lo = epc96::hexValueOrNegative(text[1]);
+  if ((hi | lo) < 0) return std::nullopt;
+  return unsigned(hi << 4 | lo);
+}
+
+std::string hexToBitText(std::string_view hex) {
+  std::string bits;
+  bits.reserve(hex.size() * 4);
+  for (char c : hex) {
+    const int v = epc96::hexValueOrNegative(c);
+    for (int i = 3; i >= 0; --i) bits += (v >= 0 && (v >> i) & 1) ? '1' : '0';
+  }
+  return bits;
+}
+
+Result<AnyEpc> fromNumbered(Result<Epc> epc) {
+  if (!epc) return epc.refusal();
+  auto bits = encode(*epc);
+  if (!bits) return bits.refusal();
+  AnyEpc out;
+  out.epc = std::move(*epc);
+  out.bits = *bits;
+  return out;
+}
+
+Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
+  if (!epc) return epc.refusal();
+  auto bits = EncodePlus(epc->scheme, epc->filter, epc->ais);
+  if (!bits) return bits.refusal();
+  AnyEpc out;
+  out.plus = true;
+  out.plusEpc = std::move(*epc);
+  out.plusBits = std::move(*bits);
+  // Read back as written: the encoder's order of the elements.
+  if (!out.plusEpc.canonical) {
+    auto again = DecodePlusBits(out.plusBits);
+    if (!again) return again.refusal();
+    out.plusEpc = std::move(*again);
+  }
+  return out;
+}
+
+Result<AnyEpc> plusFromAis(std::string_view scheme, unsigned filter, const AiList& ais) {
+  auto bits = EncodePlus(scheme, std::uint8_t(filter), ais);
+  if (!bits) return bits.refusal();
+  return fromPlus(DecodePlusBits(*bits));
+}
+
+// Where a key's GS1 Company Prefix starts, for the table: after the GTIN's
+// indicator, the SSCC's extension digit or the GRAI's filler zero.
+int lookUpCompanyPrefixLength(const GcpTable* gcp, std::string_view ai, std::string_view value) {
+  if (!gcp) return -1;
+  const bool skipFirst = ai == "00" || ai == "01" || ai == "02" || ai == "8006" || ai == "8003";
+  auto length = gcp->lookup(skipFirst && !value.empty() ? value.substr(1) : value);
+  return length ? int(*length) : -1;
+}
+
+// A list of AIs as the EPC of `scheme`, or of the first scheme of its key
+// that takes it: numbered schemes first, then '+', and never past a missing
+// company prefix length.
+Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filter, int gcpLength,
+                       const GcpTable* gcp) {
+  if (ais.empty()) return refusal(RefusalKind::UnknownForm);
+  const AiList ordered = CanonicalOrder(ais);
+  const AiElement& key = ordered.front();
+  if (gcpLength < 0) gcpLength = lookUpCompanyPrefixLength(gcp, key.ai, key.value);
+  const char filterText[2] = {char('0' + filter), '\0'};
+  const ParseOptions options{scheme, {filterText, 1}, gcpLength};
+  if (!scheme.empty()) {
+    if (const std::string_view plus = PlusSchemeNamed(scheme); !plus.empty()) {
+      return plusFromAis(plus, filter, ais);
+    }
+    return fromNumbered(fromAiList(ais, options));
+  }
+  std::optional<Refusal> first;
+  for (const Scheme* s : schemes()) {
+    if (s->deprecated || !startsWith(s->aiKeys, key.ai) ||
+        (s->aiKeys.size() > key.ai.size() && s->aiKeys[key.ai.size()] != ',')) {
+      continue;
+    }
+    auto epc = fromAiList(ais, {s->name, {filterText, 1}, gcpLength});
+    if (epc) return fromNumbered(std::move(epc));
+    if (epc.refusal().kind == RefusalKind::MissingCompanyPrefixLength) return epc.refusal();
+    if (!first) first = epc.refusal();
+  }
+  for (std::string_view name : PlusSchemeNames()) {
+    auto epc = plusFromAis(name, filter, ais);
+    if (epc) return epc;
+    if (!first) first = epc.refusal();
+  }
+  return first ? *first : refusal(RefusalKind::UnknownAi, {}, key.ai);
+}
+
+Result<AiList> aisOf(const AnyEpc& epc) {
+  if (epc.plus) return epc.plusEpc.ais;
+  return aiList(epc.epc);
+}
+
+// A raw URI whose bits are a '+' scheme's (TDS 1.13 section 12.4).
+Result<AnyEpc> parsePlusRaw(std::string_view text) {
+  constexpr std::string_view kPrefix = "urn:epc:raw:";
+  const std::string_view body = text.substr(kPrefix.size());
+  const std::size_t dot = body.find(".x");
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(body.data(), body.data() + dot, length);
+  if (dot == std::string_view::npos || error != std::errc() || end != body.data() + dot ||
+      body[0] == '0') {
+    Refusal r = refusal(RefusalKind::Malformed);
+    r.position = kPrefix.size();
+    return r;
+  }
+  const std::string_view hex = body.substr(dot + 2);
+  if (hex.size() != (length + 3) / 4) {
+    Refusal r = refusal(RefusalKind::WrongLength);
+    r.position = kPrefix.size() + dot + 2;
+    r.length = hex.size();
+    return r;
+  }
+  for (std::size_t i = 0; i < hex.size(); ++i) {
+    if (epc96::hexValueOrNegative(hex[i]) < 0 || (hex[i] >= 'a' && hex[i] <= 'f')) {
+      Refusal r = refusal(RefusalKind::NotHex);
+      r.position = kPrefix.size() + dot + 2 + i;
+      return r;
+    }
+  }
+  std::string bits = hexToBitText(hex);
+  if (bits.find('1', length) != std::string::npos) {
+    Refusal r = refusal(RefusalKind::NonZeroPadding);
+    r.position = bits.find('1', length);
+    return r;
+  }
+  bits.resize(length);
+  return fromPlus(DecodePlusBits(bits));
+}
+
+Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
+                       std::string_view numberedScheme) {
+  const unsigned filter = o.filter.value_or(0);
+  const char filterText[2] = {char('0' + filter), '\0'};
+  ParseOptions options{numberedScheme, {filterText, 1}, o.companyPrefixLength};
+  switch (form) {
+    case Form::Hex:
+    case Form::Bits: {
+      const bool bits = form == Form::Bits;
+      const auto header = headerOf(text, bits);
+      if (header && !PlusSchemeForHeader(*header).empty()) {
+        return fromPlus(bits ? DecodePlusBits(text) : DecodePlusHex(text));
+      }
+      return fromNumbered(bits ? decodeBitText(text) : decodeHex(text));
+    }
+    case Form::RawUri: {
+      const std::size_t x = text.find(".x");
+      const auto header = x == std::string_view::npos ? std::nullopt
+                                                      : headerOf(text.substr(x + 2), false);
+      if (header && !PlusSchemeForHeader(*header).empty()) return parsePlusRaw(text);
+      return fromNumbered(parseUri(text, options));
+    }
+    case Form::TagUri:
+    case Form::PureUri: return fromNumbered(parseUri(text, options));
+    case Form::Bare: {
+      if (options.companyPrefixLength < 0 && o.gcp) {
+        const std::size_t eq = text.find('='), end = text.find(';');
+        const std::string_view name = text.substr(0, eq);
+        const bool skipFirst = name == "gtin" || name == "sscc" || name == "itip";
+        const std::string_view value = text.substr(eq + 1, end - eq - 1);
+        auto length = o.gcp->lookup(skipFirst && !value.empty() ? value.substr(1) : value);
+        if (length) options.companyPrefixLength = int(*length);
+      }
+      return fromNumbered(parseBareIdentifier(text, options));
+    }
+    case Form::ElementString:
+    case Form::DigitalLink:
+    case Form::AiJson: {
+      auto ais = form == Form::ElementString ? ParseElementString(text)
+                 : form == Form::DigitalLink ? ParseDigitalLink(text)
+                                             : ParseAiJson(text);
+      if (!ais) return ais.refusal();
+      return fromAis(*ais, numberedScheme, filter, o.companyPrefixLength, o.gcp);
+    }
+  }
+  return refusal(RefusalKind::UnknownForm);
+}
+
+// The EPC as `scheme` (or its own) with the filter asked for.
+Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOptions& o) {
+  const unsigned filter = o.filter.value_or(from.filter());
+  if (equalNoCase(scheme, from.schemeName()) && !from.plus) {
+    Epc epc = from.epc;
+    const char filterText[2] = {char('0' + filter), '\0'};
+    if (!epc.setField("filter", {filterText, 1}) && o.filter) {
+      return refusal(RefusalKind::DoesNotFit, "filter");
+    }
+    return fromNumbered(epc);
+  }
+  auto ais = aisOf(from);
+  if (!ais) return ais.refusal();
+  int gcpLength = o.companyPrefixLength;
+  if (gcpLength < 0 && !from.plus) {
+    const std::string_view prefix = from.epc.field("gs1companyprefix");
+    if (!prefix.empty()) gcpLength = int(prefix.size());
+  }
+  return fromAis(*ais, scheme, filter, gcpLength, o.gcp);
+}
+
+// The fields whose numbers a batch counts up, in the order they are looked for.
+constexpr std::array<std::string_view, 5> kSerialFields = {"serial", "serialref", "indassetref",
+                                                           "cpiserial", "serviceref"};
+
+// A decimal text raised by `step`, as wide as it was when it had leading zeros.
+std::optional<std::string> addDecimal(std::string_view text, std::uint64_t step) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      value > UINT64_MAX - step) {
+    return std::nullopt;
+  }
+  std::string out = std::to_string(value + step);
+  if (text.size() > 1 && text[0] == '0' && out.size() < text.size()) {
+    out.insert(0, text.size() - out.size(), '0');
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<Form> FormNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kFormNames.size(); ++i) {
+    if (kFormNames[i] == name) return Form(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<Form> DetectForm(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  if (startsWith(text, "urn:epc:tag:")) return Form::TagUri;
+  if (startsWith(text, "urn:epc:id:")) return Form::PureUri;
+  if (startsWith(text, "urn:epc:raw:")) return Form::RawUri;
+  if (text[0] == '(') return Form::ElementString;
+  const std::size_t start = text.find_first_not_of(" \t");
+  if (start != std::string_view::npos && text[start] == '{') return Form::AiJson;
+  if (equalNoCase(text.substr(0, 7), "http://") || equalNoCase(text.substr(0, 8), "https://")) {
+    return Form::DigitalLink;
+  }
+  if (text.find_first_not_of("01") == std::string_view::npos) return Form::Bits;
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return epc96::hexValueOrNegative(c) >= 0; })) {
+    return Form::Hex;
+  }
+  for (const Scheme* s : schemes()) {
+    const LevelTable& bare = s->level(Level::Bare);
+    if (bare.present && startsWith(text, bare.prefix)) return Form::Bare;
+  }
+  return std::nullopt;
+}
+
+std::string_view AnyEpc::schemeName() const {
+  if (plus) return plusEpc.scheme;
+  return epc.scheme ? epc.scheme->name : std::string_view{};
+}
+
+unsigned AnyEpc::filter() const {
+  if (plus) return plusEpc.filter;
+  const std::string_view f = epc.field("filter");
+  return f.size() == 1 ? unsigned(f[0] - '0') : 0;
+}
+
+Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& o) {
+  const auto form = DetectForm(text);
+  if (!form) return refusal(RefusalKind::UnknownForm);
+  if (o.filter && *o.filter > 7) {
+    Refusal r = refusal(RefusalKind::OutOfRange, "filter");
+    r.maximum = 7;
+    return r;
+  }
+  std::string_view wanted = {};
+  if (!o.scheme.empty()) {
+    const Scheme* numbered = schemeNamed(o.scheme);
+    const std::string_view plus = PlusSchemeNamed(o.scheme);
+    if (!numbered && plus.empty()) return refusal(RefusalKind::UnknownScheme, {}, std::string(o.scheme));
+    wanted = numbered ? numbered->name : plus;
+  }
+  // A pure identity URI reads as the scheme asked for when that is one of its kind.
+  const bool readAsWanted = !wanted.empty() && form == Form::PureUri && schemeNamed(wanted);
+  auto epc = parseAs(*form, text, o, readAsWanted ? wanted : std::string_view{});
+  if (!epc) return epc;
+  const bool otherScheme = !wanted.empty() && wanted != epc->schemeName();
+  const bool otherFilter = o.filter && *o.filter != epc->filter();
+  if (!otherScheme && !otherFilter) return epc;
+  return convert(*epc, wanted.empty() ? epc->schemeName() : wanted, o);
+}
+
+Result<std::string> WriteForm(const AnyEpc& epc, Form form, std::string_view stem) {
+  switch (form) {
+    case Form::Hex: return epc.plus ? BitsToHex(epc.plusBits) : toHex(epc.bits);
+    case Form::Bits: return epc.plus ? epc.plusBits : toBitText(epc.bits);
+    case Form::RawUri:
+      if (epc.plus) {
+        return "urn:epc:raw:" + std::to_string(epc.plusBits.size()) + ".x" +
+               BitsToHex(epc.plusBits);
+      }
+      return rawUri(epc.bits);
+    case Form::TagUri:
+    case Form::PureUri:
+    case Form::Bare:
+      if (epc.plus) {
+        return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
+      }
+      return form == Form::TagUri    ? tagUri(epc.epc)
+             : form == Form::PureUri ? pureIdentityUri(epc.epc)
+                                     : bareIdentifier(epc.epc);
+    case Form::ElementString:
+    case Form::DigitalLink:
+    case Form::AiJson: {
+      auto ais = aisOf(epc);
+      if (!ais) return ais.refusal();
+      return form == Form::ElementString ? WriteElementString(*ais)
+             : form == Form::DigitalLink ? WriteDigitalLink(*ais, stem)
+                                         : WriteAiJson(*ais);
+    }
+  }
+  return refusal(RefusalKind::UnknownForm);
+}
+
+Result<AnyEpc> AddToSerial(const AnyEpc& from, std::uint64_t step) {
+  if (from.plus) {
+    AnyEpc epc = from;
+    for (std::size_t i = 0; i < epc.plusEpc.epc_ais; ++i) {
+      AiElement& e = epc.plusEpc.ais[i];
+      // CPI+'s serial, and the serial after SGCN+'s 13-digit GCN.
+      const std::size_t at = e.ai == "8011" ? 0 : e.ai == "255" ? 13 : std::string::npos;
+      if (at == std::string::npos || e.value.size() <= at) continue;
+      auto raised = addDecimal(std::string_view(e.value).substr(at), step);
+      if (!raised) return refusal(RefusalKind::OutOfRange, std::string(e.ai));
+      e.value = e.value.substr(0, at) + *raised;
+      return plusFromAis(epc.plusEpc.scheme, epc.plusEpc.filter, epc.plusEpc.ais);
+    }
+    return refusal(RefusalKind::DoesNotFit, "serial", std::string(from.schemeName()));
+  }
+  const Scheme& s = *from.epc.scheme;
+  for (std::string_view name : kSerialFields) {
+    const auto slot = std::find(s.slots.begin(), s.slots.begin() + s.valueFields, name);
+    if (slot == s.slots.begin() + s.valueFields) continue;
+    const auto& grammar = s.level(Level::Binary).options.front().grammar;
+    const auto token = std::find_if(grammar.begin(), grammar.end(), [&](const Token& t) {
+      return t.kind == TokenKind::Field && t.slot == std::size_t(slot - s.slots.begin());
+    });
+    if (token == grammar.end() || (token->encoding != Encoding::Integer &&
+                                   token->encoding != Encoding::NumericString)) {
+      break;
+    }
+    auto raised = addDecimal(from.epc.field(name), step);
+    if (!raised) return refusal(RefusalKind::OutOfRange, std::string(name));
+    Epc epc = from.epc;
+    epc.setField(name, *raised);
+    return fromNumbered(epc);
+  }
+  return refusal(RefusalKind::DoesNotFit, "serial", std::string(s.name));
+}
+
+std::vector<std::pair<std::string_view, std::string>> Fields(const AnyEpc& epc) {
+  std::vector<std::pair<std::string_view, std::string>> out;
+  if (epc.plus) {
+    for (std::size_t i = 0; i < epc.plusEpc.epc_ais; ++i) {
+      out.emplace_back(PlusFieldName(epc.plusEpc, i), epc.plusEpc.ais[i].value);
+    }
+    return out;
+  }
+  const Scheme& s = *epc.epc.scheme;
+  for (std::size_t i = 0; i < s.valueFields; ++i) {
+    if (s.slots[i] != "filter") out.emplace_back(s.slots[i], epc.epc.fields[i]);
+  }
+  return out;
+}
+
+}  // namespace orvanel::tds

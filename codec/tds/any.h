@@ -1,0 +1,82 @@
+// Any EPC in any of its forms, through one entry point: the form of a text is
+// told by how it starts (hex, bits, the URNs of TDS sections 6 and 12, a GS1
+// element string, Digital Link or AI JSON, a bare identifier), then the text
+// becomes the EPC of a numbered scheme (epc.h) or of a '+' scheme (plus.h),
+// which writes itself in every form its scheme has or is carried to another
+// scheme of the same GS1 key through its Application Identifiers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/tds/epc.h"
+#include "codec/tds/gcp.h"
+#include "codec/tds/gs1_forms.h"
+#include "codec/tds/plus.h"
+
+namespace orvanel::tds {
+
+enum class Form : std::uint8_t {
+  Hex,
+  Bits,
+  TagUri,
+  PureUri,
+  RawUri,
+  ElementString,
+  DigitalLink,
+  AiJson,
+  Bare,
+};
+// The forms' names, in the order of Form.
+inline constexpr std::array<std::string_view, 9> kFormNames = {
+    "hex",           "bits",         "tag-uri", "pure-uri", "raw-uri",
+    "element-string", "digital-link", "ai-json", "bare"};
+std::optional<Form> FormNamed(std::string_view name);
+
+// The form a text has by its first characters; nothing for none. A text of
+// 0s and 1s alone is bits: no scheme's header is hex made of 0 and 1 only.
+std::optional<Form> DetectForm(std::string_view text);
+
+// An EPC of either kind, with its bits as the scheme writes them.
+struct AnyEpc {
+  bool plus = false;
+  Epc epc;        // a numbered scheme
+  BitString bits;  //   and its bits
+  PlusEpc plusEpc;        // a '+' scheme
+  std::string plusBits;  //   and its bits as '0' and '1'
+
+  std::string_view schemeName() const;
+  unsigned filter() const;
+};
+
+struct AnyOptions {
+  // The scheme to make, any letter case; empty: the scheme the text names,
+  // or for the forms that name none the first of the key's schemes the value
+  // fits, numbered before '+'.
+  std::string_view scheme = {};
+  std::optional<unsigned> filter;  // 0 to 7; else the text's, or 0
+  int companyPrefixLength = -1;    // else the text's, or the table's
+  const GcpTable* gcp = nullptr;
+};
+
+Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& options = {});
+
+// The EPC in another form. The '+' schemes have no tag or pure identity URI
+// and no bare identifier here (DoesNotFit); the schemes that are not GS1 keys
+// (GID, USDOD, ADI) have no AIs.
+Result<std::string> WriteForm(const AnyEpc& epc, Form form,
+                              std::string_view stem = kDefaultDigitalLinkStem);
+
+// The same EPC with its numeric serial (or serial reference, asset or
+// service reference) raised by `step`, or a refusal when the field is not a
+// number or the result leaves its range.
+Result<AnyEpc> AddToSerial(const AnyEpc& epc, std::uint64_t step);
+
+// The scheme's own fields as TDT names them, with their values.
+std::vector<std::pair<std::string_view, std::string>> Fields(const AnyEpc& epc);
+
+}  // namespace orvanel::tds
