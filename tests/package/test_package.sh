@@ -75,6 +75,20 @@ case_files() {
   [ -f "$share/icons/hicolor/16x16/apps/$APP_ID.png" ] || fail "no 16 px icon"
   [ -f "$share/icons/hicolor/256x256/apps/$APP_ID.png" ] || fail "no 256 px icon"
 
+  # epc's completions, where bash-completion and zsh look for them, load and
+  # offer its commands.
+  local bash_completion="$share/bash-completion/completions/epc" zsh_completion="$share/zsh/vendor-completions/_epc"
+  [ -f "$bash_completion" ] || fail "no bash completion for epc"
+  [ -f "$zsh_completion" ] || fail "no zsh completion for epc"
+  local offered
+  offered=$(bash -c 'source "$1"; COMP_WORDS=(epc con); COMP_CWORD=1; _epc; echo "${COMPREPLY[*]}"' _ "$bash_completion") ||
+    fail "the bash completion does not load"
+  expect_eq "bash completes 'epc con'" "$offered" "convert"
+  offered=$(bash -c 'source "$1"; COMP_WORDS=(epc encode --scheme SGTIN-9); COMP_CWORD=3; _epc; echo "${COMPREPLY[*]}"' _ "$bash_completion")
+  expect_eq "bash completes a scheme" "$offered" "SGTIN-96"
+  offered=$(bash -c 'source "$1"; COMP_WORDS=(epc convert --to digital); COMP_CWORD=3; _epc; echo "${COMPREPLY[*]}"' _ "$bash_completion")
+  expect_eq "bash completes a form" "$offered" "digital-link"
+
   # The licence, in Debian's machine-readable copyright and in the metainfo.
   local copyright="$share/doc/orvanel/copyright"
   grep -qx "License: Apache-2.0" "$copyright" || fail "the copyright file names no Apache-2.0 licence"
@@ -91,14 +105,14 @@ case_files() {
     find "$root" -type f ! -name '*.gz' -exec grep -hI . {} +) |
     grep -oE 'https?://[^/"<> ]+' | sed -E 's|https?://||' | sort -u); do
     case "$host" in
-      www.apache.org | www.debian.org | www.gs1.org | www.w3.org) ;;
+      www.apache.org | www.debian.org | www.gs1.org | id.gs1.org | www.w3.org) ;;
       *) fail "the package points to $host" ;;
     esac
   done
 
   # Manual pages: the version in their header, and no complaint from groff.
   local page warnings
-  for page in orvanel sgtin96; do
+  for page in orvanel sgtin96 epc; do
     page="$share/man/man1/$page.1.gz"
     zcat "$page" | grep -m1 "^\.TH" | grep -q "\"Orvanel $VERSION\"" || fail "$page does not name version $VERSION"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
@@ -117,7 +131,7 @@ case_hardening() {
     [[ "$(file -b "$file")" == ELF* ]] && programs+=("$file")
   done < <(find "$root" -type f -print0)
   local name
-  for name in orvanel sgtin96; do
+  for name in orvanel sgtin96 epc; do
     [[ " ${programs[*]##*/} " == *" $name "* ]] || fail "$name is not among the programs checked"
   done
   hardening-check --nocfprotection "${programs[@]}" || fail "hardening-check"

@@ -1,0 +1,370 @@
+#include "cli/epc.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "cli/epc_spec.h"
+#include "cli/gcp_store.h"
+#include "cli/refusal_text.h"
+#include "codec/epc96.h"
+#include "codec/tds.h"
+#include "codec/tds/any.h"
+#include "orvanel/version.h"
+
+namespace orvanel::cli {
+namespace {
+
+using tds::AnyEpc;
+using tds::Form;
+
+constexpr std::string_view kProgram = "epc";
+constexpr std::string_view kVersion = "epc (Orvanel) " ORVANEL_VERSION "\n";
+
+constexpr std::array<std::string_view, epc::kColumns.size()> columnNames() {
+  std::array<std::string_view, epc::kColumns.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = epc::kColumns[i].name;
+  return names;
+}
+constexpr auto kColumnNames = columnNames();
+
+// The options of one command as given, by their row in epc::kOptions.
+struct Given {
+  std::array<std::string, epc::kOptions.size()> values;
+  std::array<bool, epc::kOptions.size()> flags{};
+  std::array<CLI::Option*, epc::kOptions.size()> options{};
+  std::vector<std::string> inputs;
+
+  static std::size_t row(std::string_view longName) {
+    const auto* o = std::find_if(epc::kOptions.begin(), epc::kOptions.end(),
+                                 [&](const auto& spec) { return spec.longName == longName; });
+    return std::size_t(o - epc::kOptions.begin());
+  }
+  bool has(std::string_view longName) const {
+    const std::size_t i = row(longName);
+    return options[i] != nullptr && options[i]->count() > 0;
+  }
+  const std::string& value(std::string_view longName) const { return values[row(longName)]; }
+  bool flag(std::string_view longName) const { return flags[row(longName)]; }
+};
+
+[[noreturn]] void usage(std::string message) { throw Failure{kUsage, std::move(message)}; }
+
+unsigned smallNumber(std::string_view option, std::string_view text, unsigned low, unsigned high) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high ||
+      (text.size() > 1 && text[0] == '0')) {
+    usage(std::string(option) + " " + tds::quoteInput(text) + " is not a number from " +
+          std::to_string(low) + " to " + std::to_string(high));
+  }
+  return value;
+}
+
+// What each input becomes, from the options.
+struct Settings {
+  unsigned command = 0;
+  tds::AnyOptions any;
+  std::string scheme;
+  std::optional<Form> to;
+  Format format = Format::Tsv;
+  bool pc = false, long_ = false;
+  std::uint64_t count = 1;
+  std::string stem{tds::kDefaultDigitalLinkStem};
+  std::optional<tds::GcpTable> gcp;
+};
+
+Settings settingsFrom(unsigned command, const Given& given) {
+  Settings s;
+  s.command = command;
+  if (given.has("format")) s.format = parseFormat(given.value("format"));
+  if (given.has("scheme")) {
+    const std::string& name = given.value("scheme");
+    const tds::Scheme* numbered = tds::schemeNamed(name);
+    const std::string_view plus = tds::PlusSchemeNamed(name);
+    if (!numbered && plus.empty()) {
+      usage("unknown scheme " + tds::quoteInput(name));
+    }
+    s.scheme = numbered ? std::string(numbered->name) : std::string(plus);
+    s.any.scheme = s.scheme;
+  } else if (command == epc::kEncode) {
+    usage("encode needs --scheme");
+  }
+  if (given.has("to")) {
+    s.to = tds::FormNamed(given.value("to"));
+    if (!s.to) {
+      std::string forms;
+      for (std::string_view f : tds::kFormNames) forms += (forms.empty() ? "" : ", ") + std::string(f);
+      usage("unknown form " + tds::quoteInput(given.value("to")) + ": choose " + forms);
+    }
+  } else if (command == epc::kConvert) {
+    usage("convert needs --to");
+  } else if (command == epc::kEncode) {
+    s.to = Form::Hex;
+  }
+  if (given.has("filter")) s.any.filter = smallNumber("filter", given.value("filter"), 0, 7);
+  if (given.has("company-prefix-length")) {
+    s.any.companyPrefixLength = int(smallNumber(
+        "company prefix length", given.value("company-prefix-length"), tds::kGcpMinLength,
+        tds::kGcpMaxLength));
+  }
+  if (given.has("dl-stem")) {
+    s.stem = given.value("dl-stem");
+    if (!s.stem.starts_with("http://") && !s.stem.starts_with("https://")) {
+      usage("Digital Link stem " + tds::quoteInput(s.stem) + " does not start with https:// or http://");
+    }
+  }
+  if (given.has("count")) {
+    const std::string& text = given.value("count");
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), s.count);
+    if (error != std::errc() || end != text.data() + text.size() || s.count == 0 || text[0] == '0') {
+      usage("count " + tds::quoteInput(text) + " is not a whole number from 1");
+    }
+  }
+  s.pc = given.flag("pc");
+  s.long_ = given.flag("long") || command == epc::kDecode;
+  return s;
+}
+
+// The EPC after a reader's PC word (EPC Gen2 air interface 6.3.2.1.2.2): its
+// first 5 bits count the 16-bit words of the EPC, its bit 0x0100 (T) is 0
+// for a GS1 EPC.
+std::optional<std::string> pcProblem(std::string_view text) {
+  if (text.size() < 4 || !std::all_of(text.begin(), text.end(), [](char c) {
+        return epc96::hexValueOrNegative(c) >= 0;
+      })) {
+    return "is not hex of a PC word and an EPC";
+  }
+  unsigned pc = 0;
+  for (std::size_t i = 0; i < 4; ++i) pc = pc << 4 | unsigned(epc96::hexValueOrNegative(text[i]));
+  const std::size_t words = pc >> 11, given = (text.size() - 4) / 4;
+  if (pc & 0x0100) return "PC word " + std::string(text.substr(0, 4)) + " marks an ISO UII, not an EPC (toggle bit 1)";
+  if (words * 4 != text.size() - 4) {
+    return "PC word " + std::string(text.substr(0, 4)) + " says " + std::to_string(words) +
+           " words of EPC, but " + (text.size() % 4 ? "the rest is not whole words" : std::to_string(given) + " follow");
+  }
+  return std::nullopt;
+}
+
+class Runner {
+ public:
+  Runner(const Settings& s, Writer& out, Reporter& reporter)
+      : s_(s),
+        printer_(out, s.format,
+                 s.long_ ? std::span<const std::string_view>(kColumnNames)
+                         : std::span<const std::string_view>(&tds::kFormNames[std::size_t(s.to.value_or(Form::Hex))], 1)),
+        reporter_(reporter) {}
+
+  void handle(std::string_view text, std::size_t lineNumber = 0,
+              std::optional<std::size_t> characters = std::nullopt) {
+    if (characters) return report(lineNumber, text, characters, "is too long for any EPC form");
+    std::string_view epcText = text;
+    if (s_.pc) {
+      if (auto problem = pcProblem(text)) return report(lineNumber, text, {}, *problem);
+      epcText = text.substr(4);
+    }
+    auto epc = tds::ParseAny(epcText, s_.any);
+    if (!epc) return report(lineNumber, text, {}, describe(epc.refusal()));
+    if (s_.count > 1) {
+      // The last of the batch first, so that a batch out of range prints nothing.
+      auto last = tds::AddToSerial(*epc, s_.count - 1);
+      if (!last) {
+        const auto& r = last.refusal();
+        return report(lineNumber, text, {},
+                      r.kind == tds::RefusalKind::DoesNotFit
+                          ? "--count needs a numeric serial, which " + std::string(epc->schemeName()) + " does not have"
+                          : "a batch of " + std::to_string(s_.count) + " would leave the range of " +
+                                r.field + (r.maximum > 0 ? ", " + std::to_string(r.minimum) + " to " +
+                                                               std::to_string(r.maximum)
+                                                         : std::string()));
+      }
+    }
+    for (std::uint64_t i = 0; i < s_.count; ++i) {
+      if (i == 0) {
+        if (!print(text, *epc, lineNumber)) return;
+        continue;
+      }
+      auto next = tds::AddToSerial(*epc, i);
+      if (!next || !print(text, *next, lineNumber)) return;
+    }
+  }
+
+  void finish() { printer_.printHeader(); }
+
+ private:
+  bool print(std::string_view input, const AnyEpc& epc, std::size_t lineNumber) {
+    if (!s_.long_) {
+      auto value = tds::WriteForm(epc, *s_.to, s_.stem);
+      if (!value) {
+        report(lineNumber, input, {},
+               value.refusal().kind == tds::RefusalKind::DoesNotFit && value.refusal().field.empty()
+                   ? std::string(epc.schemeName()) + " has no " + value.refusal().detail + " form"
+                   : describe(value.refusal()));
+        return false;
+      }
+      const std::string_view values[] = {*value};
+      printer_.print(values);
+      return true;
+    }
+    std::array<std::string, 9> texts;
+    texts[1] = epc.schemeName();
+    texts[2] = *tds::WriteForm(epc, Form::Hex);
+    texts[3] = std::to_string(epc.filter());
+    const Form forms[] = {Form::PureUri, Form::TagUri, Form::ElementString, Form::DigitalLink};
+    for (std::size_t i = 0; i < 4; ++i) {
+      auto value = tds::WriteForm(epc, forms[i], s_.stem);
+      if (value) texts[4 + i] = std::move(*value);
+    }
+    const auto fields = tds::Fields(epc);
+    std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> values{};
+    std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> names{};
+    values[0] = input;
+    for (std::size_t i = 1; i + 1 < kColumnNames.size(); ++i) values[i] = texts[i];
+    std::copy(kColumnNames.begin(), kColumnNames.end(), names.begin());
+    std::size_t n = kColumnNames.size() - 1;
+    if (s_.format == Format::Json) {
+      for (const auto& [name, value] : fields) {
+        if (n == values.size()) break;
+        names[n] = name;
+        values[n++] = value;
+      }
+      printer_.print({values.data(), n}, {names.data(), n});
+      return true;
+    }
+    for (const auto& [name, value] : fields) {
+      texts[8] += (texts[8].empty() ? "" : ";") + std::string(name) + "=" + value;
+    }
+    values[n++] = texts[8];
+    printer_.print({values.data(), n});
+    return true;
+  }
+
+  void report(std::size_t lineNumber, std::string_view input, std::optional<std::size_t> characters,
+              std::string_view reason) {
+    const std::string quoted = characters ? tds::quoteInput(input, *characters) : tds::quoteInput(input);
+    reporter_.report((lineNumber ? "line " + std::to_string(lineNumber) + ": " : std::string()) +
+                     "input " + quoted + ": " + std::string(reason));
+  }
+
+  const Settings& s_;
+  RecordPrinter printer_;
+  Reporter& reporter_;
+};
+
+int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& reporter) {
+  CLI::App app("", "gcp");
+  std::vector<std::string> operands;
+  app.add_option("ARGUMENTS", operands);
+  if (!parseArguments(app, epc::Help("gcp"), kVersion, args, out)) return kOk;
+  const std::string action = operands.empty() ? std::string() : operands[0];
+  if (action == "import" && operands.size() == 2) {
+    auto info = ImportGcpTable(operands[1]);
+    if (!info) {
+      reporter.report("table " + tds::quoteInput(operands[1]) + ": " + describe(info.refusal()));
+      return kFailure;
+    }
+    out.append("imported " + std::to_string(info->entries) + " prefixes dated " + info->date +
+               " into " + info->path.string() + "\n");
+    return kOk;
+  }
+  if (action == "show" && operands.size() == 1) {
+    auto info = ShowGcpTable();
+    if (!info) {
+      out.append("no table: import GS1's with 'epc gcp import FILE' (it would go to " +
+                 GcpStorePath().string() + ")\n");
+      return kOk;
+    }
+    if (!*info) {
+      reporter.report("the table at " + GcpStorePath().string() + " is damaged (" +
+                      describe(info->refusal()) + "): import it again");
+      return kFailure;
+    }
+    out.append("path\t" + (*info)->path.string() + "\ndate\t" + (*info)->date + "\nentries\t" +
+               std::to_string((*info)->entries) + "\nbytes\t" + std::to_string((*info)->bytes) + "\n");
+    return kOk;
+  }
+  usage("gcp takes 'import FILE' or 'show'");
+}
+
+int codecCommand(unsigned command, const std::vector<std::string>& args, Input& in, Writer& out,
+                 Reporter& reporter) {
+  const std::size_t index = std::size_t(std::countr_zero(command));
+  CLI::App app("", std::string(epc::kCommands[index].name));
+  Given given;
+  for (std::size_t i = 0; i < epc::kOptions.size(); ++i) {
+    const auto& o = epc::kOptions[i];
+    if (!(o.commands & command) || o.longName == "help" || o.longName == "version") continue;
+    const std::string names = (o.shortName ? std::string("-") + o.shortName + "," : "") + "--" + std::string(o.longName);
+    given.options[i] = o.value.empty() ? app.add_flag(names, given.flags[i]) : app.add_option(names, given.values[i]);
+  }
+  app.add_option("INPUT", given.inputs);
+  if (!parseArguments(app, epc::Help(epc::kCommands[index].name), kVersion, args, out)) return kOk;
+  Settings settings = settingsFrom(command, given);
+  // GS1's table, when imported and no length is given.
+  if (settings.any.companyPrefixLength < 0) {
+    try {
+      if (auto table = LoadGcpTable()) {
+        if (!*table) {
+          reporter.report("the GCP table at " + GcpStorePath().string() + " is damaged (" +
+                          describe(table->refusal()) + "): import it again");
+        } else {
+          settings.gcp = std::move(**table);
+          settings.any.gcp = &*settings.gcp;
+        }
+      }
+    } catch (const IoError& e) {
+      if (std::getenv("HOME") != nullptr) reporter.report(e.what());
+    }
+  }
+  Runner runner(settings, out, reporter);
+  if (!given.inputs.empty()) {
+    for (const auto& text : given.inputs) runner.handle(text);
+  } else {
+    LineReader lines(in);
+    Line line;
+    try {
+      while (lines.next(line)) {
+        if (line.text.empty()) continue;
+        runner.handle(line.text, line.number, line.cut ? std::optional(line.characters) : std::nullopt);
+      }
+    } catch (const IoError& e) {
+      reporter.report(e.what());
+    }
+  }
+  runner.finish();
+  return reporter.exitCode();
+}
+
+}  // namespace
+
+int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output& err) {
+  Writer writer(out);
+  Reporter reporter(kProgram, writer, err);
+  const std::string command = args.empty() ? std::string() : args[0];
+  const auto* spec = std::find_if(epc::kCommands.begin(), epc::kCommands.end(),
+                                  [&](const auto& c) { return c.name == command; });
+  const bool known = spec != epc::kCommands.end();
+  const std::string usageName = std::string(kProgram) + (known ? " " + command : "");
+  return guard(kProgram, usageName, writer, reporter, err, [&] {
+    if (known) {
+      const auto mask = unsigned(1u << (spec - epc::kCommands.begin()));
+      if (mask == epc::kGcp) return gcpCommand(args, writer, reporter);
+      return codecCommand(mask, args, in, writer, reporter);
+    }
+    if (command == "--help" || command == "-h" || command == "help") {
+      writer.append(epc::Help(""));
+    } else if (command == "--version") {
+      writer.append(kVersion);
+    } else if (command.empty()) {
+      usage("no command given");
+    } else {
+      usage((command[0] == '-' ? "unknown option " : "unknown command ") + tds::quoteInput(command));
+    }
+    return int{kOk};
+  });
+}
+
+}  // namespace orvanel::cli

@@ -1,0 +1,19 @@
+// The epc command line: decode, encode and convert EPCs of every scheme of
+// GS1's Tag Data Translation in every form, one input per argument or per
+// line, and import GS1's company prefix length table (cli/epc_spec.h
+// declares its commands, options and columns). Streams are passed in so that
+// tests can run it in-process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/common.h"
+#include "cli/io.h"
+
+namespace orvanel::cli {
+
+// args excludes the program name. Returns the process exit code.
+int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output& err);
+
+}  // namespace orvanel::cli

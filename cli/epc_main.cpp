@@ -1,0 +1,10 @@
+#include <unistd.h>
+
+#include "cli/epc.h"
+
+int main(int argc, char** argv) {
+  orvanel::cli::FdInput in(STDIN_FILENO, "standard input");
+  orvanel::cli::FdOutput out(STDOUT_FILENO, "standard output");
+  orvanel::cli::FdOutput err(STDERR_FILENO, "standard error");
+  return orvanel::cli::runEpc(std::vector<std::string>(argv + 1, argv + argc), in, out, err);
+}

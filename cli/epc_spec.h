@@ -1,0 +1,107 @@
+// The epc command line declared once: its commands, options and columns. The
+// program's help, the manual page epc(1) and the bash and zsh completions are
+// all written from these tables (the last three by the epc_docs tool at build
+// time), so that adding an option or a column is one row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvanel::cli::epc {
+
+enum Command : std::uint8_t { kDecode = 1, kEncode = 2, kConvert = 4, kGcp = 8 };
+
+struct CommandSpec {
+  std::string_view name;
+  std::string_view usage;    // after "epc NAME "
+  std::string_view summary;  // one line
+  std::string_view text;     // paragraphs, wrapped at 78 columns
+};
+
+// What a completion offers for an option's value.
+enum class Values : std::uint8_t { None, Scheme, Form, Format, Number, Url, File };
+
+struct OptionSpec {
+  char shortName;  // '\0' for none
+  std::string_view longName;
+  std::string_view value;  // the value's name; empty for a flag
+  Values values;
+  unsigned commands;  // a mask of Command
+  std::string_view help;
+};
+
+struct ColumnSpec {
+  std::string_view name;
+  std::string_view help;
+};
+
+inline constexpr std::array<CommandSpec, 4> kCommands = {{
+    {"decode", "[OPTIONS] [INPUT...]", "EPCs in any form, shown as every form and field",
+     "Reads each INPUT, or each line of standard input when there is none, in whatever form "
+     "it comes, and prints one record for it. A bad input is reported on standard error with "
+     "its line number and the rest go on; the exit status is then 1. Blank lines are skipped; "
+     "CR LF line ends and a UTF-8 byte-order mark at the start are accepted."},
+    {"encode", "--scheme S [OPTIONS] [INPUT...]", "the EPC binary of a chosen scheme",
+     "Makes the EPC of scheme S from each INPUT in any form and prints it as hex (or as --to "
+     "says), or with --long as decode's columns."},
+    {"convert", "--to FORM [OPTIONS] [INPUT...]", "EPCs from any form to any form",
+     "Writes each INPUT in FORM, keeping its scheme unless --scheme says otherwise."},
+    {"gcp", "import FILE | gcp show", "GS1's GS1 Company Prefix length table",
+     "'epc gcp import FILE' reads GS1's GCPPrefixFormatList (XML or JSON), checks it and keeps a "
+     "compact copy with its date in $XDG_DATA_HOME/orvanel/ (else ~/.local/share/orvanel/), "
+     "replacing the old copy only when the new one was read whole. 'epc gcp show' says where "
+     "the copy is, its date and its entry count. Every conversion that needs a company prefix "
+     "length (a GTIN, an element string or a Digital Link to a numbered scheme) takes the "
+     "longest matching prefix of the copy; --company-prefix-length overrides it."},
+}};
+
+inline constexpr std::array<OptionSpec, 11> kOptions = {{
+    {'s', "scheme", "S", Values::Scheme, kDecode | kEncode | kConvert,
+     "the EPC scheme to make, such as SGTIN-96, SGTIN-198 or SGTIN+ (any letter case)"},
+    {'t', "to", "FORM", Values::Form, kEncode | kConvert,
+     "the form to write: hex (encode's default), bits, tag-uri, pure-uri, raw-uri, "
+     "element-string, digital-link, ai-json or bare"},
+    {'\0', "filter", "F", Values::Number, kDecode | kEncode | kConvert,
+     "the filter value, 0 to 7, for the forms that carry none (default 0) or in place of the "
+     "input's"},
+    {'c', "company-prefix-length", "L", Values::Number, kDecode | kEncode | kConvert,
+     "how many digits of a GS1 key are its company prefix, in place of GS1's table"},
+    {'\0', "dl-stem", "URL", Values::Url, kDecode | kEncode | kConvert,
+     "the start of the Digital Links written (default https://id.gs1.org)"},
+    {'n', "count", "N", Values::Number, kEncode | kConvert,
+     "N EPCs for consecutive serials (or serial, asset or service references) from the input's "
+     "on; a batch that would leave the field's range is refused whole"},
+    {'\0', "pc", "", Values::None, kDecode | kEncode | kConvert,
+     "hex inputs are EPC memory banks as readers report them: the PC word first, whose length "
+     "bits must match the EPC after it"},
+    {'l', "long", "", Values::None, kEncode | kConvert, "print decode's columns"},
+    {'f', "format", "FORMAT", Values::Format, kDecode | kEncode | kConvert,
+     "tsv (the default), csv (a header line, CR LF, RFC 4180) or json (JSON Lines)"},
+    {'h', "help", "", Values::None, kDecode | kEncode | kConvert | kGcp, "show this help"},
+    {'\0', "version", "", Values::None, kDecode | kEncode | kConvert | kGcp, "show the version"},
+}};
+
+inline constexpr std::array<ColumnSpec, 9> kColumns = {{
+    {"input", "the input as given"},
+    {"scheme", "the EPC scheme, as GS1's Tag Data Translation names it"},
+    {"hex", "the EPC's bits as hex, padded with zeros to whole 16-bit words"},
+    {"filter", "0 to 7"},
+    {"pure_identity_uri", "urn:epc:id:... (empty for the '+' schemes)"},
+    {"tag_uri", "urn:epc:tag:... (empty for the '+' schemes)"},
+    {"element_string", "the GS1 element string, (01)...(21)... (empty where no GS1 key)"},
+    {"digital_link", "the GS1 Digital Link URI (empty where no GS1 key)"},
+    {"fields", "the scheme's own fields named as TDT names them, name=value;...; in JSON each "
+               "field is a member of its own instead"},
+}};
+
+inline constexpr std::array<std::string_view, 3> kFormats = {"tsv", "csv", "json"};
+
+// The help of one command, or of the program for an empty name.
+std::string Help(std::string_view command);
+std::string ManPage(std::string_view version, std::string_view date);
+std::string BashCompletion();
+std::string ZshCompletion();
+
+}  // namespace orvanel::cli::epc
