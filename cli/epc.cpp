@@ -97,7 +97,8 @@ Settings settingsFrom(unsigned command, const Given& given) {
     s.to = tds::FormNamed(given.value("to"));
     if (!s.to) {
       std::string forms;
-      for (std::string_view f : tds::kFormNames) forms += (forms.empty() ? "" : ", ") + std::string(f);
+      for (std::string_view f : tds::kFormNames)
+        forms += (forms.empty() ? "" : ", ") + std::string(f);
       usage("unknown form " + tds::quoteInput(given.value("to")) + ": choose " + forms);
     }
   } else if (command == epc::kConvert) {
@@ -107,20 +108,22 @@ Settings settingsFrom(unsigned command, const Given& given) {
   }
   if (given.has("filter")) s.any.filter = smallNumber("filter", given.value("filter"), 0, 7);
   if (given.has("company-prefix-length")) {
-    s.any.companyPrefixLength = int(smallNumber(
-        "company prefix length", given.value("company-prefix-length"), tds::kGcpMinLength,
-        tds::kGcpMaxLength));
+    s.any.companyPrefixLength =
+        int(smallNumber("company prefix length", given.value("company-prefix-length"),
+                        tds::kGcpMinLength, tds::kGcpMaxLength));
   }
   if (given.has("dl-stem")) {
     s.stem = given.value("dl-stem");
     if (!s.stem.starts_with("http://") && !s.stem.starts_with("https://")) {
-      usage("Digital Link stem " + tds::quoteInput(s.stem) + " does not start with https:// or http://");
+      usage("Digital Link stem " + tds::quoteInput(s.stem) +
+            " does not start with https:// or http://");
     }
   }
   if (given.has("count")) {
     const std::string& text = given.value("count");
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), s.count);
-    if (error != std::errc() || end != text.data() + text.size() || s.count == 0 || text[0] == '0') {
+    if (error != std::errc() || end != text.data() + text.size() || s.count == 0 ||
+        text[0] == '0') {
       usage("count " + tds::quoteInput(text) + " is not a whole number from 1");
     }
   }
@@ -133,18 +136,20 @@ Settings settingsFrom(unsigned command, const Given& given) {
 // first 5 bits count the 16-bit words of the EPC, its bit 0x0100 (T) is 0
 // for a GS1 EPC.
 std::optional<std::string> pcProblem(std::string_view text) {
-  if (text.size() < 4 || !std::all_of(text.begin(), text.end(), [](char c) {
-        return epc96::hexValueOrNegative(c) >= 0;
-      })) {
+  if (text.size() < 4 || !std::all_of(text.begin(), text.end(),
+                                      [](char c) { return epc96::hexValueOrNegative(c) >= 0; })) {
     return "is not hex of a PC word and an EPC";
   }
   unsigned pc = 0;
   for (std::size_t i = 0; i < 4; ++i) pc = pc << 4 | unsigned(epc96::hexValueOrNegative(text[i]));
   const std::size_t words = pc >> 11, given = (text.size() - 4) / 4;
-  if (pc & 0x0100) return "PC word " + std::string(text.substr(0, 4)) + " marks an ISO UII, not an EPC (toggle bit 1)";
+  if (pc & 0x0100)
+    return "PC word " + std::string(text.substr(0, 4)) +
+           " marks an ISO UII, not an EPC (toggle bit 1)";
   if (words * 4 != text.size() - 4) {
     return "PC word " + std::string(text.substr(0, 4)) + " says " + std::to_string(words) +
-           " words of EPC, but " + (text.size() % 4 ? "the rest is not whole words" : std::to_string(given) + " follow");
+           " words of EPC, but " +
+           (text.size() % 4 ? "the rest is not whole words" : std::to_string(given) + " follow");
   }
   return std::nullopt;
 }
@@ -155,7 +160,8 @@ class Runner {
       : s_(s),
         printer_(out, s.format,
                  s.long_ ? std::span<const std::string_view>(kColumnNames)
-                         : std::span<const std::string_view>(&tds::kFormNames[std::size_t(s.to.value_or(Form::Hex))], 1)),
+                         : std::span<const std::string_view>(
+                               &tds::kFormNames[std::size_t(s.to.value_or(Form::Hex))], 1)),
         reporter_(reporter) {}
 
   void handle(std::string_view text, std::size_t lineNumber = 0,
@@ -175,11 +181,13 @@ class Runner {
         const auto& r = last.refusal();
         return report(lineNumber, text, {},
                       r.kind == tds::RefusalKind::DoesNotFit
-                          ? "--count needs a numeric serial, which " + std::string(epc->schemeName()) + " does not have"
-                          : "a batch of " + std::to_string(s_.count) + " would leave the range of " +
-                                r.field + (r.maximum > 0 ? ", " + std::to_string(r.minimum) + " to " +
-                                                               std::to_string(r.maximum)
-                                                         : std::string()));
+                          ? "--count needs a numeric serial, which " +
+                                std::string(epc->schemeName()) + " does not have"
+                          : "a batch of " + std::to_string(s_.count) +
+                                " would leave the range of " + r.field +
+                                (r.maximum > 0 ? ", " + std::to_string(r.minimum) + " to " +
+                                                     std::to_string(r.maximum)
+                                               : std::string()));
       }
     }
     for (std::uint64_t i = 0; i < s_.count; ++i) {
@@ -244,7 +252,8 @@ class Runner {
 
   void report(std::size_t lineNumber, std::string_view input, std::optional<std::size_t> characters,
               std::string_view reason) {
-    const std::string quoted = characters ? tds::quoteInput(input, *characters) : tds::quoteInput(input);
+    const std::string quoted =
+        characters ? tds::quoteInput(input, *characters) : tds::quoteInput(input);
     reporter_.report((lineNumber ? "line " + std::to_string(lineNumber) + ": " : std::string()) +
                      "input " + quoted + ": " + std::string(reason));
   }
@@ -283,7 +292,8 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
       return kFailure;
     }
     out.append("path\t" + (*info)->path.string() + "\ndate\t" + (*info)->date + "\nentries\t" +
-               std::to_string((*info)->entries) + "\nbytes\t" + std::to_string((*info)->bytes) + "\n");
+               std::to_string((*info)->entries) + "\nbytes\t" + std::to_string((*info)->bytes) +
+               "\n");
     return kOk;
   }
   usage("gcp takes 'import FILE' or 'show'");
@@ -297,8 +307,10 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
   for (std::size_t i = 0; i < epc::kOptions.size(); ++i) {
     const auto& o = epc::kOptions[i];
     if (!(o.commands & command) || o.longName == "help" || o.longName == "version") continue;
-    const std::string names = (o.shortName ? std::string("-") + o.shortName + "," : "") + "--" + std::string(o.longName);
-    given.options[i] = o.value.empty() ? app.add_flag(names, given.flags[i]) : app.add_option(names, given.values[i]);
+    const std::string names =
+        (o.shortName ? std::string("-") + o.shortName + "," : "") + "--" + std::string(o.longName);
+    given.options[i] = o.value.empty() ? app.add_flag(names, given.flags[i])
+                                       : app.add_option(names, given.values[i]);
   }
   app.add_option("INPUT", given.inputs);
   if (!parseArguments(app, epc::Help(epc::kCommands[index].name), kVersion, args, out)) return kOk;
@@ -328,7 +340,8 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
     try {
       while (lines.next(line)) {
         if (line.text.empty()) continue;
-        runner.handle(line.text, line.number, line.cut ? std::optional(line.characters) : std::nullopt);
+        runner.handle(line.text, line.number,
+                      line.cut ? std::optional(line.characters) : std::nullopt);
       }
     } catch (const IoError& e) {
       reporter.report(e.what());
@@ -361,7 +374,8 @@ int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output&
     } else if (command.empty()) {
       usage("no command given");
     } else {
-      usage((command[0] == '-' ? "unknown option " : "unknown command ") + tds::quoteInput(command));
+      usage((command[0] == '-' ? "unknown option " : "unknown command ") +
+            tds::quoteInput(command));
     }
     return int{kOk};
   });

@@ -119,9 +119,10 @@ std::string Help(std::string_view command) {
       out += "  " + std::string(c.name) + std::string(10 - c.name.size(), ' ') +
              std::string(c.summary) + "\n";
     }
-    out += "\nOptions:\n  -h, --help     show this help; 'epc COMMAND --help' shows a "
-           "command's\n      --version  show the version\n\n" +
-           wrap(kExit, 0) + "\nExamples:\n" + std::string(kExamples);
+    out +=
+        "\nOptions:\n  -h, --help     show this help; 'epc COMMAND --help' shows a "
+        "command's\n      --version  show the version\n\n" +
+        wrap(kExit, 0) + "\nExamples:\n" + std::string(kExamples);
     return out;
   }
   const auto mask = unsigned(1u << (spec - kCommands.begin()));
@@ -161,16 +162,19 @@ std::string ManPage(std::string_view version, std::string_view date) {
   for (const OptionSpec& o : kOptions) {
     std::string commands;
     for (std::size_t i = 0; i < kCommands.size(); ++i) {
-      if (o.commands & (1u << i)) commands += (commands.empty() ? "" : ", ") + std::string(kCommands[i].name);
+      if (o.commands & (1u << i))
+        commands += (commands.empty() ? "" : ", ") + std::string(kCommands[i].name);
     }
     out += ".TP\n.BR " + roff(optionName(o)) + "\n" + roff(o.help) + " (" + commands + ")\n";
   }
   out += ".SH COLUMNS\n";
-  for (const ColumnSpec& c : kColumns) out += ".TP\n.B " + roff(c.name) + "\n" + roff(c.help) + "\n";
+  for (const ColumnSpec& c : kColumns)
+    out += ".TP\n.B " + roff(c.name) + "\n" + roff(c.help) + "\n";
   out += ".SH SCHEMES\n" + roff(schemeList()) + "\n.SH FORMS\n" + roff(formList()) +
          "\n.SH FILES\n.TP\n.I $XDG_DATA_HOME/orvanel/gcp\\-prefixes.bin\nThe imported GS1 Company "
          "Prefix length table (else under\n.IR ~/.local/share/orvanel/ ).\n.SH EXIT STATUS\n" +
-         roff(kExit) + "\n.SH EXAMPLES\n.nf\n" + roff(kExamples) + ".fi\n.SH SEE ALSO\n.BR sgtin96 (1),\n.BR orvanel (1)\n";
+         roff(kExit) + "\n.SH EXAMPLES\n.nf\n" + roff(kExamples) +
+         ".fi\n.SH SEE ALSO\n.BR sgtin96 (1),\n.BR orvanel (1)\n";
   return out;
 }
 
@@ -188,9 +192,10 @@ std::string BashCompletion() {
     std::string names = "--" + std::string(o.longName);
     if (o.shortName) names = std::string("-") + o.shortName + "|" + names;
     valueCases += "    " + names + ")\n";
-    valueCases += o.values == Values::File || o.values == Values::Url
-                      ? "      return ;;\n"
-                      : "      COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\")); return ;;\n";
+    valueCases +=
+        o.values == Values::File || o.values == Values::Url
+            ? "      return ;;\n"
+            : "      COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\")); return ;;\n";
   }
   std::string out =
       "# bash completion for epc(1)                              -*- shell-script -*-\n"
@@ -213,9 +218,10 @@ std::string BashCompletion() {
   for (std::size_t i = 0; i < kCommands.size(); ++i) {
     const std::string name(kCommands[i].name);
     if (name == "gcp") {
-      out += "    gcp)\n      if [[ $prev == import ]]; then compopt -o default; COMPREPLY=(); "
-             "else COMPREPLY=($(compgen -W \"import show " + longOptions(kGcp) +
-             "\" -- \"$cur\")); fi ;;\n";
+      out +=
+          "    gcp)\n      if [[ $prev == import ]]; then compopt -o default; COMPREPLY=(); "
+          "else COMPREPLY=($(compgen -W \"import show " +
+          longOptions(kGcp) + "\" -- \"$cur\")); fi ;;\n";
       continue;
     }
     out += "    " + name + ")\n      COMPREPLY=($(compgen -W \"" + longOptions(1u << i) +
@@ -268,8 +274,9 @@ std::string ZshCompletion() {
         out += "        '" + longName + "[" + help + "]" + action + "'\n";
       }
     }
-    out += kCommands[i].name == "gcp" ? "        '1:action:(import show)'\n        '2:file:_files'\n"
-                                      : "        '*:input: '\n";
+    out += kCommands[i].name == "gcp"
+               ? "        '1:action:(import show)'\n        '2:file:_files'\n"
+               : "        '*:input: '\n";
     out += "      ) ;;\n";
   }
   out +=

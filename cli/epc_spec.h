@@ -92,8 +92,9 @@ inline constexpr std::array<ColumnSpec, 9> kColumns = {{
     {"tag_uri", "urn:epc:tag:... (empty for the '+' schemes)"},
     {"element_string", "the GS1 element string, (01)...(21)... (empty where no GS1 key)"},
     {"digital_link", "the GS1 Digital Link URI (empty where no GS1 key)"},
-    {"fields", "the scheme's own fields named as TDT names them, name=value;...; in JSON each "
-               "field is a member of its own instead"},
+    {"fields",
+     "the scheme's own fields named as TDT names them, name=value;...; in JSON each "
+     "field is a member of its own instead"},
 }};
 
 inline constexpr std::array<std::string_view, 3> kFormats = {"tsv", "csv", "json"};
