@@ -58,16 +58,20 @@ Result<AnyEpc> fromNumbered(Result<Epc> epc) {
   return out;
 }
 
+// A '+' EPC with its bits as written from its elements in the order the GS1
+// forms write them (CanonicalOrder), so that every form of it gives the same bits.
 Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
   if (!epc) return epc.refusal();
-  auto bits = EncodePlus(epc->scheme, epc->filter, epc->ais);
+  AiList ordered = CanonicalOrder(epc->ais);
+  const bool reordered = ordered != epc->ais;
+  auto bits = EncodePlus(epc->scheme, epc->filter, ordered);
   if (!bits) return bits.refusal();
   AnyEpc out;
   out.plus = true;
   out.plusEpc = std::move(*epc);
   out.plusBits = std::move(*bits);
   // Read back as written: the encoder's order of the elements.
-  if (!out.plusEpc.canonical) {
+  if (!out.plusEpc.canonical || reordered) {
     auto again = DecodePlusBits(out.plusBits);
     if (!again) return again.refusal();
     out.plusEpc = std::move(*again);
@@ -76,7 +80,7 @@ Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
 }
 
 Result<AnyEpc> plusFromAis(std::string_view scheme, unsigned filter, const AiList& ais) {
-  auto bits = EncodePlus(scheme, std::uint8_t(filter), ais);
+  auto bits = EncodePlus(scheme, std::uint8_t(filter), CanonicalOrder(ais));
   if (!bits) return bits.refusal();
   return fromPlus(DecodePlusBits(*bits));
 }
@@ -99,8 +103,8 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
   const AiList ordered = CanonicalOrder(ais);
   const AiElement& key = ordered.front();
   if (gcpLength < 0) gcpLength = lookUpCompanyPrefixLength(gcp, key.ai, key.value);
-  const char filterText[2] = {char('0' + filter), '\0'};
-  const ParseOptions options{scheme, {filterText, 1}, gcpLength};
+  const std::string filterText = std::to_string(filter);
+  const ParseOptions options{scheme, filterText, gcpLength};
   if (!scheme.empty()) {
     if (const std::string_view plus = PlusSchemeNamed(scheme); !plus.empty()) {
       return plusFromAis(plus, filter, ais);
@@ -113,7 +117,7 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
         (s->aiKeys.size() > key.ai.size() && s->aiKeys[key.ai.size()] != ',')) {
       continue;
     }
-    auto epc = fromAiList(ais, {s->name, {filterText, 1}, gcpLength});
+    auto epc = fromAiList(ais, {s->name, filterText, gcpLength});
     if (epc) return fromNumbered(std::move(epc));
     if (epc.refusal().kind == RefusalKind::MissingCompanyPrefixLength) return epc.refusal();
     if (!first) first = epc.refusal();
@@ -168,11 +172,15 @@ Result<AnyEpc> parsePlusRaw(std::string_view text) {
   return fromPlus(DecodePlusBits(bits));
 }
 
+// The text in its form; `wanted` is the scheme to make, "" for any.
 Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
-                       std::string_view numberedScheme) {
+                       std::string_view wanted) {
   const unsigned filter = o.filter.value_or(0);
-  const char filterText[2] = {char('0' + filter), '\0'};
-  ParseOptions options{numberedScheme, {filterText, 1}, o.companyPrefixLength};
+  const std::string filterText = std::to_string(filter);
+  // The forms that name their kind of scheme (URIs, bare identifiers) are read
+  // as the scheme wanted when it is a numbered one, and converted otherwise.
+  const std::string_view numberedScheme = schemeNamed(wanted) ? wanted : std::string_view{};
+  ParseOptions options{numberedScheme, filterText, o.companyPrefixLength};
   switch (form) {
     case Form::Hex:
     case Form::Bits: {
@@ -185,8 +193,8 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
     }
     case Form::RawUri: {
       const std::size_t x = text.find(".x");
-      const auto header = x == std::string_view::npos ? std::nullopt
-                                                      : headerOf(text.substr(x + 2), false);
+      const auto header =
+          x == std::string_view::npos ? std::nullopt : headerOf(text.substr(x + 2), false);
       if (header && !PlusSchemeForHeader(*header).empty()) return parsePlusRaw(text);
       return fromNumbered(parseUri(text, options));
     }
@@ -210,7 +218,7 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
                  : form == Form::DigitalLink ? ParseDigitalLink(text)
                                              : ParseAiJson(text);
       if (!ais) return ais.refusal();
-      return fromAis(*ais, numberedScheme, filter, o.companyPrefixLength, o.gcp);
+      return fromAis(*ais, wanted, filter, o.companyPrefixLength, o.gcp);
     }
   }
   return refusal(RefusalKind::UnknownForm);
@@ -221,8 +229,7 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
   const unsigned filter = o.filter.value_or(from.filter());
   if (equalNoCase(scheme, from.schemeName()) && !from.plus) {
     Epc epc = from.epc;
-    const char filterText[2] = {char('0' + filter), '\0'};
-    if (!epc.setField("filter", {filterText, 1}) && o.filter) {
+    if (!epc.setField("filter", std::to_string(filter)) && o.filter) {
       return refusal(RefusalKind::DoesNotFit, "filter");
     }
     return fromNumbered(epc);
@@ -296,27 +303,27 @@ std::string_view AnyEpc::schemeName() const {
 unsigned AnyEpc::filter() const {
   if (plus) return plusEpc.filter;
   const std::string_view f = epc.field("filter");
-  return f.size() == 1 ? unsigned(f[0] - '0') : 0;
+  unsigned value = 0;
+  std::from_chars(f.data(), f.data() + f.size(), value);
+  return value;
 }
 
 Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& o) {
   const auto form = DetectForm(text);
   if (!form) return refusal(RefusalKind::UnknownForm);
-  if (o.filter && *o.filter > 7) {
-    Refusal r = refusal(RefusalKind::OutOfRange, "filter");
-    r.maximum = 7;
-    return r;
-  }
   std::string_view wanted = {};
   if (!o.scheme.empty()) {
     const Scheme* numbered = schemeNamed(o.scheme);
     const std::string_view plus = PlusSchemeNamed(o.scheme);
-    if (!numbered && plus.empty()) return refusal(RefusalKind::UnknownScheme, {}, std::string(o.scheme));
+    if (!numbered && plus.empty())
+      return refusal(RefusalKind::UnknownScheme, {}, std::string(o.scheme));
     wanted = numbered ? numbered->name : plus;
   }
-  // A pure identity URI reads as the scheme asked for when that is one of its kind.
-  const bool readAsWanted = !wanted.empty() && form == Form::PureUri && schemeNamed(wanted);
-  auto epc = parseAs(*form, text, o, readAsWanted ? wanted : std::string_view{});
+  // A pure identity URI, bare identifier or AI form reads as the scheme asked
+  // for; the forms that carry their scheme are converted to it.
+  const bool carriesScheme =
+      *form == Form::Hex || *form == Form::Bits || *form == Form::TagUri || *form == Form::RawUri;
+  auto epc = parseAs(*form, text, o, carriesScheme ? std::string_view{} : wanted);
   if (!epc) return epc;
   const bool otherScheme = !wanted.empty() && wanted != epc->schemeName();
   const bool otherFilter = o.filter && *o.filter != epc->filter();
@@ -379,8 +386,8 @@ Result<AnyEpc> AddToSerial(const AnyEpc& from, std::uint64_t step) {
     const auto token = std::find_if(grammar.begin(), grammar.end(), [&](const Token& t) {
       return t.kind == TokenKind::Field && t.slot == std::size_t(slot - s.slots.begin());
     });
-    if (token == grammar.end() || (token->encoding != Encoding::Integer &&
-                                   token->encoding != Encoding::NumericString)) {
+    if (token == grammar.end() ||
+        (token->encoding != Encoding::Integer && token->encoding != Encoding::NumericString)) {
       break;
     }
     auto raised = addDecimal(from.epc.field(name), step);

@@ -33,8 +33,8 @@ enum class Form : std::uint8_t {
 };
 // The forms' names, in the order of Form.
 inline constexpr std::array<std::string_view, 9> kFormNames = {
-    "hex",           "bits",         "tag-uri", "pure-uri", "raw-uri",
-    "element-string", "digital-link", "ai-json", "bare"};
+    "hex",          "bits",    "tag-uri", "pure-uri", "raw-uri", "element-string",
+    "digital-link", "ai-json", "bare"};
 std::optional<Form> FormNamed(std::string_view name);
 
 // The form a text has by its first characters; nothing for none. A text of
@@ -44,9 +44,9 @@ std::optional<Form> DetectForm(std::string_view text);
 // An EPC of either kind, with its bits as the scheme writes them.
 struct AnyEpc {
   bool plus = false;
-  Epc epc;        // a numbered scheme
-  BitString bits;  //   and its bits
-  PlusEpc plusEpc;        // a '+' scheme
+  Epc epc;               // a numbered scheme
+  BitString bits;        //   and its bits
+  PlusEpc plusEpc;       // a '+' scheme
   std::string plusBits;  //   and its bits as '0' and '1'
 
   std::string_view schemeName() const;
@@ -58,7 +58,7 @@ struct AnyOptions {
   // or for the forms that name none the first of the key's schemes the value
   // fits, numbered before '+'.
   std::string_view scheme = {};
-  std::optional<unsigned> filter;  // 0 to 7; else the text's, or 0
+  std::optional<unsigned> filter;  // else the text's, or 0; the scheme checks its range
   int companyPrefixLength = -1;    // else the text's, or the table's
   const GcpTable* gcp = nullptr;
 };
