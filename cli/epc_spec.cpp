@@ -19,7 +19,7 @@ constexpr std::string_view kInputs =
     "An INPUT is told apart by how it starts: hex of any scheme's length (zero-padded to "
     "whole 16-bit words or not), bits (0 and 1 only), a pure identity, tag or raw URI "
     "(urn:epc:id:, urn:epc:tag:, urn:epc:raw:), a GS1 element string ('(01)...'), a GS1 "
-    "Digital Link of any host ('https://...'), GS1 AI JSON ('{...}') or a bare identifier "
+    "Digital Link of any host (http:// or https://), GS1 AI JSON ('{...}') or a bare identifier "
     "('gtin=...;serial=...'). A form that names no scheme (element string, Digital Link, "
     "AI JSON, bare identifier, pure identity URI) makes the first scheme of its GS1 key that "
     "the value fits, numbered before '+', unless --scheme names one.";
@@ -239,7 +239,9 @@ std::string ZshCompletion() {
       "  local -a commands\n"
       "  commands=(\n";
   for (const CommandSpec& c : kCommands) {
-    out += "    '" + std::string(c.name) + ":" + std::string(c.summary) + "'\n";
+    std::string summary(c.summary);
+    std::replace(summary.begin(), summary.end(), '\'', ' ');  // inside single quotes
+    out += "    '" + std::string(c.name) + ":" + summary + "'\n";
   }
   out +=
       "  )\n"
@@ -257,14 +259,21 @@ std::string ZshCompletion() {
       std::replace(help.begin(), help.end(), '\'', ' ');
       std::replace(help.begin(), help.end(), '[', '(');
       std::replace(help.begin(), help.end(), ']', ')');
+      // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) on a chain of +.
       std::string action;
       if (!o.value.empty()) {
-        action = ":" + std::string(o.value) + ":";
-        action += o.values == Values::Scheme   ? "(" + schemeList() + ")"
-                  : o.values == Values::Form   ? "(" + formList() + ")"
-                  : o.values == Values::Format ? "(tsv csv json)"
-                  : o.values == Values::File   ? "_files"
-                                               : " ";
+        action.append(":").append(o.value).append(":");
+        if (o.values == Values::Scheme) {
+          action.append("(").append(schemeList()).append(")");
+        } else if (o.values == Values::Form) {
+          action.append("(").append(formList()).append(")");
+        } else if (o.values == Values::Format) {
+          action.append("(tsv csv json)");
+        } else if (o.values == Values::File) {
+          action.append("_files");
+        } else {
+          action.append(" ");
+        }
       }
       const std::string longName = "--" + std::string(o.longName);
       if (o.shortName) {

@@ -15,8 +15,8 @@ namespace {
 
 using namespace orvanel::tds;
 
-constexpr std::string_view kSchemes[] = {"", "SGTIN-96", "SGTIN-198", "SGTIN+", "SSCC-96",
-                                         "DSGTIN+", "GIAI-202", "GRAI+"};
+constexpr std::string_view kSchemes[] = {"",        "SGTIN-96", "SGTIN-198", "SGTIN+",
+                                         "SSCC-96", "DSGTIN+",  "GIAI-202",  "GRAI+"};
 
 void require(bool condition) {
   if (!condition) std::abort();
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AnyOptions again;
   again.scheme = epc->schemeName();
   again.filter = epc->filter();
-  const std::string prefix = epc->plus ? std::string() : std::string(epc->epc.field("gs1companyprefix"));
+  const std::string prefix =
+      epc->plus ? std::string() : std::string(epc->epc.field("gs1companyprefix"));
   if (!prefix.empty()) again.companyPrefixLength = int(prefix.size());
   for (std::size_t f = 0; f < kFormNames.size(); ++f) {
     auto written = WriteForm(*epc, Form(f), "https://example.com/a");

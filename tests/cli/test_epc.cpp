@@ -75,71 +75,159 @@ TEST_P(EpcCases, PrintsWhatItShould) {
 const Case kCases[] = {
     // Each form in, detected by itself.
     {"hex", {"convert", "--to", "tag-uri", kHex}, "", 0, kTagUri + "\n", ""},
-    {"hex lower case", {"convert", "--to", "tag-uri", "3074257bf7194e4000001a85"}, "", 0,
-     kTagUri + "\n", ""},
+    {"hex lower case",
+     {"convert", "--to", "tag-uri", "3074257bf7194e4000001a85"},
+     "",
+     0,
+     kTagUri + "\n",
+     ""},
     {"bits",
      {"convert", "--to", "hex",
       "001100000111010000100101011110111111011100011001010011100100000000000000000000000001101010"
       "000101"},
-     "", 0, kHex + "\n", ""},
+     "",
+     0,
+     kHex + "\n",
+     ""},
     {"tag URI", {"convert", "-t", "hex", kTagUri}, "", 0, kHex + "\n", ""},
-    {"pure identity URI takes --filter", {"encode", "-s", "sgtin-96", "--filter", "3", kPureUri},
-     "", 0, kHex + "\n", ""},
+    {"pure identity URI takes --filter",
+     {"encode", "-s", "sgtin-96", "--filter", "3", kPureUri},
+     "",
+     0,
+     kHex + "\n",
+     ""},
     {"raw URI", {"convert", "-t", "tag-uri", "urn:epc:raw:96.x" + kHex}, "", 0, kTagUri + "\n", ""},
-    {"element string", {"encode", "-s", "SGTIN-96", "--filter=3", "-c", "7", kElements}, "", 0,
-     kHex + "\n", ""},
+    {"element string",
+     {"encode", "-s", "SGTIN-96", "--filter=3", "-c", "7", kElements},
+     "",
+     0,
+     kHex + "\n",
+     ""},
     {"Digital Link of another host",
      {"encode", "-s", "SGTIN-96", "--filter=3", "-c", "7",
       "http://example.com/shop/01/80614141123458/21/6789?linkType=gs1:pip"},
-     "", 0, kHex + "\n", ""},
-    {"AI JSON", {"encode", "-s", "SGTIN-96", "--filter=3", "-c", "7", R"({"01":"80614141123458","21":"6789"})"},
-     "", 0, kHex + "\n", ""},
-    {"bare identifier", {"convert", "-t", "pure-uri", "-c", "7", "gtin=80614141123458;serial=6789"},
-     "", 0, kPureUri + "\n", ""},
-    {"every form out",
-     {"convert", "-t", "element-string", kHex}, "", 0, kElements + "\n", ""},
-    {"Digital Link stem", {"convert", "-t", "digital-link", "--dl-stem", "https://example.com/", kHex},
-     "", 0, "https://example.com/01/80614141123458/21/6789\n", ""},
-    {"AI JSON out", {"convert", "-t", "ai-json", kHex}, "", 0,
-     R"({"01":"80614141123458","21":"6789"})" "\n", ""},
-    {"raw URI out", {"convert", "-t", "raw-uri", kHex}, "", 0, "urn:epc:raw:96.x" + kHex + "\n", ""},
+     "",
+     0,
+     kHex + "\n",
+     ""},
+    {"AI JSON",
+     {"encode", "-s", "SGTIN-96", "--filter=3", "-c", "7",
+      R"({"01":"80614141123458","21":"6789"})"},
+     "",
+     0,
+     kHex + "\n",
+     ""},
+    {"bare identifier",
+     {"convert", "-t", "pure-uri", "-c", "7", "gtin=80614141123458;serial=6789"},
+     "",
+     0,
+     kPureUri + "\n",
+     ""},
+    {"every form out", {"convert", "-t", "element-string", kHex}, "", 0, kElements + "\n", ""},
+    {"Digital Link stem",
+     {"convert", "-t", "digital-link", "--dl-stem", "https://example.com/", kHex},
+     "",
+     0,
+     "https://example.com/01/80614141123458/21/6789\n",
+     ""},
+    {"AI JSON out",
+     {"convert", "-t", "ai-json", kHex},
+     "",
+     0,
+     R"({"01":"80614141123458","21":"6789"})"
+     "\n",
+     ""},
+    {"raw URI out",
+     {"convert", "-t", "raw-uri", kHex},
+     "",
+     0,
+     "urn:epc:raw:96.x" + kHex + "\n",
+     ""},
     // Other schemes; SGTIN-198 and SGTIN+ for the same GTIN and serial.
-    {"to SGTIN-198", {"encode", "-s", "SGTIN-198", "-t", "tag-uri", kHex}, "", 0,
-     "urn:epc:tag:sgtin-198:3.0614141.812345.6789\n", ""},
-    {"to SGTIN+ and back", {"encode", "-s", "sgtin+", kHex}, "", 0, "F7380614141123458046A140\n", ""},
-    {"SGTIN+ to its Digital Link", {"convert", "-t", "digital-link", "F7380614141123458046A140"}, "",
-     0, kLink + "\n", ""},
+    {"to SGTIN-198",
+     {"encode", "-s", "SGTIN-198", "-t", "tag-uri", kHex},
+     "",
+     0,
+     "urn:epc:tag:sgtin-198:3.0614141.812345.6789\n",
+     ""},
+    {"to SGTIN+ and back",
+     {"encode", "-s", "sgtin+", kHex},
+     "",
+     0,
+     "F7380614141123458046A140\n",
+     ""},
+    {"SGTIN+ to its Digital Link",
+     {"convert", "-t", "digital-link", "F7380614141123458046A140"},
+     "",
+     0,
+     kLink + "\n",
+     ""},
     {"an alphanumeric serial makes SGTIN-198",
-     {"convert", "-t", "tag-uri", "-c", "7", "(01)80614141123458(21)A%2FB"}, "", 0,
-     "urn:epc:tag:sgtin-198:0.0614141.812345.A%252FB\n", ""},
+     {"convert", "-t", "tag-uri", "-c", "7", "(01)80614141123458(21)A%2FB"},
+     "",
+     0,
+     "urn:epc:tag:sgtin-198:0.0614141.812345.A%252FB\n",
+     ""},
     {"SSCC batch",
      {"encode", "-s", "SSCC-96", "-n", "3", "-c", "7", "-t", "element-string",
       "(00)106141411234567897"},
-     "", 0, "(00)106141411234567897\n(00)106141411234567903\n(00)106141411234567910\n", ""},
+     "",
+     0,
+     "(00)106141411234567897\n(00)106141411234567903\n(00)106141411234567910\n",
+     ""},
     {"GIAI-96 asset references count",
-     {"convert", "-t", "tag-uri", "-n", "2", "urn:epc:tag:giai-96:1.0614141.12345"}, "", 0,
-     "urn:epc:tag:giai-96:1.0614141.12345\nurn:epc:tag:giai-96:1.0614141.12346\n", ""},
+     {"convert", "-t", "tag-uri", "-n", "2", "urn:epc:tag:giai-96:1.0614141.12345"},
+     "",
+     0,
+     "urn:epc:tag:giai-96:1.0614141.12345\nurn:epc:tag:giai-96:1.0614141.12346\n",
+     ""},
     {"batch past the last serial is refused whole",
-     {"convert", "-t", "hex", "-n", "5", "urn:epc:tag:sgtin-96:3.0614141.812345.274877906940"}, "", 1,
-     "", "would leave the range of serial, 0 to 274877906943"},
+     {"convert", "-t", "hex", "-n", "5", "urn:epc:tag:sgtin-96:3.0614141.812345.274877906940"},
+     "",
+     1,
+     "",
+     "would leave the range of serial, 0 to 274877906943"},
     {"alphanumeric serial refuses --count",
-     {"encode", "-s", "SGTIN-198", "-n", "2", kHex}, "", 1, "",
+     {"encode", "-s", "SGTIN-198", "-n", "2", kHex},
+     "",
+     1,
+     "",
      "--count needs a numeric serial, which SGTIN-198 does not have"},
     // PC words.
     {"PC word", {"convert", "--pc", "-t", "tag-uri", "3000" + kHex}, "", 0, kTagUri + "\n", ""},
-    {"PC word of the wrong length", {"convert", "--pc", "-t", "tag-uri", "3800" + kHex}, "", 1, "",
+    {"PC word of the wrong length",
+     {"convert", "--pc", "-t", "tag-uri", "3800" + kHex},
+     "",
+     1,
+     "",
      "PC word 3800 says 7 words of EPC, but 6 follow"},
-    {"PC word of an ISO UII", {"convert", "--pc", "-t", "tag-uri", "3100" + kHex}, "", 1, "",
+    {"PC word of an ISO UII",
+     {"convert", "--pc", "-t", "tag-uri", "3100" + kHex},
+     "",
+     1,
+     "",
      "ISO UII"},
     // Refusals: exit 1, the rest still done.
-    {"no company prefix length", {"decode", kElements}, "", 1, "",
+    {"no company prefix length",
+     {"decode", kElements},
+     "",
+     1,
+     "",
      "give --company-prefix-length, or import GS1's table with 'epc gcp import FILE'"},
     {"unknown header", {"decode", "FF" + kHex.substr(2)}, "", 1, "", "header FF belongs to no"},
     {"no form", {"convert", "-t", "hex", "hello", kHex}, "", 1, kHex + "\n", "is no EPC form"},
-    {"a '+' scheme has no tag URI", {"convert", "-t", "tag-uri", "F7380614141123458046A140"}, "", 1,
-     "", "SGTIN+ has no tag-uri form"},
-    {"lines", {"convert", "-t", "tag-uri"}, "\xEF\xBB\xBFzz\r\n\r\n" + kHex + "\r\n", 1,
-     kTagUri + "\n", "line 1: input 'zz'"},
+    {"a '+' scheme has no tag URI",
+     {"convert", "-t", "tag-uri", "F7380614141123458046A140"},
+     "",
+     1,
+     "",
+     "SGTIN+ has no tag-uri form"},
+    {"lines",
+     {"convert", "-t", "tag-uri"},
+     "\xEF\xBB\xBFzz\r\n\r\n" + kHex + "\r\n",
+     1,
+     kTagUri + "\n",
+     "line 1: input 'zz'"},
     {"control characters escaped", {"decode", "a\x1b[31m"}, "", 1, "", "a\\x1B[31m"},
     // Usage errors: exit 2, nothing printed.
     {"encode needs --scheme", {"encode", kHex}, "", 2, "", "encode needs --scheme"},
@@ -147,11 +235,20 @@ const Case kCases[] = {
     {"unknown scheme", {"encode", "-s", "SGTIN-97", kHex}, "", 2, "", "unknown scheme 'SGTIN-97'"},
     {"unknown form", {"convert", "-t", "qr", kHex}, "", 2, "", "unknown form 'qr'"},
     {"filter 8", {"convert", "-t", "hex", "--filter", "8", kHex}, "", 2, "", "filter '8'"},
-    {"company prefix length 3", {"decode", "-c", "3", kHex}, "", 2, "", "company prefix length '3'"},
+    {"company prefix length 3",
+     {"decode", "-c", "3", kHex},
+     "",
+     2,
+     "",
+     "company prefix length '3'"},
     {"count 0", {"convert", "-t", "hex", "-n", "0", kHex}, "", 2, "", "count '0'"},
     {"empty value", {"convert", "--to=", kHex}, "", 2, "", "--to needs a value"},
     {"given twice", {"convert", "-t", "hex", "-t", "bits", kHex}, "", 2, "", "given twice"},
-    {"stem not http", {"convert", "-t", "hex", "--dl-stem", "ftp://x", kHex}, "", 2, "",
+    {"stem not http",
+     {"convert", "-t", "hex", "--dl-stem", "ftp://x", kHex},
+     "",
+     2,
+     "",
      "does not start with https://"},
     {"unknown command", {"decodes"}, "", 2, "", "unknown command 'decodes'"},
 };
@@ -160,32 +257,36 @@ INSTANTIATE_TEST_SUITE_P(Table, EpcCases, ::testing::ValuesIn(kCases));
 
 TEST_F(Epc, DecodePrintsEveryColumnInEachFormat) {
   const std::string fields = "gs1companyprefix=0614141;itemref=812345;serial=6789";
-  const std::string tsv = kHex + "\tSGTIN-96\t" + kHex + "\t3\t" + kPureUri + "\t" + kTagUri + "\t" +
-                          kElements + "\t" + kLink + "\t" + fields + "\n";
+  const std::string tsv = kHex + "\tSGTIN-96\t" + kHex + "\t3\t" + kPureUri + "\t" + kTagUri +
+                          "\t" + kElements + "\t" + kLink + "\t" + fields + "\n";
   EXPECT_EQ(run({"decode", kHex}).out, tsv);
   // Values with a comma or a quote are quoted, their quotes doubled (RFC 4180).
   const Ran csv = run({"decode", "-f", "csv", "urn:epc:id:sgtin:0614141.812345.A,%22"});
-  EXPECT_EQ(csv.out,
-            "input,scheme,hex,filter,pure_identity_uri,tag_uri,element_string,digital_link,fields\r\n"
-            "\"urn:epc:id:sgtin:0614141.812345.A,%22\",SGTIN-198,"
-            "3614257BF7194E60AC4400000000000000000000000000000000,0,"
-            "\"urn:epc:id:sgtin:0614141.812345.A,%22\",\"urn:epc:tag:sgtin-198:0.0614141.812345.A,%22\","
-            "\"(01)80614141123458(21)A,\"\"\",https://id.gs1.org/01/80614141123458/21/A%2C%22,"
-            "\"gs1companyprefix=0614141;itemref=812345;serial=A,\"\"\"\r\n")
+  EXPECT_EQ(
+      csv.out,
+      "input,scheme,hex,filter,pure_identity_uri,tag_uri,element_string,digital_link,fields\r\n"
+      "\"urn:epc:id:sgtin:0614141.812345.A,%22\",SGTIN-198,"
+      "3614257BF7194E60AC4400000000000000000000000000000000,0,"
+      "\"urn:epc:id:sgtin:0614141.812345.A,%22\",\"urn:epc:tag:sgtin-198:0.0614141.812345.A,%22\","
+      "\"(01)80614141123458(21)A,\"\"\",https://id.gs1.org/01/80614141123458/21/A%2C%22,"
+      "\"gs1companyprefix=0614141;itemref=812345;serial=A,\"\"\"\r\n")
       << csv.err;
   const Ran json = run({"decode", "-f", "json", "F7380614141123458046A140"});
-  EXPECT_EQ(json.out,
-            R"({"input":"F7380614141123458046A140","scheme":"SGTIN+","hex":"F7380614141123458046A140",)"
-            R"("filter":"3","pure_identity_uri":"","tag_uri":"","element_string":")" +
-                kElements + R"(","digital_link":")" + kLink +
-                R"(","gtin":"80614141123458","serial":"6789"})" "\n");
+  EXPECT_EQ(
+      json.out,
+      R"({"input":"F7380614141123458046A140","scheme":"SGTIN+","hex":"F7380614141123458046A140",)"
+      R"("filter":"3","pure_identity_uri":"","tag_uri":"","element_string":")" +
+          kElements + R"(","digital_link":")" + kLink +
+          R"(","gtin":"80614141123458","serial":"6789"})"
+          "\n");
 }
 
 TEST_F(Epc, ImportsGs1sTableAndTakesTheLongestPrefix) {
   const fs::path xml = dir_ / "gcp.xml";
-  std::ofstream(xml) << R"(<?xml version="1.0"?><GCPPrefixFormatList date="2026-11-01">)"
-                     << R"(<entry prefix="06" gcpLength="9"/><entry prefix="0614141" gcpLength="7"/>)"
-                     << "</GCPPrefixFormatList>";
+  std::ofstream(xml)
+      << R"(<?xml version="1.0"?><GCPPrefixFormatList date="2026-11-01">)"
+      << R"(<entry prefix="06" gcpLength="9"/><entry prefix="0614141" gcpLength="7"/>)"
+      << "</GCPPrefixFormatList>";
   EXPECT_EQ(run({"convert", "-t", "hex", kElements}).code, 1);
   const Ran imported = run({"gcp", "import", xml.string()});
   ASSERT_EQ(imported.code, 0) << imported.err;

@@ -103,7 +103,7 @@ case_files() {
   for host in $( (dpkg-deb -f "$(the_deb)"
     find "$root" -type f -name '*.gz' -exec zcat {} +
     find "$root" -type f ! -name '*.gz' -exec grep -hI . {} +) |
-    grep -oE 'https?://[^/"<> ]+' | sed -E 's|https?://||' | sort -u); do
+    grep -oE 'https?://[^/"<> )'"'"',]+' | sed -E 's|https?://||' | sort -u); do
     case "$host" in
       www.apache.org | www.debian.org | www.gs1.org | id.gs1.org | www.w3.org) ;;
       *) fail "the package points to $host" ;;
