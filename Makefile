@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan build-clang format check-format fuzz run package bench bench-schemes clean
+.PHONY: all setup build test test-asan build-clang format check-format fuzz run package bench bench-schemes bench-epc clean
 
 all: build
 
@@ -75,6 +75,14 @@ bench-schemes: setup
 	@cmake --build $(BUILD) --target tds_driver decode_schemes
 	@NODE_PATH=build/oracle/node_modules node bench/schemes_vs_epc_tds.js \
 	  $(BUILD)/tests/oracle/tds_driver $(BUILD)/bench/decode_schemes
+
+# epc decode against epc-tds on a mixed stream, and against sgtin96 decode on 10 million
+# SGTIN-96 lines, side by side in one run.
+bench-epc: setup
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
+	@cmake --build $(BUILD) --target epc sgtin96 tds_driver
+	@NODE_PATH=build/oracle/node_modules node bench/epc_vs.js $(BUILD)/cli/epc $(BUILD)/cli/sgtin96 \
+	  $(BUILD)/tests/oracle/tds_driver
 
 clean:
 	rm -rf build

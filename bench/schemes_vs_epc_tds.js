@@ -11,8 +11,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const tds = require('epc-tds');
-const { knownSchemes, layouts, drawer } = require('../tests/oracle/epc_layouts');
-const seeded = require('../tests/oracle/seeded');
+const { mixedStream } = require('../tests/oracle/epc_layouts');
 
 const [driver, ours, perArg = '20000', roundsArg = '7', seedArg = '20191101'] = process.argv.slice(2);
 if (!driver || !ours) {
@@ -23,24 +22,7 @@ const perScheme = Number(perArg);
 const rounds = Number(roundsArg);
 
 // PER_SCHEME EPCs of each scheme, spread over its partition rows, then shuffled together.
-const known = knownSchemes(tds);
-const draw = drawer(seedArg);
-const rows = {};
-for (const { scheme, tokens } of layouts(driver)) {
-  if (known.has(scheme)) (rows[scheme] = rows[scheme] || []).push(tokens);
-}
-const stream = [];
-for (const [scheme, options] of Object.entries(rows)) {
-  for (let n = 0; n < perScheme; n += 1) {
-    const hex = draw(options[n % options.length]);
-    if (hex) stream.push({ scheme, hex });
-  }
-}
-const { below } = seeded(Number(seedArg) ^ 0x5eed);
-for (let i = stream.length - 1; i > 0; i -= 1) {
-  const j = below(i + 1);
-  [stream[i], stream[j]] = [stream[j], stream[i]];
-}
+const stream = mixedStream(tds, driver, perScheme, seedArg);
 
 // Only the EPCs epc-tds decodes: both sides then do the same work.
 const kept = stream.filter(({ hex }) => {

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 
 #include "codec/epc96.h"
 #include "codec/tds.h"
@@ -120,32 +121,39 @@ void RecordPrinter::printHeader() {
 
 namespace {
 
-// What a value needs in the format: CSV quotes around a comma, quote or line
-// end, doubling the quotes; JSON a backslash before a quote or backslash and
-// \u00XX for a control character; TSV \t, \n, \r and \\ for its separators.
-std::size_t escapedSize(std::string_view value, Format format) {
-  std::size_t extra = 0;
-  for (char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (format == Format::Json) {
-      extra += c == '"' || c == '\\' ? 1 : byte < 0x20 ? 5 : 0;
-    } else if (format == Format::Csv) {
-      extra += c == '"' ? 1 : 0;  // the two quotes around are in the 2 below
-    } else {
-      extra += c == '\t' || c == '\n' || c == '\r' || c == '\\' ? 1 : 0;
-    }
+// The characters a value cannot hold as they are, per format: CSV quotes
+// around a comma, quote or line end, doubling the quotes; JSON a backslash
+// before a quote or backslash and \u00XX for a control character; TSV \t,
+// \n, \r and \\ for its separators.
+constexpr bool special(Format format, unsigned char c) {
+  switch (format) {
+    case Format::Json: return c == '"' || c == '\\' || c < 0x20;
+    case Format::Csv: return c == ',' || c == '"' || c == '\n' || c == '\r';
+    case Format::Tsv: return c == '\t' || c == '\n' || c == '\r' || c == '\\';
   }
-  return value.size() + extra + 2;
+  return false;
+}
+using SpecialTable = std::array<bool, 256>;
+constexpr SpecialTable specialTable(Format format) {
+  SpecialTable table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = special(format, static_cast<unsigned char>(c));
+  return table;
+}
+constexpr std::array<SpecialTable, 3> kSpecial = {
+    specialTable(Format::Tsv), specialTable(Format::Csv), specialTable(Format::Json)};
+
+bool plain(std::string_view value, const SpecialTable& table) {
+  for (char c : value) {
+    if (table[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
 }
 
-char* writeValue(std::string_view value, Format format, char* at) {
-  const bool plain = std::none_of(value.begin(), value.end(), [&](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return format == Format::Json  ? c == '"' || c == '\\' || byte < 0x20
-           : format == Format::Csv ? c == ',' || c == '"' || c == '\n' || c == '\r'
-                                   : c == '\t' || c == '\n' || c == '\r' || c == '\\';
-  });
-  if (plain) return std::copy(value.begin(), value.end(), at);
+// At most what the value takes once escaped: each character 6 bytes (JSON's
+// \u00XX) and two quotes.
+constexpr std::size_t kWorstPerCharacter = 6;
+
+char* writeEscaped(std::string_view value, Format format, char* at) {
   if (format == Format::Csv) *at++ = '"';
   for (char c : value) {
     const auto byte = static_cast<unsigned char>(c);
@@ -174,15 +182,27 @@ void RecordPrinter::printLine(std::span<const std::string_view> values,
                               std::span<const std::string_view> columns) {
   // Quotes, colon and comma of a JSON member, and the record's braces and line end.
   constexpr std::size_t kPerColumn = 6, kPerRecord = 4;
+  const SpecialTable& table = kSpecial[static_cast<std::size_t>(format_)];
+  // Whether each value needs no escaping (past the first 32, found again as written).
+  std::array<bool, 32> plainValue{};
+  auto isPlain = [&](std::size_t i) {
+    return i < plainValue.size() ? plainValue[i] : plain(values[i], table);
+  };
   std::size_t size = kPerRecord;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    size += escapedSize(values[i], format_) + columns[i].size() + kPerColumn;
+    if (i < plainValue.size()) plainValue[i] = plain(values[i], table);
+    size += (isPlain(i) ? values[i].size() : values[i].size() * kWorstPerCharacter + 2) +
+            columns[i].size() + kPerColumn;
   }
   // A record too long for the writer's block (a long input in JSON) is
   // written in a buffer of its own.
   std::string large(size > Writer::kBlock ? size : 0, '\0');
   char* const start = large.empty() ? out_.room(size) : large.data();
   char* at = start;
+  auto write = [&](std::size_t i) {
+    at = isPlain(i) ? std::copy(values[i].begin(), values[i].end(), at)
+                    : writeEscaped(values[i], format_, at);
+  };
   if (format_ == Format::Json) {
     *at++ = '{';
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -190,7 +210,7 @@ void RecordPrinter::printLine(std::span<const std::string_view> values,
       *at++ = '"';
       at = std::copy(columns[i].begin(), columns[i].end(), at);
       at = std::copy_n("\":\"", 3, at);
-      at = writeValue(values[i], format_, at);
+      write(i);
       *at++ = '"';
     }
     *at++ = '}';
@@ -198,7 +218,7 @@ void RecordPrinter::printLine(std::span<const std::string_view> values,
     const char separator = format_ == Format::Csv ? ',' : '\t';
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (i > 0) *at++ = separator;
-      at = writeValue(values[i], format_, at);
+      write(i);
     }
     if (format_ == Format::Csv) *at++ = '\r';
   }

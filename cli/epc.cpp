@@ -11,6 +11,7 @@
 #include "cli/gcp_store.h"
 #include "cli/refusal_text.h"
 #include "codec/epc96.h"
+#include "codec/sgtin96.h"
 #include "codec/tds.h"
 #include "codec/tds/any.h"
 #include "orvanel/version.h"
@@ -114,6 +115,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
   }
   if (given.has("dl-stem")) {
     s.stem = given.value("dl-stem");
+    while (s.stem.size() > 1 && s.stem.back() == '/') s.stem.pop_back();  // as the codec writes it
     if (!s.stem.starts_with("http://") && !s.stem.starts_with("https://")) {
       usage("Digital Link stem " + tds::quoteInput(s.stem) +
             " does not start with https:// or http://");
@@ -172,6 +174,7 @@ class Runner {
       if (auto problem = pcProblem(text)) return report(lineNumber, text, {}, *problem);
       epcText = text.substr(4);
     }
+    if (fastSgtin96_ && printSgtin96(text)) return;
     auto epc = tds::ParseAny(epcText, s_.any);
     if (!epc) return report(lineNumber, text, {}, describe(epc.refusal()));
     if (s_.count > 1) {
@@ -203,6 +206,65 @@ class Runner {
   void finish() { printer_.printHeader(); }
 
  private:
+  // SGTIN-96 hex, by far the commonest line, written straight from its 96 bits
+  // by the codec's SGTIN-96 floor, as sgtin96 does: the same record as the
+  // general road (a test holds them equal), an order of magnitude faster. False
+  // for anything else, which takes the general road.
+  bool printSgtin96(std::string_view text) {
+    epc96::Bits bits{};
+    epc96::Fields f{};
+    if (text.size() != sgtin96::kEpcHexDigits || !epc96::parseHex(text, bits) ||
+        !epc96::split(bits, f) || f.header != tds::kSgtin96Header || tds::check(f)) {
+      return false;
+    }
+    char* at = scratch_.data();
+    std::size_t n = 0;
+    auto add = [&](char* end) {
+      values_[n++] = {at, static_cast<std::size_t>(end - at)};
+      at = end;
+    };
+    auto copy = [](std::string_view text, char* to) {
+      return std::copy(text.begin(), text.end(), to);
+    };
+    values_[n++] = text;
+    values_[n++] = "SGTIN-96";
+    epc96::writeHex(bits, at);
+    add(at + sgtin96::kEpcHexDigits);
+    add(epc96::writeDecimal(f.filter, at));
+    add(tds::writePureIdentityUri(f, at));
+    add(tds::writeTagUri(f, at));
+    char gtin[tds::kGtinDigits];
+    tds::writeGtin14(f, gtin);
+    char serial[20];
+    const std::string_view serialText(serial,
+                                      std::size_t(epc96::writeDecimal(f.serial, serial) - serial));
+    const std::string_view gtinText(gtin, sizeof gtin);
+    add(copy(serialText, copy("(21)", copy(gtinText, copy("(01)", at)))));
+    add(copy(serialText, copy("/21/", copy(gtinText, copy("/01/", copy(s_.stem, at))))));
+    char* company = at;
+    const std::string_view companyText(company,
+                                       std::size_t(tds::writeCompanyPrefix(f, company) - company));
+    char* item = company + companyText.size();
+    const std::string_view itemText(item, std::size_t(tds::writeItemReference(f, item) - item));
+    at = item + itemText.size();
+    if (s_.format == Format::Json) {
+      constexpr std::string_view kNames[] = {"gs1companyprefix", "itemref", "serial"};
+      std::copy(kColumnNames.begin(), kColumnNames.end() - 1, names_.begin());
+      std::copy(std::begin(kNames), std::end(kNames), names_.begin() + n);
+      values_[n++] = companyText;
+      values_[n++] = itemText;
+      values_[n++] = serialText;
+      printer_.print({values_.data(), n}, {names_.data(), n});
+      return true;
+    }
+    add(copy(
+        serialText,
+        copy(";serial=",
+             copy(itemText, copy(";itemref=", copy(companyText, copy("gs1companyprefix=", at)))))));
+    printer_.print({values_.data(), n});
+    return true;
+  }
+
   bool print(std::string_view input, const AnyEpc& epc, std::size_t lineNumber) {
     if (!s_.long_) {
       auto value = tds::WriteForm(epc, *s_.to, s_.stem);
@@ -221,10 +283,13 @@ class Runner {
     texts[1] = epc.schemeName();
     texts[2] = *tds::WriteForm(epc, Form::Hex);
     texts[3] = std::to_string(epc.filter());
-    const Form forms[] = {Form::PureUri, Form::TagUri, Form::ElementString, Form::DigitalLink};
-    for (std::size_t i = 0; i < 4; ++i) {
-      auto value = tds::WriteForm(epc, forms[i], s_.stem);
-      if (value) texts[4 + i] = std::move(*value);
+    if (!epc.plus) {
+      if (auto uri = tds::pureIdentityUri(epc.epc)) texts[4] = std::move(*uri);
+      if (auto uri = tds::tagUri(epc.epc)) texts[5] = std::move(*uri);
+    }
+    if (auto ais = tds::AiListOf(epc)) {
+      if (auto text = tds::WriteElementString(*ais)) texts[6] = std::move(*text);
+      if (auto link = tds::WriteDigitalLink(*ais, s_.stem)) texts[7] = std::move(*link);
     }
     const auto fields = tds::Fields(epc);
     std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> values{};
@@ -235,7 +300,6 @@ class Runner {
     std::size_t n = kColumnNames.size() - 1;
     if (s_.format == Format::Json) {
       for (const auto& [name, value] : fields) {
-        if (n == values.size()) break;
         names[n] = name;
         values[n++] = value;
       }
@@ -243,7 +307,8 @@ class Runner {
       return true;
     }
     for (const auto& [name, value] : fields) {
-      texts[8] += (texts[8].empty() ? "" : ";") + std::string(name) + "=" + value;
+      if (!texts[8].empty()) texts[8] += ';';
+      texts[8].append(name).append("=").append(value);
     }
     values[n++] = texts[8];
     printer_.print({values.data(), n});
@@ -261,6 +326,12 @@ class Runner {
   const Settings& s_;
   RecordPrinter printer_;
   Reporter& reporter_;
+  // The fast road is for records of the input as it is.
+  const bool fastSgtin96_ = s_.long_ && !s_.pc && s_.count == 1 && !s_.any.filter &&
+                            (s_.scheme.empty() || s_.scheme == "SGTIN-96");
+  std::array<char, 512> scratch_{};
+  std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> values_{};
+  std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> names_{};
 };
 
 int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& reporter) {

@@ -12,6 +12,8 @@ import json
 import os
 import sys
 
+from tdt_charsets import class_chars
+
 # Table F names each method by its TDS 2.x section; the codec by these names.
 METHODS = {
     "14.5.2": "FixedBitNumeric",
@@ -69,30 +71,11 @@ def load(tdt_dir, name):
 
 
 def char_class(regex):
-    """The ASCII characters of a one-class regular expression such as
-    [0-9A-Z\\.:-] or [\\x21-\\x22\\x25-\\x2F], as a set of code points."""
+    """The ASCII code points of a one-class regular expression such as
+    [0-9A-Z\\.:-] or [\\x21-\\x22\\x25-\\x2F]."""
     if not (regex.startswith("[") and regex.endswith("]")):
         sys.exit(f"gen_tdt_plus: not a character class: {regex}")
-    body, items, i = regex[1:-1], [], 0
-    while i < len(body):  # (code point, is an unescaped '-')
-        if body[i] == "\\" and body[i + 1] == "x":
-            items.append((int(body[i + 2:i + 4], 16), False))
-            i += 4
-        elif body[i] == "\\":
-            items.append((ord(body[i + 1]), False))
-            i += 2
-        else:
-            items.append((ord(body[i]), body[i] == "-"))
-            i += 1
-    chars, k = set(), 0
-    while k < len(items):
-        if 0 < k + 1 < len(items) - 1 and items[k + 1][1]:
-            chars.update(range(items[k][0], items[k + 2][0] + 1))
-            k += 3
-        else:
-            chars.add(items[k][0])
-            k += 1
-    return chars
+    return {ord(c) for c in class_chars(regex[1:-1])}
 
 
 def bitmap(chars):

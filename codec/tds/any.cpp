@@ -48,13 +48,18 @@ std::string hexToBitText(std::string_view hex) {
   return bits;
 }
 
-Result<AnyEpc> fromNumbered(Result<Epc> epc) {
+// `read`: the bits the EPC was read from, when it was (fixed-length schemes).
+Result<AnyEpc> fromNumbered(Result<Epc> epc, const BitString* read = nullptr) {
   if (!epc) return epc.refusal();
-  auto bits = encode(*epc);
-  if (!bits) return bits.refusal();
   AnyEpc out;
+  if (read && read->size) {
+    out.bits = *read;
+  } else {
+    auto bits = encode(*epc);
+    if (!bits) return bits.refusal();
+    out.bits = *bits;
+  }
   out.epc = std::move(*epc);
-  out.bits = *bits;
   return out;
 }
 
@@ -130,11 +135,6 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
   return first ? *first : refusal(RefusalKind::UnknownAi, {}, key.ai);
 }
 
-Result<AiList> aisOf(const AnyEpc& epc) {
-  if (epc.plus) return epc.plusEpc.ais;
-  return aiList(epc.epc);
-}
-
 // A raw URI whose bits are a '+' scheme's (TDS 1.13 section 12.4).
 Result<AnyEpc> parsePlusRaw(std::string_view text) {
   constexpr std::string_view kPrefix = "urn:epc:raw:";
@@ -189,7 +189,9 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       if (header && !PlusSchemeForHeader(*header).empty()) {
         return fromPlus(bits ? DecodePlusBits(text) : DecodePlusHex(text));
       }
-      return fromNumbered(bits ? decodeBitText(text) : decodeHex(text));
+      BitString read;
+      auto epc = bits ? decodeBitText(text, &read) : decodeHex(text, &read);
+      return fromNumbered(std::move(epc), &read);
     }
     case Form::RawUri: {
       const std::size_t x = text.find(".x");
@@ -234,7 +236,7 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
     }
     return fromNumbered(epc);
   }
-  auto ais = aisOf(from);
+  auto ais = AiListOf(from);
   if (!ais) return ais.refusal();
   int gcpLength = o.companyPrefixLength;
   if (gcpLength < 0 && !from.plus) {
@@ -353,7 +355,7 @@ Result<std::string> WriteForm(const AnyEpc& epc, Form form, std::string_view ste
     case Form::ElementString:
     case Form::DigitalLink:
     case Form::AiJson: {
-      auto ais = aisOf(epc);
+      auto ais = AiListOf(epc);
       if (!ais) return ais.refusal();
       return form == Form::ElementString ? WriteElementString(*ais)
              : form == Form::DigitalLink ? WriteDigitalLink(*ais, stem)
@@ -361,6 +363,11 @@ Result<std::string> WriteForm(const AnyEpc& epc, Form form, std::string_view ste
     }
   }
   return refusal(RefusalKind::UnknownForm);
+}
+
+Result<AiList> AiListOf(const AnyEpc& epc) {
+  if (epc.plus) return epc.plusEpc.ais;
+  return aiList(epc.epc);
 }
 
 Result<AnyEpc> AddToSerial(const AnyEpc& from, std::uint64_t step) {
@@ -399,17 +406,17 @@ Result<AnyEpc> AddToSerial(const AnyEpc& from, std::uint64_t step) {
   return refusal(RefusalKind::DoesNotFit, "serial", std::string(s.name));
 }
 
-std::vector<std::pair<std::string_view, std::string>> Fields(const AnyEpc& epc) {
-  std::vector<std::pair<std::string_view, std::string>> out;
+FieldList Fields(const AnyEpc& epc) {
+  FieldList out;
   if (epc.plus) {
-    for (std::size_t i = 0; i < epc.plusEpc.epc_ais; ++i) {
-      out.emplace_back(PlusFieldName(epc.plusEpc, i), epc.plusEpc.ais[i].value);
+    for (std::size_t i = 0; i < epc.plusEpc.epc_ais && out.size < out.items.size(); ++i) {
+      out.items[out.size++] = {PlusFieldName(epc.plusEpc, i), epc.plusEpc.ais[i].value};
     }
     return out;
   }
   const Scheme& s = *epc.epc.scheme;
   for (std::size_t i = 0; i < s.valueFields; ++i) {
-    if (s.slots[i] != "filter") out.emplace_back(s.slots[i], epc.epc.fields[i]);
+    if (s.slots[i] != "filter") out.items[out.size++] = {s.slots[i], epc.epc.fields[i]};
   }
   return out;
 }

@@ -71,12 +71,26 @@ Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& options = {});
 Result<std::string> WriteForm(const AnyEpc& epc, Form form,
                               std::string_view stem = kDefaultDigitalLinkStem);
 
+// The EPC's Application Identifiers, as the element string, Digital Link
+// and AI JSON write them.
+Result<AiList> AiListOf(const AnyEpc& epc);
+
 // The same EPC with its numeric serial (or serial reference, asset or
 // service reference) raised by `step`, or a refusal when the field is not a
 // number or the result leaves its range.
 Result<AnyEpc> AddToSerial(const AnyEpc& epc, std::uint64_t step);
 
-// The scheme's own fields as TDT names them, with their values.
-std::vector<std::pair<std::string_view, std::string>> Fields(const AnyEpc& epc);
+// The scheme's own fields as TDT names them, with their values (views into
+// the EPC), the filter left out.
+struct Field {
+  std::string_view name, value;
+};
+struct FieldList {
+  std::array<Field, kMaxValueFields> items{};
+  std::size_t size = 0;
+  const Field* begin() const { return items.data(); }
+  const Field* end() const { return items.data() + size; }
+};
+FieldList Fields(const AnyEpc& epc);
 
 }  // namespace orvanel::tds

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "codec/epc96.h"
+#include "codec/tds/percent.h"
 #include "orvanel/tdt_schemes.h"
 
 namespace orvanel::tds {
@@ -269,28 +270,17 @@ std::optional<Refusal> runRules(const Scheme& s, const LevelTable& level, bool e
       }
       case Op::UrnEncode:
         // TDS 1.13 Table A-1: what the URI may not hold as itself, it writes as %XX.
-        for (unsigned char c : src) {
-          if (set.plain(c)) {
-            ok = ok && slots.push(char(c));
-          } else {
-            ok = ok && slots.push('%') && slots.push(hexDigit(c >> 4)) &&
-                 slots.push(hexDigit(c & 15));
-          }
-        }
+        ok = PercentEncode(
+            src, [&](unsigned char c) { return set.plain(c); },
+            [&](char c) { return slots.push(c); });
         break;
-      case Op::UrnDecode:
-        for (std::size_t i = 0; i < src.size(); ++i) {
-          if (src[i] != '%') {
-            ok = ok && slots.push(src[i]);
-            continue;
-          }
-          const int hi = i + 2 < src.size() ? hexValue(src[i + 1]) : -1;
-          const int lo = hi >= 0 ? hexValue(src[i + 2]) : -1;
-          if (lo < 0) return fieldRefusal(s, RefusalKind::Malformed, rule.args[0].slot, i);
-          ok = ok && slots.push(char(hi * 16 + lo));
-          i += 2;
-        }
+      case Op::UrnDecode: {
+        const std::size_t bad = PercentDecode(src, [&](char c) { return slots.push(c); });
+        if (bad == kPercentFull) ok = false;
+        if (bad < src.size())
+          return fieldRefusal(s, RefusalKind::Malformed, rule.args[0].slot, bad);
         break;
+      }
     }
     if (!ok) return fieldRefusal(s, RefusalKind::WrongLength, rule.dest, 0);
     slots.finish(rule.dest, from);
@@ -537,12 +527,16 @@ bool literalsMatch(const Option& option, const BitString& bits) {
   return true;
 }
 
-Epc toEpc(const Scheme& s, const Slots& slots) {
+Epc toEpc(const Scheme& s, const Slots& slots, int option = -1) {
   Epc epc;
   epc.scheme = &s;
   for (std::size_t i = 0; i < s.valueFields; ++i) epc.fields[i].assign(slots[i]);
+  epc.option = option;
   return epc;
 }
+
+// The option that writes the EPC: its memo, or the one encoding finds.
+std::optional<Refusal> findOption(const Epc& epc, Slots& slots, int& index);
 
 void fromEpc(const Epc& epc, Slots& slots) {
   for (std::size_t i = 0; i < epc.scheme->valueFields; ++i) slots.refer(i, epc.fields[i]);
@@ -618,6 +612,16 @@ Result<BitString> encodeOption(const Scheme& s, Slots& slots, int& index) {
   return refuse(RefusalKind::DoesNotFit);
 }
 
+std::optional<Refusal> findOption(const Epc& epc, Slots& slots, int& index) {
+  if (epc.option >= 0) {
+    index = epc.option;
+    return std::nullopt;
+  }
+  auto bits = encodeOption(*epc.scheme, slots, index);
+  if (!bits) return bits.refusal();
+  return std::nullopt;
+}
+
 // ---- text levels ----
 
 Result<std::string> writeLevel(const Epc& epc, Level which) {
@@ -628,8 +632,7 @@ Result<std::string> writeLevel(const Epc& epc, Level which) {
   Slots slots;
   fromEpc(epc, slots);
   int index = 0;
-  auto bits = encodeOption(s, slots, index);  // every form holds only what the binary one can
-  if (!bits) return bits.refusal();
+  if (auto r = findOption(epc, slots, index)) return *r;  // each form holds what the binary can
   const int gcp = companyPrefixLength(s, slots);
   if (auto r = runRules(s, level, false, slots, gcp)) return *r;
   const auto& grammar = level.options[std::size_t(index)].grammar;
@@ -687,6 +690,7 @@ Result<Epc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
   fromEpc(epc, check);
   int index = 0;
   if (auto bits = encodeOption(s, check, index); !bits) return bits.refusal();
+  epc.option = index;
   if (!written) return epc;
   auto again = written(epc);
   if (!again) return again.refusal();
@@ -805,6 +809,7 @@ bool Epc::setField(std::string_view name, std::string_view text) {
   for (std::size_t i = 0; i < scheme->valueFields; ++i) {
     if (scheme->slots[i] == name) {
       fields[i] = std::string(text);
+      option = -1;
       return true;
     }
   }
@@ -857,7 +862,7 @@ Result<Epc> decode(const BitString& bits) {
     for (std::size_t i = end; i < bits.size; ++i) {
       if (bits.bit(i)) return refuse(RefusalKind::NonZeroPadding, {}, i);
     }
-    return toEpc(*s, slots);
+    return toEpc(*s, slots, int(&option - s->level(Level::Binary).options.data()));
   }
   std::optional<Refusal> best;
   std::size_t furthest = 0;
@@ -870,7 +875,7 @@ Result<Epc> decode(const BitString& bits) {
       for (std::size_t i = end; i < bits.size; ++i) {
         if (bits.bit(i)) return refuse(RefusalKind::NonZeroPadding, {}, i);
       }
-      return toEpc(*s, slots);
+      return toEpc(*s, slots, int(&option - s->level(Level::Binary).options.data()));
     }
     if (!best || reached > furthest) {
       best = r;
@@ -886,7 +891,20 @@ Result<Epc> decode(const BitString& bits) {
   return *best;
 }
 
-Result<Epc> decodeBitText(std::string_view text) {
+namespace {
+
+Result<Epc> decodeKeeping(const BitString& bits, BitString* read) {
+  auto epc = decode(bits);
+  if (epc && read && epc->scheme->bits) {
+    *read = bits;
+    read->size = epc->scheme->bits;
+  }
+  return epc;
+}
+
+}  // namespace
+
+Result<Epc> decodeBitText(std::string_view text, BitString* read) {
   if (text.size() > BitString::kMaxBits) {
     Refusal r = refuse(RefusalKind::WrongLength);
     r.maximum = BitString::kMaxBits;
@@ -899,10 +917,10 @@ Result<Epc> decodeBitText(std::string_view text) {
     if (text[i] != '0' && text[i] != '1') return refuse(RefusalKind::NotBits, {}, i);
     out.put(text[i] == '1', 1);
   }
-  return decode(bits);
+  return decodeKeeping(bits, read);
 }
 
-Result<Epc> decodeHex(std::string_view hex) {
+Result<Epc> decodeHex(std::string_view hex, BitString* read) {
   if (hex.size() > BitString::kMaxBits / 4 || hex.size() < 2) {
     Refusal r = refuse(RefusalKind::WrongLength);
     r.minimum = 2;
@@ -933,7 +951,7 @@ Result<Epc> decodeHex(std::string_view hex) {
       return r;
     }
   }
-  return decode(bits);
+  return decodeKeeping(bits, read);
 }
 
 Result<BitString> encode(const Epc& epc) {
@@ -969,7 +987,7 @@ Result<AiList> aiList(const Epc& epc) {
   Slots slots;
   fromEpc(epc, slots);
   int index = 0;
-  if (auto bits = encodeOption(s, slots, index); !bits) return bits.refusal();
+  if (auto r = findOption(epc, slots, index)) return *r;
   if (auto r = runRules(s, level, false, slots, companyPrefixLength(s, slots))) return *r;
   AiList out;
   std::string_view absent;

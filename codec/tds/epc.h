@@ -32,10 +32,16 @@ const Scheme* schemeForHeader(unsigned header) noexcept;
 struct Epc {
   const Scheme* scheme = nullptr;
   std::array<std::string, kMaxValueFields> fields = {};
+  // The binary option (partition row) that writes these fields, when the codec made or checked
+  // them; -1 otherwise. The writers then skip checking the fields against the binary form again.
+  // setField clears it; whoever writes `fields` directly sets it to -1.
+  int option = -1;
 
   std::string_view field(std::string_view name) const noexcept;
   bool setField(std::string_view name, std::string_view text);  // false: no such field
-  friend bool operator==(const Epc&, const Epc&) = default;
+  friend bool operator==(const Epc& a, const Epc& b) {
+    return a.scheme == b.scheme && a.fields == b.fields;
+  }
 };
 
 // A run of bits, most significant first.
@@ -53,8 +59,10 @@ std::string toHex(const BitString& bits);
 std::string toBitText(const BitString& bits);
 
 // Hex of the scheme's bits then zeros up to whole 16-bit words, or of exactly ceil(bits/4) digits.
-Result<Epc> decodeHex(std::string_view hex);
-Result<Epc> decodeBitText(std::string_view bits);  // '0' and '1' characters
+// `read`, when given, receives the EPC's bits for a scheme of fixed length.
+Result<Epc> decodeHex(std::string_view hex, BitString* read = nullptr);
+Result<Epc> decodeBitText(std::string_view bits, BitString* read = nullptr);  // '0' and '1'
+
 Result<Epc> decode(const BitString& bits);
 
 // The EPC's binary encoding: exactly the scheme's bits (the variable schemes: as many as needed).

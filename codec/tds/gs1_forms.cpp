@@ -7,6 +7,7 @@
 
 #include "codec/epc96.h"
 #include "codec/tds/ai_rules.h"
+#include "codec/tds/percent.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {
@@ -163,16 +164,12 @@ bool Unreserved(char c) {
 }
 
 void AppendPercentEncoded(std::string& out, std::string_view value) {
-  for (char c : value) {
-    if (Unreserved(c)) {
-      out += c;
-    } else {
-      const auto u = static_cast<unsigned char>(c);
-      out += '%';
-      out += epc96::hexDigit<char>(u >> 4);
-      out += epc96::hexDigit<char>(u & 15);
-    }
-  }
+  PercentEncode(
+      value, [](unsigned char c) { return Unreserved(char(c)); },
+      [&](char c) {
+        out += c;
+        return true;
+      });
 }
 
 // Adds one element read from a text: the AI known and new, the value valid.
@@ -207,28 +204,16 @@ bool AllDigits(std::string_view s) { return !s.empty() && !FirstNonDigit(s); }
 
 // Reads a percent-encoded value; nullopt at a '%' without two hex digits,
 // whose offset goes to bad_at.
-std::optional<std::string> PercentDecode(std::string_view s, std::size_t& bad_at) {
+std::optional<std::string> PercentDecoded(std::string_view s, std::size_t& bad_at) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out += s[i];
-      continue;
-    }
-    if (i + 2 >= s.size()) {
-      bad_at = i;
-      return std::nullopt;
-    }
-    const int h = epc96::hexValueOrNegative(s[i + 1]);
-    const int l = epc96::hexValueOrNegative(s[i + 2]);
-    if (h < 0 || l < 0) {
-      bad_at = i;
-      return std::nullopt;
-    }
-    out += static_cast<char>(h * 16 + l);
-    i += 2;
-  }
-  return out;
+  const std::size_t bad = PercentDecode(s, [&](char c) {
+    out += c;
+    return true;
+  });
+  if (bad == kPercentOk) return out;
+  bad_at = bad;
+  return std::nullopt;
 }
 
 // The text offset of each value offset in a percent-encoded text.
@@ -445,7 +430,7 @@ Result<AiList> ParseDigitalLink(std::string_view text) {
   auto add = [&](std::string_view ai, std::size_t ai_at, std::string_view encoded,
                  std::size_t value_at) -> std::optional<Refusal> {
     std::size_t bad = 0;
-    auto value = PercentDecode(encoded, bad);
+    auto value = PercentDecoded(encoded, bad);
     if (!value) return Malformed(value_at + bad);
     return Add(list, ai, ai_at, std::move(*value),
                [&](std::size_t k) { return value_at + EncodedOffset(encoded, k); });

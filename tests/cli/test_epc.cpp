@@ -5,8 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 
 #include "cli/epc_spec.h"
+#include "codec/epc96.h"
+#include "codec/sgtin96.h"
+#include "codec/tds.h"
 
 namespace orvanel::cli {
 namespace {
@@ -279,6 +284,59 @@ TEST_F(Epc, DecodePrintsEveryColumnInEachFormat) {
           kElements + R"(","digital_link":")" + kLink +
           R"(","gtin":"80614141123458","serial":"6789"})"
           "\n");
+}
+
+// SGTIN-96 hex takes a faster road than the other inputs; the same EPCs as
+// raw URIs take the general one. Both must print the same records.
+TEST_F(Epc, Sgtin96HexPrintsWhatTheGeneralRoadPrints) {
+  std::mt19937_64 random(20261215);
+  std::vector<std::string> hexes, raws;
+  for (unsigned partition = 0; partition < tds::kPartitionDigits.size(); ++partition) {
+    const auto row = tds::kPartitionDigits[partition];
+    auto below = [&](unsigned digits) {
+      std::uint64_t limit = 1;
+      for (unsigned i = 0; i < digits; ++i) limit *= 10;
+      const std::uint64_t r = random() % 4;
+      return r == 0 ? 0 : r == 1 ? limit - 1 : random() % limit;
+    };
+    for (int n = 0; n < 50; ++n) {
+      epc96::Fields f{.header = tds::kSgtin96Header,
+                      .filter = unsigned(random() % 8),
+                      .partition = partition,
+                      .company = below(row.company),
+                      .item = below(row.item),
+                      .serial = n % 3 == 0 ? tds::kLastSerial : random() % (tds::kLastSerial + 1)};
+      epc96::Bits bits{};
+      epc96::join(f, bits);
+      char hex[sgtin96::kEpcHexDigits];
+      epc96::writeHex(bits, hex);
+      std::string text(hex, sizeof hex);
+      if (n % 2) std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+      hexes.push_back(text);
+      raws.push_back("urn:epc:raw:96.x" + std::string(hex, sizeof hex));
+    }
+  }
+  auto withoutInput = [](const std::string& out, Format) {
+    std::string rest;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t from =
+          line.starts_with("{") ? line.find(",\"scheme\"") : line.find_first_of(",\t");
+      rest += line.substr(from) + "\n";
+    }
+    return rest;
+  };
+  for (auto [format, name] :
+       {std::pair{Format::Tsv, "tsv"}, {Format::Csv, "csv"}, {Format::Json, "json"}}) {
+    std::vector<std::string> fast = {"decode", "-f", name, "--dl-stem", "https://example.com/d/"};
+    std::vector<std::string> general = fast;
+    fast.insert(fast.end(), hexes.begin(), hexes.end());
+    general.insert(general.end(), raws.begin(), raws.end());
+    const Ran a = run(fast), b = run(general);
+    ASSERT_EQ(a.code, 0) << a.err;
+    ASSERT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(withoutInput(a.out, format), withoutInput(b.out, format)) << name;
+  }
 }
 
 TEST_F(Epc, ImportsGs1sTableAndTakesTheLongestPrefix) {

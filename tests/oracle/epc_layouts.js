@@ -1,5 +1,6 @@
 // The binary layouts of the EPC schemes epc-tds has, and random valid EPCs drawn from them: the
-// one layout drawer of the oracle test (schemes.js) and the benchmark against epc-tds.
+// one layout drawer of the oracle tests (schemes.js, epc_cli.js) and the benchmark against
+// epc-tds; and epc-tds's known departures from TDS 1.13.
 //
 // The layouts are those the driver (tds_driver.cpp) prints from the generated tables, one option
 // (partition row) a line: literal bits, integers within their range, numeric strings, 7-bit strings.
@@ -77,4 +78,48 @@ function drawer(seed) {
   };
 }
 
-module.exports = { ask, knownSchemes, layouts, drawer };
+// epc-tds's departures from TDS 1.13, each as the change that turns our text into its text.
+const DEPARTURES = [
+  // Section 14.4.3: a reference of no digits (partition 0 of GDTI, GRAI, SGLN, ...) is empty.
+  ['a reference of no digits written as 0', (uri) => uri.replace('..', '.0.')],
+  // Table A-1: " % & / < > ? are written %22 %25 %26 %2F %3C %3E %3F in a URI.
+  ['string characters written without their URI escapes', (uri) => unescape(uri)],
+  // The GSRN coding tables: the service reference keeps its 17 - L digits, leading zeros too.
+  ['GSRN service reference without its leading zeros',
+    (uri) => uri.replace(/^(urn:epc:tag:gsrnp?-96:\d\.\d+\.)0+(\d)/, '$1$2')],
+];
+// The departures that explain why epc-tds's `theirs` differs from `ours`, or null.
+function explain(ours, other, write = (t) => t) {
+  for (let mask = 1; mask < 1 << DEPARTURES.length; mask += 1) {
+    const used = DEPARTURES.filter((_, i) => mask & (1 << i));
+    const changed = used.reduce((t, [, change]) => change(t), ours);
+    if (changed !== ours && write(changed) === other) return used.map(([name]) => name);
+  }
+  return null;
+}
+
+// `perScheme` random EPCs of every scheme epc-tds has, spread over its partition rows and
+// shuffled together as a reader's log would mix them: [{ scheme, hex }].
+function mixedStream(tds, driver, perScheme, seed) {
+  const known = knownSchemes(tds);
+  const draw = drawer(seed);
+  const rows = {};
+  for (const { scheme, tokens } of layouts(driver)) {
+    if (known.has(scheme)) (rows[scheme] = rows[scheme] || []).push(tokens);
+  }
+  const stream = [];
+  for (const [scheme, options] of Object.entries(rows)) {
+    for (let n = 0; n < perScheme; n += 1) {
+      const hex = draw(options[n % options.length]);
+      if (hex) stream.push({ scheme, hex });
+    }
+  }
+  const { below } = seeded(Number(seed) ^ 0x5eed);
+  for (let i = stream.length - 1; i > 0; i -= 1) {
+    const j = below(i + 1);
+    [stream[i], stream[j]] = [stream[j], stream[i]];
+  }
+  return stream;
+}
+
+module.exports = { ask, knownSchemes, layouts, drawer, explain, mixedStream };

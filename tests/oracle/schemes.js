@@ -8,7 +8,7 @@
 // Where epc-tds departs from TDS 1.13, TDS wins and the case is counted as its deviation.
 'use strict';
 const tds = require('epc-tds');
-const { ask: askDriver, knownSchemes, layouts: readLayouts, drawer } = require('./epc_layouts');
+const { ask: askDriver, knownSchemes, layouts: readLayouts, drawer, explain } = require('./epc_layouts');
 
 const [driver, casesArg = '40', seedArg = '20191101'] = process.argv.slice(2);
 const cases = Number(casesArg);
@@ -47,26 +47,6 @@ function theirs(f) {
   } catch (e) {
     return `! ${e.constructor.name}`;
   }
-}
-
-// epc-tds's departures from TDS 1.13, each as the change that turns our text into its text.
-const DEPARTURES = [
-  // Section 14.4.3: a reference of no digits (partition 0 of GDTI, GRAI, SGLN, ...) is empty.
-  ['a reference of no digits written as 0', (uri) => uri.replace('..', '.0.')],
-  // Table A-1: " % & / < > ? are written %22 %25 %26 %2F %3C %3E %3F in a URI.
-  ['string characters written without their URI escapes', (uri) => unescape(uri)],
-  // The GSRN coding tables: the service reference keeps its 17 - L digits, leading zeros too.
-  ['GSRN service reference without its leading zeros',
-    (uri) => uri.replace(/^(urn:epc:tag:gsrnp?-96:\d\.\d+\.)0+(\d)/, '$1$2')],
-];
-// The departures that explain why epc-tds's `theirs` differs from `ours`, or null.
-function explain(ours, other, write = (t) => t) {
-  for (let mask = 1; mask < 1 << DEPARTURES.length; mask += 1) {
-    const used = DEPARTURES.filter((_, i) => mask & (1 << i));
-    const changed = used.reduce((t, [, change]) => change(t), ours);
-    if (changed !== ours && write(changed) === other) return used.map(([name]) => name);
-  }
-  return null;
 }
 
 const cases_ = [];
