@@ -7,10 +7,10 @@
 
 #include "bench/floor.h"
 #include "bench/ratio_reporter.h"
-#include "codec/convert.h"
-#include "codec/decoder.h"
-#include "codec/encoder.h"
 #include "codec/text.h"
+#include "codec/window/convert.h"
+#include "codec/window/decoder.h"
+#include "codec/window/encoder.h"
 
 namespace orvanel {
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "codec/convert.h"
-#include "codec/sgtin96.h"
+#include "codec/window/convert.h"
+#include "codec/window/sgtin96.h"
 
 namespace orvanel::floor {
 namespace {

@@ -10,13 +10,13 @@
 #include <span>
 #include <string_view>
 
-#include "codec/convert.h"
-#include "codec/encoder.h"
 #include "codec/epc96.h"
-#include "codec/errors.h"
-#include "codec/sgtin96.h"
 #include "codec/tds.h"
 #include "codec/text.h"
+#include "codec/window/convert.h"
+#include "codec/window/encoder.h"
+#include "codec/window/errors.h"
+#include "codec/window/sgtin96.h"
 #include "orvanel/version.h"
 
 namespace orvanel::cli {

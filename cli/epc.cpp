@@ -11,9 +11,9 @@
 #include "cli/gcp_store.h"
 #include "cli/refusal_text.h"
 #include "codec/epc96.h"
-#include "codec/sgtin96.h"
 #include "codec/tds.h"
 #include "codec/tds/any.h"
+#include "codec/window/sgtin96.h"
 #include "orvanel/version.h"
 
 namespace orvanel::cli {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "codec/sgtin96.h"
+#include "codec/sgtin96_layout.h"
 
 namespace orvanel::epc96 {
 

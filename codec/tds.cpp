@@ -180,8 +180,8 @@ std::string describe(const Sgtin96Refusal& r) {
       const bool company = r.rule == Sgtin96Rule::CompanyPrefixTooLong;
       const auto row = kPartitionDigits[r.partition];
       return std::string(company ? "company prefix " : "item reference ") + number(r.value) +
-             " is longer than the " + digitCount(company ? row.company : row.item) + " partition " +
-             number(r.partition) + " allows (at most " + number(r.maximum) + ")";
+             " is longer than the " + digitCount(company ? row.companyDigits : row.itemDigits) +
+             " partition " + number(r.partition) + " allows (at most " + number(r.maximum) + ")";
     }
     case Sgtin96Rule::GtinLength:
       return "GTIN " + quote(r.text) + " has " + digitCount(r.value) +
@@ -228,27 +228,27 @@ std::optional<Sgtin96Refusal> check(const epc96::Fields& f) noexcept {
                           .maximum = kPartitionDigits.size() - 1};
   }
   const auto row = kPartitionDigits[f.partition];
-  if (f.company >= kPowersOfTen[row.company]) {
+  if (f.company >= kPowersOfTen[row.companyDigits]) {
     return Sgtin96Refusal{.rule = Sgtin96Rule::CompanyPrefixTooLong,
                           .value = f.company,
-                          .maximum = kPowersOfTen[row.company] - 1,
+                          .maximum = kPowersOfTen[row.companyDigits] - 1,
                           .partition = f.partition};
   }
-  if (f.item >= kPowersOfTen[row.item]) {
+  if (f.item >= kPowersOfTen[row.itemDigits]) {
     return Sgtin96Refusal{.rule = Sgtin96Rule::ItemReferenceTooLong,
                           .value = f.item,
-                          .maximum = kPowersOfTen[row.item] - 1,
+                          .maximum = kPowersOfTen[row.itemDigits] - 1,
                           .partition = f.partition};
   }
   return std::nullopt;
 }
 
 char* writeCompanyPrefix(const epc96::Fields& f, char* out) noexcept {
-  return writePadded(f.company, kPartitionDigits[f.partition].company, out);
+  return writePadded(f.company, kPartitionDigits[f.partition].companyDigits, out);
 }
 
 char* writeItemReference(const epc96::Fields& f, char* out) noexcept {
-  return writePadded(f.item, kPartitionDigits[f.partition].item, out);
+  return writePadded(f.item, kPartitionDigits[f.partition].itemDigits, out);
 }
 
 char* writePureIdentityUri(const epc96::Fields& f, char* out) noexcept {

@@ -25,20 +25,8 @@ constexpr unsigned kMostCompanyDigits = 12;
 constexpr std::size_t kGtinDigits = 14;
 
 // Decimal digits of company prefix (L) and item reference (K) by partition:
-// together always 13, the GTIN-14 without its check digit.
-struct DigitRow {
-  unsigned company;
-  unsigned item;
-};
-constexpr std::array<DigitRow, 7> kPartitionDigits = {{
-    {12, 1},
-    {11, 2},
-    {10, 3},
-    {9, 4},
-    {8, 5},
-    {7, 6},
-    {6, 7},
-}};
+// the one partition table (codec/sgtin96_layout.h).
+inline constexpr const auto& kPartitionDigits = sgtin96::kPartitionTable;
 
 // The partition whose company prefix has this many digits (6 to 12).
 constexpr unsigned partitionForCompanyDigits(unsigned digits) {

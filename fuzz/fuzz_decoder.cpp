@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "codec/convert.h"
-#include "codec/decoder.h"
-#include "codec/errors.h"
-#include "codec/sgtin96.h"
+#include "codec/window/convert.h"
+#include "codec/window/decoder.h"
+#include "codec/window/errors.h"
+#include "codec/window/sgtin96.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/reference/reference_codec.h"
 

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "codec/convert.h"
-#include "codec/decoder.h"
-#include "codec/encoder.h"
-#include "codec/errors.h"
 #include "codec/text.h"
+#include "codec/window/convert.h"
+#include "codec/window/decoder.h"
+#include "codec/window/encoder.h"
+#include "codec/window/errors.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/reference/reference_codec.h"
 

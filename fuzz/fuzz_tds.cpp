@@ -47,7 +47,7 @@ void checkForms(const epc96::Fields& f) {
   bool hasFilter = false;
   require(tds::fromUri(form(tds::writeTagUri, f), 0, &hasFilter) == f && hasFilter);
   const std::string gtin = form(tds::writeGtin14, f);
-  const unsigned companyDigits = tds::kPartitionDigits[f.partition].company;
+  const unsigned companyDigits = tds::kPartitionDigits[f.partition].companyDigits;
   require(tds::fromGtin(gtin, companyDigits, f.filter, f.serial) == f);
   require(tds::parseSerial(std::to_string(f.serial)) == f.serial);
 }

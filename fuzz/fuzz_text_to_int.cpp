@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "codec/convert.h"
-#include "codec/errors.h"
+#include "codec/window/convert.h"
+#include "codec/window/errors.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/errortext.h"
 
-#include "codec/errors.h"
+#include "codec/window/errors.h"
 
 namespace {
 

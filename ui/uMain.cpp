@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "codec/decoder.h"
-#include "codec/encoder.h"
+#include "codec/window/decoder.h"
+#include "codec/window/encoder.h"
 #include "ui/application.h"
 #include "ui/digitfilter.h"
 #include "ui/listfile.h"

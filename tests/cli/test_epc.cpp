@@ -10,8 +10,8 @@
 
 #include "cli/epc_spec.h"
 #include "codec/epc96.h"
-#include "codec/sgtin96.h"
 #include "codec/tds.h"
+#include "codec/window/sgtin96.h"
 
 namespace orvanel::cli {
 namespace {
@@ -303,8 +303,8 @@ TEST_F(Epc, Sgtin96HexPrintsWhatTheGeneralRoadPrints) {
       epc96::Fields f{.header = tds::kSgtin96Header,
                       .filter = unsigned(random() % 8),
                       .partition = partition,
-                      .company = below(row.company),
-                      .item = below(row.item),
+                      .company = below(row.companyDigits),
+                      .item = below(row.itemDigits),
                       .serial = n % 3 == 0 ? tds::kLastSerial : random() % (tds::kLastSerial + 1)};
       epc96::Bits bits{};
       epc96::join(f, bits);

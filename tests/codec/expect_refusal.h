@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "codec/errors.h"
 #include "codec/tds.h"
+#include "codec/window/errors.h"
 
 namespace orvanel::testing {
 

@@ -1,11 +1,11 @@
-#include "codec/convert.h"
+#include "codec/window/convert.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "codec/errors.h"
 #include "codec/text.h"
+#include "codec/window/errors.h"
 #include "tests/codec/expect_refusal.h"
 
 namespace orvanel {

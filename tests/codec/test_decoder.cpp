@@ -1,13 +1,13 @@
-#include "codec/decoder.h"
+#include "codec/window/decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "codec/convert.h"
-#include "codec/encoder.h"
-#include "codec/errors.h"
 #include "codec/text.h"
+#include "codec/window/convert.h"
+#include "codec/window/encoder.h"
+#include "codec/window/errors.h"
 #include "tests/codec/expect_refusal.h"
 #include "tests/reference/reference_codec.h"
 

@@ -72,7 +72,7 @@ TEST(Tds, EveryPartitionPadsToItsDigitCounts) {
     const unsigned k = 13 - l;
     const Fields f = fromGtin("10000000000007", l, 0, 0);
     EXPECT_EQ(f.partition, 12 - l);
-    EXPECT_EQ(kPartitionDigits[f.partition].item, k);
+    EXPECT_EQ(kPartitionDigits[f.partition].itemDigits, k);
     EXPECT_EQ(f.company, 0u);
     EXPECT_EQ(form(writeCompanyPrefix, f), std::string(l, '0'));
     EXPECT_EQ(form(writeItemReference, f), "1" + std::string(k - 1, '0'));

@@ -1,8 +1,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include "codec/errors.h"
 #include "codec/text.h"
+#include "codec/window/errors.h"
 #include "tests/reference/reference_codec.h"
 
 namespace orvanel::reference {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "codec/convert.h"
-#include "codec/errors.h"
-#include "codec/sgtin96.h"
+#include "codec/window/convert.h"
+#include "codec/window/errors.h"
+#include "codec/window/sgtin96.h"
 
 namespace orvanel::reference {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "codec/decoder.h"
-#include "codec/encoder.h"
+#include "codec/window/decoder.h"
+#include "codec/window/encoder.h"
 
 namespace orvanel::reference {
 

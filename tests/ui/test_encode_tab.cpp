@@ -16,7 +16,7 @@
 
 #include <sys/stat.h>
 
-#include "codec/decoder.h"
+#include "codec/window/decoder.h"
 #include "form_fixture.h"
 #include "qt_printers.h"
 #include "ui/listfile.h"

@@ -1,12 +1,12 @@
-#include "codec/encoder.h"
+#include "codec/window/encoder.h"
 
 #include <iterator>
 #include <optional>
 
-#include "codec/convert.h"
 #include "codec/epc96.h"
-#include "codec/errors.h"
-#include "codec/sgtin96.h"
+#include "codec/window/convert.h"
+#include "codec/window/errors.h"
+#include "codec/window/sgtin96.h"
 
 namespace orvanel {
 namespace {

@@ -1,9 +1,9 @@
-#include "codec/errors.h"
+#include "codec/window/errors.h"
 
-#include "codec/convert.h"
-#include "codec/encoder.h"
-#include "codec/sgtin96.h"
 #include "codec/text.h"
+#include "codec/window/convert.h"
+#include "codec/window/encoder.h"
+#include "codec/window/sgtin96.h"
 
 namespace orvanel {
 namespace {

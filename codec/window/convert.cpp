@@ -1,9 +1,9 @@
-#include "codec/convert.h"
+#include "codec/window/convert.h"
 
 #include <array>
 #include <iterator>
 
-#include "codec/errors.h"
+#include "codec/window/errors.h"
 
 namespace orvanel {
 namespace {

@@ -1,9 +1,9 @@
-#include "codec/decoder.h"
+#include "codec/window/decoder.h"
 
-#include "codec/convert.h"
 #include "codec/epc96.h"
-#include "codec/errors.h"
-#include "codec/sgtin96.h"
+#include "codec/window/convert.h"
+#include "codec/window/errors.h"
+#include "codec/window/sgtin96.h"
 
 namespace orvanel {
 namespace {
