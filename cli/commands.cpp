@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/common.h"
+#include "cli/refusal_text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -278,7 +279,7 @@ class Decoder {
         record_.fillRaw(epc, fields);
       } else {
         if (const auto refusal = tds::check(fields)) {
-          return report(lineNumber, epc, tds::describe(*refusal));
+          return report(lineNumber, epc, describeSgtin96(*refusal));
         }
         record_.fillTds(epc, fields);
       }
@@ -330,11 +331,16 @@ constexpr std::size_t kUpcDigits = 12;
 // An option value that the codec refuses is a usage error.
 template <class Parse>
 auto optionValue(Parse parse, std::string_view text) {
-  try {
-    return parse(text);
-  } catch (const tds::RefusedInput& e) {
-    throw Failure{kUsage, e.what()};
-  }
+  auto value = parse(text);
+  if (!value) throw Failure{kUsage, describeSgtin96(value.refusal())};
+  return *value;
+}
+
+// A GS1 input the codec refuses ends the command (exit 1).
+template <class T>
+T accepted(tds::Result<T> value) {
+  if (!value) refuse(describeSgtin96(value.refusal()));
+  return std::move(*value);
 }
 
 // The UPC-A form's partition: one digit, 0 to 6.
@@ -395,15 +401,16 @@ class Encoder {
     printer_.print(record_.values());
   }
 
-  // Consecutive serials from fields.serial on, refused whole past the last.
-  void printBatch(epc96::Fields fields, std::uint64_t count) {
+  // Consecutive serials from fields.serial on, refused whole past the last:
+  // then nothing is printed and the reason comes back.
+  std::optional<std::string> printBatch(epc96::Fields fields, std::uint64_t count) {
     if (fields.serial + count - 1 > tds::kLastSerial) {
-      throw tds::RefusedInput({.rule = tds::Sgtin96Rule::BatchPastLastSerial,
-                               .value = fields.serial,
-                               .maximum = tds::kLastSerial,
-                               .quantity = count});
+      return "a batch of " + std::to_string(count) + " from serial " +
+             std::to_string(fields.serial) + " would pass " + std::to_string(tds::kLastSerial) +
+             ", the last SGTIN-96 serial";
     }
     for (std::uint64_t i = 0; i < count; ++i, ++fields.serial) print(fields);
+    return std::nullopt;
   }
 
   // The window's UPC-A form: its first EPC through the window's encoder, with
@@ -431,7 +438,7 @@ class Encoder {
       if (!epc96::parseHex(std::u16string_view(epc), bits)) refuse("the codec made no EPC");
       epc96::split(bits, fields);
       if (const auto refusal = tds::check(fields)) {
-        refuse("UPC-A " + tds::quoteInput(options_.operands[0]) + ": " + tds::describe(*refusal));
+        refuse("UPC-A " + tds::quoteInput(options_.operands[0]) + ": " + describeSgtin96(*refusal));
       }
       char narrow[sgtin96::kEpcHexDigits];
       std::copy_n(epc.data(), sizeof narrow, narrow);
@@ -441,7 +448,7 @@ class Encoder {
       refuse("UPC-A " + tds::quoteInput(options_.operands[0]) + " and serial " +
              tds::quoteInput(options_.operands[1]) + " make no EPC");
     ++fields.serial;
-    printBatch(fields, count - 1);
+    if (auto problem = printBatch(fields, count - 1)) refuse(*problem);
   }
 
  private:
@@ -528,20 +535,26 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
     return kOk;
   }
   if (gtin->count()) {
-    const std::uint64_t serial = tds::parseSerial(options.operands[0]);
-    encoder.printBatch(
-        tds::fromGtin(options.gtin, options.companyDigitsValue, options.filterValue, serial),
-        options.countValue);
+    const std::uint64_t serial = accepted(tds::parseSerial(options.operands[0]));
+    if (auto problem =
+            encoder.printBatch(accepted(tds::fromGtin(options.gtin, options.companyDigitsValue,
+                                                      options.filterValue, serial)),
+                               options.countValue)) {
+      refuse(*problem);
+    }
     return kOk;
   }
   // Several URIs are encoded one after the other, a refused one reported
   // by name while the others go on.
   for (const auto& text : options.uris) {
-    try {
-      encoder.printBatch(tds::fromUri(text, options.filterValue), options.countValue);
-    } catch (const tds::RefusedInput& e) {
-      reporter.report(e.details().text == text ? std::string(e.what())
-                                               : "URI " + tds::quoteInput(text) + ": " + e.what());
+    auto fields = tds::fromUri(text, options.filterValue);
+    if (!fields) {
+      const std::string reason = describeSgtin96(fields.refusal());
+      reporter.report(fields.refusal().detail == text
+                          ? reason
+                          : "URI " + tds::quoteInput(text) + ": " + reason);
+    } else if (auto problem = encoder.printBatch(*fields, options.countValue)) {
+      reporter.report("URI " + tds::quoteInput(text) + ": " + *problem);
     }
   }
   return reporter.exitCode();

@@ -6,22 +6,6 @@
 namespace orvanel::tds {
 namespace {
 
-struct Scheme {
-  unsigned header;
-  std::string_view name;
-};
-
-// EPC binary header values (TDS, table of EPC headers). Headers not listed
-// are unassigned or reserved.
-constexpr Scheme kSchemes[] = {
-    {0x2C, "GDTI-96"},  {0x2D, "GSRN-96"},  {0x2E, "GSRNP-96"},  {0x2F, "USDOD-96"},
-    {0x30, "SGTIN-96"}, {0x31, "SSCC-96"},  {0x32, "SGLN-96"},   {0x33, "GRAI-96"},
-    {0x34, "GIAI-96"},  {0x35, "GID-96"},   {0x36, "SGTIN-198"}, {0x37, "GRAI-170"},
-    {0x38, "GIAI-202"}, {0x39, "SGLN-195"}, {0x3A, "GDTI-113"},  {0x3B, "ADI-var"},
-    {0x3C, "CPI-96"},   {0x3D, "CPI-var"},  {0x3E, "GDTI-174"},  {0x3F, "SGCN-96"},
-    {0x40, "ITIP-110"}, {0x41, "ITIP-212"},
-};
-
 constexpr std::string_view kPureIdentityPrefix = "urn:epc:id:sgtin:";
 constexpr std::string_view kTagPrefix = "urn:epc:tag:sgtin-96:";
 constexpr std::size_t kCompanyAndItemDigits = 13;
@@ -54,42 +38,43 @@ char* writeText(std::string_view text, char* out) {
   return std::copy(text.begin(), text.end(), out);
 }
 
-std::string number(std::uint64_t value) { return std::to_string(value); }
+Refusal refusal(RefusalKind kind, std::string_view field, std::string_view text,
+                std::uint64_t minimum = 0, std::uint64_t maximum = 0) {
+  return Refusal{.kind = kind,
+                 .field = std::string(field),
+                 .minimum = minimum,
+                 .maximum = maximum,
+                 .detail = std::string(text)};
+}
 
-std::string quote(std::string_view text) { return quoteInput(text); }
+Refusal malformed(std::string_view uri, std::size_t position) {
+  Refusal r = refusal(RefusalKind::Malformed, {}, uri);
+  r.position = position;
+  return r;
+}
 
 bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-std::string headerHex(std::uint64_t header) {
-  return {epc96::hexDigit<char>(header >> 4), epc96::hexDigit<char>(header)};
-}
-
-std::string digitCount(std::uint64_t digits) {
-  return number(digits) + (digits == 1 ? " digit" : " digits");
-}
-
-[[noreturn]] void refuse(Sgtin96Refusal refusal) { throw RefusedInput(std::move(refusal)); }
-
 // The company prefix and item reference of a URI, checked like the digits of
 // a GTIN without indicator and check digit.
-void splitCompanyAndItem(std::string_view company, std::string_view item, std::string_view uri,
-                         std::size_t companyOffset, epc96::Fields& fields) {
-  auto malformedAt = [&](std::size_t position) {
-    refuse({.rule = Sgtin96Rule::UriMalformed, .value = position + 1, .text = std::string(uri)});
-  };
+std::optional<Refusal> splitCompanyAndItem(std::string_view company, std::string_view item,
+                                           std::string_view uri, std::size_t companyOffset,
+                                           epc96::Fields& fields) {
   for (std::size_t i = 0; i < company.size(); ++i) {
-    if (!isDigit(company[i])) malformedAt(companyOffset + i);
+    if (!isDigit(company[i])) return malformed(uri, companyOffset + i);
   }
   for (std::size_t i = 0; i < item.size(); ++i) {
-    if (!isDigit(item[i])) malformedAt(companyOffset + company.size() + 1 + i);
+    if (!isDigit(item[i])) return malformed(uri, companyOffset + company.size() + 1 + i);
   }
   if (company.size() < kFewestCompanyDigits || company.size() > kMostCompanyDigits ||
       company.size() + item.size() != kCompanyAndItemDigits) {
-    malformedAt(companyOffset + std::min(company.size(), std::size_t{kMostCompanyDigits}));
+    return malformed(uri,
+                     companyOffset + std::min(company.size(), std::size_t{kMostCompanyDigits}));
   }
   fields.partition = partitionForCompanyDigits(static_cast<unsigned>(company.size()));
   fields.company = decimalValue(company);
   fields.item = decimalValue(item);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -151,94 +136,35 @@ std::string quoteInput(std::string_view text, std::size_t characters) {
   }
   return quoted.append(text.substr(0, end))
       .append("...' (")
-      .append(number(characters))
+      .append(std::to_string(characters))
       .append(" characters)");
 }
 
 std::string quoteInput(std::string_view text) { return quoteInput(text, characterCount(text)); }
 
-std::string_view schemeName(unsigned header) noexcept {
-  for (const auto& scheme : kSchemes) {
-    if (scheme.header == header) return scheme.name;
+std::optional<Refusal> check(const epc96::Fields& f) noexcept {
+  if (f.header != kSgtin96Header) {
+    return Refusal{
+        .kind = RefusalKind::UnknownHeader,
+        .length = 8,
+        .detail = {epc96::hexDigit<char>(f.header >> 4), epc96::hexDigit<char>(f.header)}};
   }
-  return {};
-}
-
-std::string describe(const Sgtin96Refusal& r) {
-  switch (r.rule) {
-    case Sgtin96Rule::HeaderNotSgtin96: {
-      const std::string_view scheme = schemeName(static_cast<unsigned>(r.value));
-      return "header " + headerHex(r.value) +
-             (scheme.empty() ? " is not an EPC header TDS assigns" : " is " + std::string(scheme)) +
-             "; SGTIN-96 has header 30";
-    }
-    case Sgtin96Rule::PartitionWithoutRow:
-      return "partition " + number(r.value) + " has no row in the SGTIN-96 partition table (" +
-             number(r.minimum) + " to " + number(r.maximum) + ")";
-    case Sgtin96Rule::CompanyPrefixTooLong:
-    case Sgtin96Rule::ItemReferenceTooLong: {
-      const bool company = r.rule == Sgtin96Rule::CompanyPrefixTooLong;
-      const auto row = kPartitionDigits[r.partition];
-      return std::string(company ? "company prefix " : "item reference ") + number(r.value) +
-             " is longer than the " + digitCount(company ? row.companyDigits : row.itemDigits) +
-             " partition " + number(r.partition) + " allows (at most " + number(r.maximum) + ")";
-    }
-    case Sgtin96Rule::GtinLength:
-      return "GTIN " + quote(r.text) + " has " + digitCount(r.value) +
-             "; a GTIN has 8, 12, 13 or 14";
-    case Sgtin96Rule::GtinNotDigits: return "GTIN " + quote(r.text) + " is not all digits";
-    case Sgtin96Rule::GtinCheckDigit:
-      return "GTIN " + quote(r.text) + " ends in check digit " + number(r.value) +
-             "; the right one is " + number(r.maximum);
-    case Sgtin96Rule::CompanyDigitsOutOfRange:
-      return "company prefix length " + quote(r.text) + " is not a number from " +
-             number(r.minimum) + " to " + number(r.maximum);
-    case Sgtin96Rule::FilterOutOfRange:
-      return "filter " + quote(r.text) + " is not a number from " + number(r.minimum) + " to " +
-             number(r.maximum);
-    case Sgtin96Rule::SerialNotDecimal:
-      return "serial " + quote(r.text) +
-             " is not a decimal number without leading zeros, as an SGTIN-96 serial must be";
-    case Sgtin96Rule::SerialOutOfRange:
-      return "serial " + quote(r.text) + " is past " + number(r.maximum) +
-             ", the last SGTIN-96 serial";
-    case Sgtin96Rule::UriNotSgtin:
-      return quote(r.text) + " is neither a pure identity URI " + std::string(kPureIdentityPrefix) +
-             "C.I.S nor a tag URI " + std::string(kTagPrefix) + "F.C.I.S";
-    case Sgtin96Rule::UriMalformed:
-      return "URI " + quote(r.text) + " is wrong at character " + number(r.value) +
-             ": after the prefix come the company prefix (6 to 12 digits), the item "
-             "reference (13 digits in both together) and the serial, separated by dots";
-    case Sgtin96Rule::BatchPastLastSerial:
-      return "a batch of " + number(r.quantity) + " from serial " + number(r.value) +
-             " would pass " + number(r.maximum) + ", the last SGTIN-96 serial";
-  }
-  return {};
-}
-
-RefusedInput::RefusedInput(Sgtin96Refusal details)
-    : details_(std::move(details)), message_(describe(details_)) {}
-
-std::optional<Sgtin96Refusal> check(const epc96::Fields& f) noexcept {
-  if (f.header != kSgtin96Header)
-    return Sgtin96Refusal{.rule = Sgtin96Rule::HeaderNotSgtin96, .value = f.header};
   if (f.partition >= kPartitionDigits.size()) {
-    return Sgtin96Refusal{.rule = Sgtin96Rule::PartitionWithoutRow,
-                          .value = f.partition,
-                          .maximum = kPartitionDigits.size() - 1};
+    return Refusal{
+        .kind = RefusalKind::NoPartitionRow, .field = "partition", .maximum = f.partition};
   }
   const auto row = kPartitionDigits[f.partition];
   if (f.company >= kPowersOfTen[row.companyDigits]) {
-    return Sgtin96Refusal{.rule = Sgtin96Rule::CompanyPrefixTooLong,
-                          .value = f.company,
-                          .maximum = kPowersOfTen[row.companyDigits] - 1,
-                          .partition = f.partition};
+    return Refusal{.kind = RefusalKind::OutOfRange,
+                   .field = "gs1companyprefix",
+                   .maximum = kPowersOfTen[row.companyDigits] - 1,
+                   .detail = std::to_string(f.company)};
   }
   if (f.item >= kPowersOfTen[row.itemDigits]) {
-    return Sgtin96Refusal{.rule = Sgtin96Rule::ItemReferenceTooLong,
-                          .value = f.item,
-                          .maximum = kPowersOfTen[row.itemDigits] - 1,
-                          .partition = f.partition};
+    return Refusal{.kind = RefusalKind::OutOfRange,
+                   .field = "itemref",
+                   .maximum = kPowersOfTen[row.itemDigits] - 1,
+                   .detail = std::to_string(f.item)};
   }
   return std::nullopt;
 }
@@ -293,51 +219,48 @@ unsigned checkDigit(std::string_view digits) noexcept {
   return (10 - sum % 10) % 10;
 }
 
-unsigned parseFilter(std::string_view text) {
+Result<unsigned> parseFilter(std::string_view text) {
   if (text.size() != 1 || !isDigit(text[0]) || static_cast<unsigned>(text[0] - '0') > kLastFilter) {
-    refuse(
-        {.rule = Sgtin96Rule::FilterOutOfRange, .maximum = kLastFilter, .text = std::string(text)});
+    return refusal(RefusalKind::OutOfRange, "filter", text, 0, kLastFilter);
   }
   return static_cast<unsigned>(text[0] - '0');
 }
 
-unsigned parseCompanyDigits(std::string_view text) {
+Result<unsigned> parseCompanyDigits(std::string_view text) {
   const bool valid = !text.empty() && text.size() <= 2 && allDigits(text) &&
                      decimalValue(text) >= kFewestCompanyDigits &&
                      decimalValue(text) <= kMostCompanyDigits;
   if (!valid) {
-    refuse({.rule = Sgtin96Rule::CompanyDigitsOutOfRange,
-            .minimum = kFewestCompanyDigits,
-            .maximum = kMostCompanyDigits,
-            .text = std::string(text)});
+    return refusal(RefusalKind::OutOfRange, "companyPrefixLength", text, kFewestCompanyDigits,
+                   kMostCompanyDigits);
   }
   return static_cast<unsigned>(decimalValue(text));
 }
 
-std::uint64_t parseSerial(std::string_view text) {
+Result<std::uint64_t> parseSerial(std::string_view text) {
   if (text.empty() || !allDigits(text) || (text.size() > 1 && text[0] == '0')) {
-    refuse({.rule = Sgtin96Rule::SerialNotDecimal, .text = std::string(text)});
+    return refusal(RefusalKind::BadCharacter, "serial", text);
   }
   if (text.size() > kLongestSerialDigits || decimalValue(text) > kLastSerial) {
-    refuse(
-        {.rule = Sgtin96Rule::SerialOutOfRange, .maximum = kLastSerial, .text = std::string(text)});
+    return refusal(RefusalKind::OutOfRange, "serial", text, 0, kLastSerial);
   }
   return decimalValue(text);
 }
 
-epc96::Fields fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
-                       std::uint64_t serial) {
-  const auto refuseGtin = [&](Sgtin96Rule rule, std::uint64_t value = 0,
-                              std::uint64_t maximum = 0) {
-    refuse({.rule = rule, .value = value, .maximum = maximum, .text = std::string(gtin)});
-  };
-  if (!allDigits(gtin)) refuseGtin(Sgtin96Rule::GtinNotDigits);
+Result<epc96::Fields> fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
+                               std::uint64_t serial) {
+  if (!allDigits(gtin)) return refusal(RefusalKind::BadCharacter, "gtin", gtin);
   const std::size_t n = gtin.size();
-  if (n != kShortestGtin && n != 12 && n != 13 && n != kGtinDigits)
-    refuseGtin(Sgtin96Rule::GtinLength, n);
+  if (n != kShortestGtin && n != 12 && n != 13 && n != kGtinDigits) {
+    Refusal r = refusal(RefusalKind::WrongLength, "gtin", gtin, kShortestGtin, kGtinDigits);
+    r.length = n;
+    return r;
+  }
   const unsigned expected = checkDigit(gtin.substr(0, n - 1));
   if (static_cast<unsigned>(gtin[n - 1] - '0') != expected) {
-    refuseGtin(Sgtin96Rule::GtinCheckDigit, static_cast<unsigned>(gtin[n - 1] - '0'), expected);
+    Refusal r = refusal(RefusalKind::BadCheckDigit, "gtin", gtin, 0, expected);
+    r.position = n - 1;
+    return r;
   }
   std::string digits(kGtinDigits - n, '0');
   digits += gtin;
@@ -346,42 +269,44 @@ epc96::Fields fromGtin(std::string_view gtin, unsigned companyDigits, unsigned f
   const std::string item =
       std::string(d.substr(0, 1)) +
       std::string(d.substr(1 + companyDigits, kGtinDigits - 2 - companyDigits));
-  return {kSgtin96Header,
-          filter,
-          partitionForCompanyDigits(companyDigits),
-          decimalValue(d.substr(1, companyDigits)),
-          decimalValue(item),
-          serial};
+  return epc96::Fields{kSgtin96Header,
+                       filter,
+                       partitionForCompanyDigits(companyDigits),
+                       decimalValue(d.substr(1, companyDigits)),
+                       decimalValue(item),
+                       serial};
 }
 
-epc96::Fields fromUri(std::string_view uri, unsigned filter, bool* hasFilter) {
+Result<epc96::Fields> fromUri(std::string_view uri, unsigned filter, bool* hasFilter) {
   const bool tagUri = uri.starts_with(kTagPrefix);
   if (!tagUri && !uri.starts_with(kPureIdentityPrefix)) {
-    refuse({.rule = Sgtin96Rule::UriNotSgtin, .text = std::string(uri)});
+    return refusal(RefusalKind::UnknownForm, {}, uri);
   }
   std::size_t offset = tagUri ? kTagPrefix.size() : kPureIdentityPrefix.size();
-  auto malformedAt = [&](std::size_t position) {
-    refuse({.rule = Sgtin96Rule::UriMalformed, .value = position + 1, .text = std::string(uri)});
-  };
   epc96::Fields fields{kSgtin96Header, filter, 0, 0, 0, 0};
   if (tagUri) {
     if (uri.size() < offset + 2 || !isDigit(uri[offset]) ||
         static_cast<unsigned>(uri[offset] - '0') > kLastFilter) {
-      malformedAt(offset);
+      return malformed(uri, offset);
     }
-    if (uri[offset + 1] != '.') malformedAt(offset + 1);
+    if (uri[offset + 1] != '.') return malformed(uri, offset + 1);
     fields.filter = static_cast<unsigned>(uri[offset] - '0');
     offset += 2;
   }
   if (hasFilter) *hasFilter = tagUri;
 
   const std::size_t companyEnd = uri.find('.', offset);
-  if (companyEnd == std::string_view::npos) malformedAt(uri.size());
+  if (companyEnd == std::string_view::npos) return malformed(uri, uri.size());
   const std::size_t itemEnd = uri.find('.', companyEnd + 1);
-  if (itemEnd == std::string_view::npos) malformedAt(uri.size());
-  splitCompanyAndItem(uri.substr(offset, companyEnd - offset),
-                      uri.substr(companyEnd + 1, itemEnd - companyEnd - 1), uri, offset, fields);
-  fields.serial = parseSerial(uri.substr(itemEnd + 1));
+  if (itemEnd == std::string_view::npos) return malformed(uri, uri.size());
+  if (auto r = splitCompanyAndItem(uri.substr(offset, companyEnd - offset),
+                                   uri.substr(companyEnd + 1, itemEnd - companyEnd - 1), uri,
+                                   offset, fields)) {
+    return *r;
+  }
+  auto serial = parseSerial(uri.substr(itemEnd + 1));
+  if (!serial) return serial.refusal();
+  fields.serial = *serial;
   return fields;
 }
 

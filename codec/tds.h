@@ -1,9 +1,10 @@
-// The GS1 Tag Data Standard (TDS) rules for SGTIN-96 beyond the bit layout:
-// which EPCs are SGTIN-96 at all (header 30, a partition row, company prefix
-// and item reference within their digit counts), the standard text forms (pure
-// identity URI, tag URI, GTIN-14) and the GS1 inputs an EPC is encoded from
-// (GTIN-8/12/13/14 with a company prefix length, URIs, filter, serial).
-// Texts are ASCII bytes, as the command line reads and writes them.
+// The GS1 Tag Data Standard (TDS) rules for SGTIN-96 beyond the bit layout, on
+// the 96 bits as integers (epc96.h) for speed: which EPCs are SGTIN-96 at all
+// (header 30, a partition row, company prefix and item reference within their
+// digit counts), the standard text forms (pure identity URI, tag URI, GTIN-14)
+// and the GS1 inputs an EPC is encoded from (GTIN-8/12/13/14 with a company
+// prefix length, URIs, filter, serial). Texts are ASCII bytes, as the command
+// lines read and write them; refusals are the codec's one Refusal.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "codec/epc96.h"
+#include "codec/tds/refusal.h"
 
 namespace orvanel::tds {
 
@@ -32,52 +34,6 @@ inline constexpr const auto& kPartitionDigits = sgtin96::kPartitionTable;
 constexpr unsigned partitionForCompanyDigits(unsigned digits) {
   return kMostCompanyDigits - digits;
 }
-
-// The EPC scheme TDS assigns to a binary header (SSCC-96, GID-96, ...), or
-// empty for a header it does not assign.
-std::string_view schemeName(unsigned header) noexcept;
-
-// What a refusal is about; the comment names the Sgtin96Refusal members it fills.
-enum class Sgtin96Rule : unsigned char {
-  HeaderNotSgtin96,         // value: header
-  PartitionWithoutRow,      // value: partition; minimum..maximum: 0..6
-  CompanyPrefixTooLong,     // value, partition; maximum: 10^L - 1
-  ItemReferenceTooLong,     // value, partition; maximum: 10^K - 1
-  GtinLength,               // text; value: its length
-  GtinNotDigits,            // text
-  GtinCheckDigit,           // text; value: the check digit given; maximum: the right one
-  CompanyDigitsOutOfRange,  // text; minimum..maximum: 6..12
-  FilterOutOfRange,         // text; minimum..maximum: 0..7
-  SerialNotDecimal,         // text (not digits, or a leading zero)
-  SerialOutOfRange,         // text; maximum: the last serial
-  UriNotSgtin,              // text: neither a pure identity nor an SGTIN-96 tag URI
-  UriMalformed,             // text; value: 1-based position of the first wrong character
-  BatchPastLastSerial,      // value: the first serial; quantity; maximum: the last serial
-};
-
-// The refusals of this SGTIN-96 module; the codec's other schemes refuse with
-// tds::Refusal (codec/tds/refusal.h).
-struct Sgtin96Refusal {
-  Sgtin96Rule rule;
-  std::uint64_t value = 0;
-  std::uint64_t minimum = 0;
-  std::uint64_t maximum = 0;
-  std::uint64_t quantity = 0;
-  unsigned partition = 0;
-  std::string text = {};
-};
-
-// A GS1 input refused; what() is the English rendering of the details.
-class RefusedInput : public std::exception {
- public:
-  explicit RefusedInput(Sgtin96Refusal details);
-  const Sgtin96Refusal& details() const noexcept { return details_; }
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  Sgtin96Refusal details_;
-  std::string message_;
-};
 
 // An offending input as messages show it: in single quotes, cut after
 // kShownCharacters characters with its length in characters; `characters` is
@@ -101,12 +57,13 @@ class CharacterCounter {
 std::string quoteInput(std::string_view text);
 std::string quoteInput(std::string_view start, std::size_t characters);
 
-// The English sentence for a refusal, without the offending input's context.
-std::string describe(const Sgtin96Refusal& refusal);
-
 // Why TDS does not allow these fields as an SGTIN-96 EPC, or nothing when it
-// does. `fields` comes from epc96::split (partition 7 leaves the rest 0).
-std::optional<Sgtin96Refusal> check(const epc96::Fields& fields) noexcept;
+// does. `fields` comes from epc96::split (partition 7 leaves the rest 0):
+// - UnknownHeader, detail the header in hex: not 30;
+// - NoPartitionRow, maximum the partition value;
+// - OutOfRange, field "gs1companyprefix" or "itemref", detail the value in
+//   decimal, maximum 10^L - 1 or 10^K - 1.
+std::optional<Refusal> check(const epc96::Fields& fields) noexcept;
 
 // The forms of an EPC that check() accepts, each written from `out` on; they
 // return the end. Company prefix and item reference are zero-padded to L and
@@ -123,23 +80,26 @@ constexpr std::size_t kLongestForm = 64;
 // the right).
 unsigned checkDigit(std::string_view digits) noexcept;
 
-// The GS1 inputs, parsed; each throws RefusedInput naming the text and rule.
-// A filter value, 0 to 7, in decimal.
-unsigned parseFilter(std::string_view text);
-// A company prefix length, 6 to 12.
-unsigned parseCompanyDigits(std::string_view text);
+// The GS1 inputs, parsed; a refusal's detail is the text refused.
+// A filter value, 0 to 7, in decimal: OutOfRange, field "filter".
+Result<unsigned> parseFilter(std::string_view text);
+// A company prefix length, 6 to 12: OutOfRange, field "companyPrefixLength".
+Result<unsigned> parseCompanyDigits(std::string_view text);
 // A serial as TDS writes it for SGTIN-96: decimal without leading zeros,
-// 0 to 274877906943.
-std::uint64_t parseSerial(std::string_view text);
+// 0 to 274877906943. BadCharacter or OutOfRange, field "serial".
+Result<std::uint64_t> parseSerial(std::string_view text);
 // A GTIN-8, -12, -13 or -14 (padded on the left to 14 digits) with a right
 // check digit, split into company prefix and item reference (indicator digit
-// first) by the company prefix length; header 30, `filter`, `serial`.
-epc96::Fields fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
-                       std::uint64_t serial);
+// first) by the company prefix length; header 30, `filter`, `serial`. Field
+// "gtin": BadCharacter, WrongLength (length: its digits) or BadCheckDigit
+// (maximum: the right digit).
+Result<epc96::Fields> fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
+                               std::uint64_t serial);
 // urn:epc:id:sgtin:C.I.S (filter from `filter`) or
 // urn:epc:tag:sgtin-96:F.C.I.S. C and I are 13 digits together, C 6 to 12.
 // `hasFilter` tells which form it was, so that a caller can reject a second
-// filter.
-epc96::Fields fromUri(std::string_view uri, unsigned filter, bool* hasFilter = nullptr);
+// filter. UnknownForm for neither; Malformed with the position of the first
+// wrong character; the serial's refusals.
+Result<epc96::Fields> fromUri(std::string_view uri, unsigned filter, bool* hasFilter = nullptr);
 
 }  // namespace orvanel::tds

@@ -1,13 +1,17 @@
 // The GS1 inputs and forms of codec/tds.h: whatever parses is an EPC that
-// TDS allows and prints back to the very text it came from, and whatever TDS
-// allows of any 96 bits reads back from each of its forms to the same bits.
+// TDS allows and prints back to the very text it came from, whatever TDS
+// allows of any 96 bits reads back from each of its forms to the same bits,
+// and the general codec of every scheme (codec/tds/epc.h) agrees on which 96
+// bits are an SGTIN-96 and on their tag URI; a refusal names its text.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "codec/sgtin96_layout.h"
 #include "codec/tds.h"
+#include "codec/tds/epc.h"
 
 namespace {
 
@@ -43,13 +47,17 @@ void checkForms(const epc96::Fields& f) {
   epc96::Fields split{};
   require(epc96::split(bits, split) && split == f);
   const std::string pure = form(tds::writePureIdentityUri, f);
-  require(tds::fromUri(pure, f.filter) == f);
+  const auto fromPure = tds::fromUri(pure, f.filter);
+  require(fromPure && *fromPure == f);
   bool hasFilter = false;
-  require(tds::fromUri(form(tds::writeTagUri, f), 0, &hasFilter) == f && hasFilter);
+  const auto fromTag = tds::fromUri(form(tds::writeTagUri, f), 0, &hasFilter);
+  require(fromTag && *fromTag == f && hasFilter);
   const std::string gtin = form(tds::writeGtin14, f);
   const unsigned companyDigits = tds::kPartitionDigits[f.partition].companyDigits;
-  require(tds::fromGtin(gtin, companyDigits, f.filter, f.serial) == f);
-  require(tds::parseSerial(std::to_string(f.serial)) == f.serial);
+  const auto fromGtin = tds::fromGtin(gtin, companyDigits, f.filter, f.serial);
+  require(fromGtin && *fromGtin == f);
+  const auto serial = tds::parseSerial(std::to_string(f.serial));
+  require(serial && *serial == f.serial);
 }
 
 }  // namespace
@@ -64,24 +72,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const bool hasRow = epc96::split(bits, f);
       const auto refusal = tds::check(f);
       if (f.header != tds::kSgtin96Header) {
-        require(refusal && refusal->rule == tds::Sgtin96Rule::HeaderNotSgtin96);
+        require(refusal && refusal->kind == tds::RefusalKind::UnknownHeader);
       } else if (!hasRow) {
-        require(refusal && refusal->rule == tds::Sgtin96Rule::PartitionWithoutRow);
+        require(refusal && refusal->kind == tds::RefusalKind::NoPartitionRow);
       }
-      if (!refusal) checkForms(f);
+      // The general codec of every scheme agrees on what is an SGTIN-96 and on its tag URI.
+      char hex[sgtin96::kEpcHexDigits];
+      epc96::writeHex(bits, hex);
+      const auto general = tds::decodeHex({hex, sizeof hex});
+      const bool sgtin = general && general->scheme->name == "SGTIN-96";
+      require(sgtin == !refusal);
+      if (!refusal) {
+        checkForms(f);
+        require(*tds::tagUri(*general) == form(tds::writeTagUri, f));
+      }
       break;
     }
     case 1: {  // a URI, either form
       const bool tag = data.ConsumeBool();
       const std::string uri =
           std::string(tag ? "urn:epc:tag:sgtin-96:" : "urn:epc:id:sgtin:") + gs1Text(data, 40);
-      try {
-        const epc96::Fields f = tds::fromUri(uri, 1);
-        checkForms(f);
-        require(form(tag ? tds::writeTagUri : tds::writePureIdentityUri, f) == uri);
-      } catch (const tds::RefusedInput& e) {
-        require(!std::string(e.what()).empty());
+      const auto f = tds::fromUri(uri, 1);
+      if (!f) {
+        require(f.refusal().detail == uri || f.refusal().field == "serial");
+        break;
       }
+      checkForms(*f);
+      require(form(tag ? tds::writeTagUri : tds::writePureIdentityUri, *f) == uri);
       break;
     }
     default: {  // a GTIN, company prefix length, filter and serial
@@ -89,16 +106,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const std::string digits = gs1Text(data, 3);
       const std::string filter = gs1Text(data, 2);
       const std::string serial = gs1Text(data, 14);
-      try {
-        const epc96::Fields f = tds::fromGtin(gtin, tds::parseCompanyDigits(digits),
-                                              tds::parseFilter(filter), tds::parseSerial(serial));
-        checkForms(f);
-        const std::string padded = std::string(tds::kGtinDigits - gtin.size(), '0') + gtin;
-        require(form(tds::writeGtin14, f) == padded);
-        require(std::to_string(f.serial) == serial && std::to_string(f.filter) == filter);
-      } catch (const tds::RefusedInput& e) {
-        require(!std::string(e.what()).empty());
+      const auto companyDigits = tds::parseCompanyDigits(digits);
+      const auto filterValue = tds::parseFilter(filter);
+      const auto serialValue = tds::parseSerial(serial);
+      if (!companyDigits || !filterValue || !serialValue) {
+        require(companyDigits || companyDigits.refusal().detail == digits);
+        require(filterValue || filterValue.refusal().detail == filter);
+        require(serialValue || serialValue.refusal().detail == serial);
+        break;
       }
+      const auto f = tds::fromGtin(gtin, *companyDigits, *filterValue, *serialValue);
+      if (!f) {
+        require(f.refusal().detail == gtin && f.refusal().field == "gtin");
+        break;
+      }
+      checkForms(*f);
+      const std::string padded = std::string(tds::kGtinDigits - gtin.size(), '0') + gtin;
+      require(form(tds::writeGtin14, *f) == padded);
+      require(std::to_string(f->serial) == serial && std::to_string(f->filter) == filter);
     }
   }
   return 0;

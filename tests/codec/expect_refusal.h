@@ -1,6 +1,6 @@
-// What a codec call throws, for tests: thrown<E>(call) is the error of type E
-// that the call raised, or a test failure when it returned instead; the
-// expectRefusal overloads check a refusal's kind, field (or text) and value.
+// What a window codec call throws, for tests: thrown<E>(call) is the error of
+// type E that the call raised, or a test failure when it returned instead;
+// expectRefusal checks a refusal's kind, field and value.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include "codec/tds.h"
 #include "codec/window/errors.h"
 
 namespace orvanel::testing {
@@ -37,23 +36,6 @@ std::optional<InvalidInputError> expectRefusal(Call&& call, Refusal kind, Number
     EXPECT_EQ(error->details().field, field);
   }
   EXPECT_EQ(error->details().value, value);
-  return error;
-}
-
-// The Tag Data Standard's refusals: rule, offending text and, where given,
-// value; the error comes back for further checks.
-template <class Call>
-std::optional<tds::RefusedInput> expectRefusal(Call&& call, tds::Sgtin96Rule rule,
-                                               std::string_view text,
-                                               std::optional<std::uint64_t> value = {}) {
-  auto error = thrown<tds::RefusedInput>(std::forward<Call>(call));
-  if (!error) return error;
-  EXPECT_EQ(error->details().rule, rule);
-  EXPECT_EQ(error->details().text, text);
-  if (value) {
-    EXPECT_EQ(error->details().value, *value);
-  }
-  EXPECT_NE(std::string_view(error->what()), "");
   return error;
 }
 

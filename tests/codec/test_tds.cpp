@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "tests/codec/expect_refusal.h"
-
 namespace orvanel::tds {
 namespace {
 
@@ -14,6 +12,20 @@ using epc96::Fields;
 std::string form(char* (*write)(const Fields&, char*) noexcept, const Fields& f) {
   char buffer[kLongestForm];
   return {buffer, write(f, buffer)};
+}
+
+// The value of a call the codec must accept.
+template <class T>
+T accepted(Result<T> result) {
+  EXPECT_TRUE(result) << "refused: kind " << int(result ? RefusalKind{} : result.refusal().kind);
+  return result ? *result : T{};
+}
+
+// The refusal of a call the codec must refuse.
+template <class T>
+Refusal refused(Result<T> result) {
+  EXPECT_FALSE(result) << "accepted";
+  return result ? Refusal{RefusalKind::UnknownForm} : result.refusal();
 }
 
 std::string hexOf(const Fields& f) {
@@ -49,7 +61,7 @@ const TdsVector kTdsVectors[] = {
 TEST(Tds, PublishedVectorsAllWays) {
   for (const auto& v : kTdsVectors) {
     SCOPED_TRACE(v.section);
-    const Fields f = fromGtin(v.gtin, v.companyDigits, v.filter, v.serial);
+    const Fields f = accepted(fromGtin(v.gtin, v.companyDigits, v.filter, v.serial));
     EXPECT_FALSE(check(f));
     if (*v.hex) {
       EXPECT_EQ(hexOf(f), v.hex);
@@ -57,9 +69,9 @@ TEST(Tds, PublishedVectorsAllWays) {
     EXPECT_EQ(form(writePureIdentityUri, f), v.pureIdentity);
     EXPECT_EQ(form(writeTagUri, f), v.tag);
     EXPECT_EQ(form(writeGtin14, f), v.gtin);
-    EXPECT_EQ(fromUri(v.pureIdentity, v.filter), f);
+    EXPECT_EQ(accepted(fromUri(v.pureIdentity, v.filter)), f);
     bool hasFilter = false;
-    EXPECT_EQ(fromUri(v.tag, 0, &hasFilter), f);
+    EXPECT_EQ(accepted(fromUri(v.tag, 0, &hasFilter)), f);
     EXPECT_TRUE(hasFilter);
   }
 }
@@ -70,7 +82,7 @@ TEST(Tds, EveryPartitionPadsToItsDigitCounts) {
   for (unsigned l = kFewestCompanyDigits; l <= kMostCompanyDigits; ++l) {
     SCOPED_TRACE(l);
     const unsigned k = 13 - l;
-    const Fields f = fromGtin("10000000000007", l, 0, 0);
+    const Fields f = accepted(fromGtin("10000000000007", l, 0, 0));
     EXPECT_EQ(f.partition, 12 - l);
     EXPECT_EQ(kPartitionDigits[f.partition].itemDigits, k);
     EXPECT_EQ(f.company, 0u);
@@ -81,123 +93,124 @@ TEST(Tds, EveryPartitionPadsToItsDigitCounts) {
 }
 
 TEST(Tds, ShorterGtinsArePaddedToFourteen) {
-  const Fields gtin14 = fromGtin("00614141123452", 7, 1, 5);
-  EXPECT_EQ(fromGtin("0614141123452", 7, 1, 5), gtin14);
-  EXPECT_EQ(fromGtin("614141123452", 7, 1, 5), gtin14);
-  EXPECT_EQ(form(writeGtin14, fromGtin("96385074", 6, 1, 0)), "00000096385074");
+  const Fields gtin14 = accepted(fromGtin("00614141123452", 7, 1, 5));
+  EXPECT_EQ(accepted(fromGtin("0614141123452", 7, 1, 5)), gtin14);
+  EXPECT_EQ(accepted(fromGtin("614141123452", 7, 1, 5)), gtin14);
+  EXPECT_EQ(form(writeGtin14, accepted(fromGtin("96385074", 6, 1, 0))), "00000096385074");
 }
 
 TEST(Tds, CheckNamesWhatTdsForbids) {
   struct Case {
     Fields fields;
-    Sgtin96Rule rule;
-    std::uint64_t value, maximum;
+    RefusalKind kind;
+    const char* field;
+    const char* detail;
+    std::uint64_t maximum;
   };
   const Case cases[] = {
-      {{0x31, 1, 5, 1, 1, 1}, Sgtin96Rule::HeaderNotSgtin96, 0x31, 0},
-      {{0x30, 1, 7, 0, 0, 0}, Sgtin96Rule::PartitionWithoutRow, 7, 6},
+      {{0x31, 1, 5, 1, 1, 1}, RefusalKind::UnknownHeader, "", "31", 0},
+      {{0x30, 1, 7, 0, 0, 0}, RefusalKind::NoPartitionRow, "partition", "", 7},
       {{0x30, 1, 0, 1000000000000, 0, 0},
-       Sgtin96Rule::CompanyPrefixTooLong,
-       1000000000000,
+       RefusalKind::OutOfRange,
+       "gs1companyprefix",
+       "1000000000000",
        999999999999},
-      {{0x30, 1, 0, 1, 10, 0}, Sgtin96Rule::ItemReferenceTooLong, 10, 9},
-      {{0x30, 1, 6, 1000000, 0, 0}, Sgtin96Rule::CompanyPrefixTooLong, 1000000, 999999},
-      {{0x30, 1, 6, 0, 10000000, 0}, Sgtin96Rule::ItemReferenceTooLong, 10000000, 9999999},
+      {{0x30, 1, 0, 1, 10, 0}, RefusalKind::OutOfRange, "itemref", "10", 9},
+      {{0x30, 1, 6, 1000000, 0, 0}, RefusalKind::OutOfRange, "gs1companyprefix", "1000000", 999999},
+      {{0x30, 1, 6, 0, 10000000, 0}, RefusalKind::OutOfRange, "itemref", "10000000", 9999999},
   };
   for (const auto& c : cases) {
     const auto refusal = check(c.fields);
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->rule, c.rule);
-    EXPECT_EQ(refusal->value, c.value);
+    EXPECT_EQ(refusal->kind, c.kind);
+    EXPECT_EQ(refusal->field, c.field);
+    EXPECT_EQ(refusal->detail, c.detail);
     EXPECT_EQ(refusal->maximum, c.maximum);
   }
   EXPECT_FALSE(check({0x30, 7, 0, 999999999999, 9, kLastSerial}));
   EXPECT_FALSE(check({0x30, 0, 6, 999999, 9999999, 0}));
 }
 
-TEST(Tds, SchemesByHeader) {
-  EXPECT_EQ(schemeName(0x30), "SGTIN-96");
-  EXPECT_EQ(schemeName(0x31), "SSCC-96");
-  EXPECT_EQ(schemeName(0x36), "SGTIN-198");
-  EXPECT_EQ(schemeName(0x35), "GID-96");
-  EXPECT_EQ(schemeName(0x00), "");
-  EXPECT_EQ(schemeName(0xFF), "");
-}
-
-// Each GS1 input refused with its rule and the text it is about.
-TEST(Tds, RefusedInputsNameRuleAndText) {
+// Each GS1 input refused with its kind, field and the text it is about.
+TEST(Tds, RefusedInputsNameKindFieldAndText) {
   struct Case {
     const char* name;
-    void (*parse)();
-    Sgtin96Rule rule;
+    Refusal (*parse)();
+    RefusalKind kind;
+    const char* field;
     const char* text;
   };
+  using K = RefusalKind;
   const Case cases[] = {
-      {"filter 8", [] { parseFilter("8"); }, Sgtin96Rule::FilterOutOfRange, "8"},
-      {"filter empty", [] { parseFilter(""); }, Sgtin96Rule::FilterOutOfRange, ""},
-      {"filter 01", [] { parseFilter("01"); }, Sgtin96Rule::FilterOutOfRange, "01"},
-      {"L 5", [] { parseCompanyDigits("5"); }, Sgtin96Rule::CompanyDigitsOutOfRange, "5"},
-      {"L 13", [] { parseCompanyDigits("13"); }, Sgtin96Rule::CompanyDigitsOutOfRange, "13"},
-      {"serial leading zero", [] { parseSerial("01"); }, Sgtin96Rule::SerialNotDecimal, "01"},
-      {"serial sign", [] { parseSerial("+1"); }, Sgtin96Rule::SerialNotDecimal, "+1"},
-      {"serial empty", [] { parseSerial(""); }, Sgtin96Rule::SerialNotDecimal, ""},
-      {"serial past last", [] { parseSerial("274877906944"); }, Sgtin96Rule::SerialOutOfRange,
-       "274877906944"},
-      {"serial 20 digits", [] { parseSerial("99999999999999999999"); },
-       Sgtin96Rule::SerialOutOfRange, "99999999999999999999"},
-      {"GTIN check digit", [] { fromGtin("80614141123457", 7, 1, 0); }, Sgtin96Rule::GtinCheckDigit,
-       "80614141123457"},
-      {"GTIN letters", [] { fromGtin("8061414112345x", 7, 1, 0); }, Sgtin96Rule::GtinNotDigits,
-       "8061414112345x"},
-      {"GTIN-11", [] { fromGtin("06141411234", 7, 1, 0); }, Sgtin96Rule::GtinLength, "06141411234"},
-      {"GTIN-15", [] { fromGtin("080614141123458", 7, 1, 0); }, Sgtin96Rule::GtinLength,
-       "080614141123458"},
-      {"URI of another scheme", [] { fromUri("urn:epc:id:sscc:0614141.1234567890", 1); },
-       Sgtin96Rule::UriNotSgtin, "urn:epc:id:sscc:0614141.1234567890"},
-      {"URI upper case", [] { fromUri("URN:EPC:ID:SGTIN:0614141.812345.6789", 1); },
-       Sgtin96Rule::UriNotSgtin, "URN:EPC:ID:SGTIN:0614141.812345.6789"},
-      {"URI 12 digits", [] { fromUri("urn:epc:id:sgtin:0614141.81234.6789", 1); },
-       Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234.6789"},
-      {"URI company 5 digits", [] { fromUri("urn:epc:id:sgtin:06141.81234567.6789", 1); },
-       Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:06141.81234567.6789"},
-      {"URI no serial", [] { fromUri("urn:epc:id:sgtin:0614141.812345", 1); },
-       Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:0614141.812345"},
-      {"URI letter", [] { fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1); },
-       Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234x.6789"},
-      {"URI serial zero-padded", [] { fromUri("urn:epc:id:sgtin:0614141.812345.06789", 1); },
-       Sgtin96Rule::SerialNotDecimal, "06789"},
-      {"URI serial alphanumeric", [] { fromUri("urn:epc:id:sgtin:0614141.812345.A1", 1); },
-       Sgtin96Rule::SerialNotDecimal, "A1"},
-      {"tag URI filter 8", [] { fromUri("urn:epc:tag:sgtin-96:8.0614141.812345.6789", 1); },
-       Sgtin96Rule::UriMalformed, "urn:epc:tag:sgtin-96:8.0614141.812345.6789"},
-      {"tag URI of SGTIN-198", [] { fromUri("urn:epc:tag:sgtin-198:3.0614141.812345.6789", 1); },
-       Sgtin96Rule::UriNotSgtin, "urn:epc:tag:sgtin-198:3.0614141.812345.6789"},
+      {"filter 8", [] { return refused(parseFilter("8")); }, K::OutOfRange, "filter", "8"},
+      {"filter empty", [] { return refused(parseFilter("")); }, K::OutOfRange, "filter", ""},
+      {"filter 01", [] { return refused(parseFilter("01")); }, K::OutOfRange, "filter", "01"},
+      {"L 5", [] { return refused(parseCompanyDigits("5")); }, K::OutOfRange, "companyPrefixLength",
+       "5"},
+      {"L 13", [] { return refused(parseCompanyDigits("13")); }, K::OutOfRange,
+       "companyPrefixLength", "13"},
+      {"serial leading zero", [] { return refused(parseSerial("01")); }, K::BadCharacter, "serial",
+       "01"},
+      {"serial sign", [] { return refused(parseSerial("+1")); }, K::BadCharacter, "serial", "+1"},
+      {"serial empty", [] { return refused(parseSerial("")); }, K::BadCharacter, "serial", ""},
+      {"serial past last", [] { return refused(parseSerial("274877906944")); }, K::OutOfRange,
+       "serial", "274877906944"},
+      {"serial 20 digits", [] { return refused(parseSerial("99999999999999999999")); },
+       K::OutOfRange, "serial", "99999999999999999999"},
+      {"GTIN check digit", [] { return refused(fromGtin("80614141123457", 7, 1, 0)); },
+       K::BadCheckDigit, "gtin", "80614141123457"},
+      {"GTIN letters", [] { return refused(fromGtin("8061414112345x", 7, 1, 0)); }, K::BadCharacter,
+       "gtin", "8061414112345x"},
+      {"GTIN-11", [] { return refused(fromGtin("06141411234", 7, 1, 0)); }, K::WrongLength, "gtin",
+       "06141411234"},
+      {"GTIN-15", [] { return refused(fromGtin("080614141123458", 7, 1, 0)); }, K::WrongLength,
+       "gtin", "080614141123458"},
+      {"URI of another scheme",
+       [] { return refused(fromUri("urn:epc:id:sscc:0614141.1234567890", 1)); }, K::UnknownForm, "",
+       "urn:epc:id:sscc:0614141.1234567890"},
+      {"URI upper case", [] { return refused(fromUri("URN:EPC:ID:SGTIN:0614141.812345.6789", 1)); },
+       K::UnknownForm, "", "URN:EPC:ID:SGTIN:0614141.812345.6789"},
+      {"URI 12 digits", [] { return refused(fromUri("urn:epc:id:sgtin:0614141.81234.6789", 1)); },
+       K::Malformed, "", "urn:epc:id:sgtin:0614141.81234.6789"},
+      {"URI company 5 digits",
+       [] { return refused(fromUri("urn:epc:id:sgtin:06141.81234567.6789", 1)); }, K::Malformed, "",
+       "urn:epc:id:sgtin:06141.81234567.6789"},
+      {"URI no serial", [] { return refused(fromUri("urn:epc:id:sgtin:0614141.812345", 1)); },
+       K::Malformed, "", "urn:epc:id:sgtin:0614141.812345"},
+      {"URI letter", [] { return refused(fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1)); },
+       K::Malformed, "", "urn:epc:id:sgtin:0614141.81234x.6789"},
+      {"URI serial zero-padded",
+       [] { return refused(fromUri("urn:epc:id:sgtin:0614141.812345.06789", 1)); }, K::BadCharacter,
+       "serial", "06789"},
+      {"URI serial alphanumeric",
+       [] { return refused(fromUri("urn:epc:id:sgtin:0614141.812345.A1", 1)); }, K::BadCharacter,
+       "serial", "A1"},
+      {"tag URI filter 8",
+       [] { return refused(fromUri("urn:epc:tag:sgtin-96:8.0614141.812345.6789", 1)); },
+       K::Malformed, "", "urn:epc:tag:sgtin-96:8.0614141.812345.6789"},
+      {"tag URI of SGTIN-198",
+       [] { return refused(fromUri("urn:epc:tag:sgtin-198:3.0614141.812345.6789", 1)); },
+       K::UnknownForm, "", "urn:epc:tag:sgtin-198:3.0614141.812345.6789"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::expectRefusal(c.parse, c.rule, c.text);
+    const Refusal r = c.parse();
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.field, c.field);
+    EXPECT_EQ(r.detail, c.text);
   }
 }
 
 TEST(Tds, RefusalDetailsCarryTheNumbers) {
-  if (const auto e = testing::expectRefusal([] { fromGtin("80614141123457", 7, 1, 0); },
-                                            Sgtin96Rule::GtinCheckDigit, "80614141123457", 7)) {
-    EXPECT_EQ(e->details().maximum, 8u);
-  }
-  if (const auto e = testing::expectRefusal([] { parseSerial("274877906944"); },
-                                            Sgtin96Rule::SerialOutOfRange, "274877906944")) {
-    EXPECT_EQ(e->details().maximum, kLastSerial);
-  }
-  testing::expectRefusal([] { fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1); },
-                         Sgtin96Rule::UriMalformed, "urn:epc:id:sgtin:0614141.81234x.6789",
-                         31);  // the 'x'
-  testing::expectRefusal([] { fromGtin("06141411234", 7, 1, 0); }, Sgtin96Rule::GtinLength,
-                         "06141411234", 11);
+  EXPECT_EQ(refused(fromGtin("80614141123457", 7, 1, 0)).maximum, 8u);
+  EXPECT_EQ(refused(parseSerial("274877906944")).maximum, kLastSerial);
+  EXPECT_EQ(refused(fromUri("urn:epc:id:sgtin:0614141.81234x.6789", 1)).position, 30u);  // the 'x'
+  EXPECT_EQ(refused(fromGtin("06141411234", 7, 1, 0)).length, 11u);
 }
 
 TEST(Tds, SerialBounds) {
-  EXPECT_EQ(parseSerial("0"), 0u);
-  EXPECT_EQ(parseSerial("274877906943"), kLastSerial);
+  EXPECT_EQ(accepted(parseSerial("0")), 0u);
+  EXPECT_EQ(accepted(parseSerial("274877906943")), kLastSerial);
   EXPECT_EQ(kLastSerial, 274877906943u);
 }
 
