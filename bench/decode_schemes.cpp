@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec/tds/epc.h"
@@ -20,10 +21,26 @@ namespace {
 using orvanel::tds::decodeHex;
 using orvanel::tds::tagUri;
 
+// EPCs held one after the other in one buffer, as a reader's log is read, so
+// that the timing is the codec's and not that of hex scattered over the heap.
+struct Lines {
+  std::string text;
+  std::vector<std::string_view> views;
+  explicit Lines(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) text += line;
+    std::size_t at = 0;
+    for (const auto& line : lines) {
+      views.emplace_back(text.data() + at, line.size());
+      at += line.size();
+    }
+  }
+  std::size_t size() const { return views.size(); }
+};
+
 // The characters of every tag URI written, so that no call is left out.
-std::size_t decodeAll(const std::vector<std::string>& lines) {
+std::size_t decodeAll(const Lines& lines) {
   std::size_t written = 0;
-  for (const std::string& hex : lines) {
+  for (std::string_view hex : lines.views) {
     auto epc = decodeHex(hex);
     if (!epc) continue;
     auto uri = tagUri(*epc);
@@ -33,7 +50,7 @@ std::size_t decodeAll(const std::vector<std::string>& lines) {
 }
 
 // Median ns per EPC over `rounds` rounds.
-double time(const std::vector<std::string>& lines, int rounds, std::size_t& sink) {
+double time(const Lines& lines, int rounds, std::size_t& sink) {
   std::vector<double> ns;
   for (int r = 0; r < rounds; ++r) {
     const auto start = std::chrono::steady_clock::now();
@@ -73,8 +90,8 @@ int main(int argc, char** argv) {
   }
   std::size_t sink = 0;
   for (const auto& [name, lines] : byScheme) {
-    std::printf("%s %zu %.1f\n", name.c_str(), lines.size(), time(lines, rounds, sink));
+    std::printf("%s %zu %.1f\n", name.c_str(), lines.size(), time(Lines(lines), rounds, sink));
   }
-  std::printf("all %zu %.1f\n", all.size(), time(all, rounds, sink));
+  std::printf("all %zu %.1f\n", all.size(), time(Lines(all), rounds, sink));
   return sink == 0;  // every EPC wrote a URI
 }

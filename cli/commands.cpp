@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "codec/epc96.h"
-#include "codec/tds.h"
+#include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 #include "codec/window/convert.h"
 #include "codec/window/encoder.h"
@@ -225,12 +225,12 @@ class Record {
   char* mark_ = nullptr;
 };
 
-std::string characterCount(std::size_t n) {
+std::string countedCharacters(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " character" : " characters");
 }
 
 std::string lengthProblem(std::string_view epc, std::size_t characters) {
-  return "EPC " + tds::quoteInput(epc, characters) + " has " + characterCount(characters) +
+  return "EPC " + quoteInput(epc, characters) + " has " + countedCharacters(characters) +
          "; an SGTIN-96 EPC has 24 hex digits";
 }
 
@@ -244,12 +244,12 @@ std::string hexProblem(std::string_view epc) {
       ++length;
     }
     if (length > 1 || epc96::hexValue(epc[i]) > 0xF) {
-      return "EPC " + tds::quoteInput(epc) + " has '" + std::string(epc.substr(i, length)) +
+      return "EPC " + quoteInput(epc) + " has '" + std::string(epc.substr(i, length)) +
              "' at character " + std::to_string(position + 1) + ", which is not a hex digit";
     }
     i += length;
   }
-  return "EPC " + tds::quoteInput(epc) + " is not 24 hex digits";
+  return "EPC " + quoteInput(epc) + " is not 24 hex digits";
 }
 
 struct DecodeOptions {
@@ -286,7 +286,7 @@ class Decoder {
       printer_.print(record_.values());
       return;
     }
-    const std::size_t length = characters ? *characters : tds::characterCount(epc);
+    const std::size_t length = characters ? *characters : characterCount(epc);
     reporter_.report(place(lineNumber) + (length == sgtin96::kEpcHexDigits
                                               ? hexProblem(epc)
                                               : lengthProblem(epc, length)));
@@ -300,8 +300,7 @@ class Decoder {
   }
 
   void report(std::size_t lineNumber, std::string_view epc, std::string_view reason) {
-    reporter_.report(place(lineNumber) + "EPC " + tds::quoteInput(epc) + ": " +
-                     std::string(reason));
+    reporter_.report(place(lineNumber) + "EPC " + quoteInput(epc) + ": " + std::string(reason));
   }
 
   const DecodeOptions& options_;
@@ -346,7 +345,7 @@ T accepted(tds::Result<T> value) {
 // The UPC-A form's partition: one digit, 0 to 6.
 unsigned parsePartition(std::string_view text) {
   if (text.size() != 1 || text[0] < '0' || text[0] > '6') {
-    throw Failure{kUsage, "partition " + tds::quoteInput(text) + " is not a number from 0 to 6"};
+    throw Failure{kUsage, "partition " + quoteInput(text) + " is not a number from 0 to 6"};
   }
   return static_cast<unsigned>(text[0] - '0');
 }
@@ -357,7 +356,7 @@ void requireDigits(std::string_view what, std::string_view text, std::size_t dig
                        return c >= '0' && c <= '9';
                      });
   if (!valid) {
-    refuse(std::string(what) + " " + tds::quoteInput(text) + " is not " + std::to_string(digits) +
+    refuse(std::string(what) + " " + quoteInput(text) + " is not " + std::to_string(digits) +
            " digits");
   }
 }
@@ -370,8 +369,8 @@ std::uint64_t parseCount(std::string_view text) {
       !text.empty() && text.size() <= kMostDigits && text[0] != '0' &&
       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!valid) {
-    throw Failure{
-        kUsage, "count " + tds::quoteInput(text) + " is not a whole number from 1 to 274877906944"};
+    throw Failure{kUsage,
+                  "count " + quoteInput(text) + " is not a whole number from 1 to 274877906944"};
   }
   return std::stoull(std::string(text));
 }
@@ -438,15 +437,15 @@ class Encoder {
       if (!epc96::parseHex(std::u16string_view(epc), bits)) refuse("the codec made no EPC");
       epc96::split(bits, fields);
       if (const auto refusal = tds::check(fields)) {
-        refuse("UPC-A " + tds::quoteInput(options_.operands[0]) + ": " + describeSgtin96(*refusal));
+        refuse("UPC-A " + quoteInput(options_.operands[0]) + ": " + describeSgtin96(*refusal));
       }
       char narrow[sgtin96::kEpcHexDigits];
       std::copy_n(epc.data(), sizeof narrow, narrow);
       print({narrow, sizeof narrow}, fields);
     });
     if (!made)
-      refuse("UPC-A " + tds::quoteInput(options_.operands[0]) + " and serial " +
-             tds::quoteInput(options_.operands[1]) + " make no EPC");
+      refuse("UPC-A " + quoteInput(options_.operands[0]) + " and serial " +
+             quoteInput(options_.operands[1]) + " make no EPC");
     ++fields.serial;
     if (auto problem = printBatch(fields, count - 1)) refuse(*problem);
   }
@@ -550,11 +549,10 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
     auto fields = tds::fromUri(text, options.filterValue);
     if (!fields) {
       const std::string reason = describeSgtin96(fields.refusal());
-      reporter.report(fields.refusal().detail == text
-                          ? reason
-                          : "URI " + tds::quoteInput(text) + ": " + reason);
+      reporter.report(fields.refusal().detail == text ? reason
+                                                      : "URI " + quoteInput(text) + ": " + reason);
     } else if (auto problem = encoder.printBatch(*fields, options.countValue)) {
-      reporter.report("URI " + tds::quoteInput(text) + ": " + *problem);
+      reporter.report("URI " + quoteInput(text) + ": " + *problem);
     }
   }
   return reporter.exitCode();
@@ -580,7 +578,7 @@ int run(const std::vector<std::string>& args, Input& in, Output& out, Output& er
       throw Failure{kUsage, "no command given"};
     } else {
       throw Failure{kUsage, (command[0] == '-' ? "unknown option " : "unknown command ") +
-                                tds::quoteInput(command)};
+                                quoteInput(command)};
     }
     return int{kOk};
   });

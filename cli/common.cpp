@@ -6,7 +6,7 @@
 #include <array>
 
 #include "codec/epc96.h"
-#include "codec/tds.h"
+#include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 
 namespace orvanel::cli {
@@ -50,7 +50,7 @@ Format parseFormat(std::string_view name) {
   for (const auto& f : kFormats) {
     if (f.name == name) return f.format;
   }
-  throw Failure{kUsage, "unknown format " + tds::quoteInput(name) + ": choose tsv, csv or json"};
+  throw Failure{kUsage, "unknown format " + quoteInput(name) + ": choose tsv, csv or json"};
 }
 
 [[noreturn]] void refuse(std::string message) { throw Failure{kFailure, std::move(message)}; }
@@ -261,7 +261,7 @@ bool parseArguments(CLI::App& app, std::string_view help, std::string_view versi
   std::erase(extras, "--");
   if (!extras.empty()) {
     throw Failure{kUsage, (extras.size() > 1 ? "unexpected arguments " : "unexpected argument ") +
-                              tds::quoteInput(extras[0]) + (extras.size() > 1 ? " ..." : "")};
+                              quoteInput(extras[0]) + (extras.size() > 1 ? " ..." : "")};
   }
   checkOptionValues(app);
   return true;

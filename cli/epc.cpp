@@ -11,8 +11,9 @@
 #include "cli/gcp_store.h"
 #include "cli/refusal_text.h"
 #include "codec/epc96.h"
-#include "codec/tds.h"
 #include "codec/tds/any.h"
+#include "codec/tds/sgtin96.h"
+#include "codec/text.h"
 #include "codec/window/sgtin96.h"
 #include "orvanel/version.h"
 
@@ -59,7 +60,7 @@ unsigned smallNumber(std::string_view option, std::string_view text, unsigned lo
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < low || value > high ||
       (text.size() > 1 && text[0] == '0')) {
-    usage(std::string(option) + " " + tds::quoteInput(text) + " is not a number from " +
+    usage(std::string(option) + " " + quoteInput(text) + " is not a number from " +
           std::to_string(low) + " to " + std::to_string(high));
   }
   return value;
@@ -87,7 +88,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
     const tds::Scheme* numbered = tds::schemeNamed(name);
     const std::string_view plus = tds::PlusSchemeNamed(name);
     if (!numbered && plus.empty()) {
-      usage("unknown scheme " + tds::quoteInput(name));
+      usage("unknown scheme " + quoteInput(name));
     }
     s.scheme = numbered ? std::string(numbered->name) : std::string(plus);
     s.any.scheme = s.scheme;
@@ -100,7 +101,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
       std::string forms;
       for (std::string_view f : tds::kFormNames)
         forms += (forms.empty() ? "" : ", ") + std::string(f);
-      usage("unknown form " + tds::quoteInput(given.value("to")) + ": choose " + forms);
+      usage("unknown form " + quoteInput(given.value("to")) + ": choose " + forms);
     }
   } else if (command == epc::kConvert) {
     usage("convert needs --to");
@@ -117,8 +118,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
     s.stem = given.value("dl-stem");
     while (s.stem.size() > 1 && s.stem.back() == '/') s.stem.pop_back();  // as the codec writes it
     if (!s.stem.starts_with("http://") && !s.stem.starts_with("https://")) {
-      usage("Digital Link stem " + tds::quoteInput(s.stem) +
-            " does not start with https:// or http://");
+      usage("Digital Link stem " + quoteInput(s.stem) + " does not start with https:// or http://");
     }
   }
   if (given.has("count")) {
@@ -126,7 +126,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), s.count);
     if (error != std::errc() || end != text.data() + text.size() || s.count == 0 ||
         text[0] == '0') {
-      usage("count " + tds::quoteInput(text) + " is not a whole number from 1");
+      usage("count " + quoteInput(text) + " is not a whole number from 1");
     }
   }
   s.pc = given.flag("pc");
@@ -317,8 +317,7 @@ class Runner {
 
   void report(std::size_t lineNumber, std::string_view input, std::optional<std::size_t> characters,
               std::string_view reason) {
-    const std::string quoted =
-        characters ? tds::quoteInput(input, *characters) : tds::quoteInput(input);
+    const std::string quoted = characters ? quoteInput(input, *characters) : quoteInput(input);
     reporter_.report((lineNumber ? "line " + std::to_string(lineNumber) + ": " : std::string()) +
                      "input " + quoted + ": " + std::string(reason));
   }
@@ -343,7 +342,7 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
   if (action == "import" && operands.size() == 2) {
     auto info = ImportGcpTable(operands[1]);
     if (!info) {
-      reporter.report("table " + tds::quoteInput(operands[1]) + ": " + describe(info.refusal()));
+      reporter.report("table " + quoteInput(operands[1]) + ": " + describe(info.refusal()));
       return kFailure;
     }
     out.append("imported " + std::to_string(info->entries) + " prefixes dated " + info->date +
@@ -445,8 +444,7 @@ int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output&
     } else if (command.empty()) {
       usage("no command given");
     } else {
-      usage((command[0] == '-' ? "unknown option " : "unknown command ") +
-            tds::quoteInput(command));
+      usage((command[0] == '-' ? "unknown option " : "unknown command ") + quoteInput(command));
     }
     return int{kOk};
   });

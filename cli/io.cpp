@@ -7,7 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "codec/tds.h"
+#include "codec/tds/sgtin96.h"
+#include "codec/text.h"
 
 namespace orvanel::cli {
 namespace {
@@ -119,7 +120,7 @@ bool LineReader::next(Line& line) {
 
 void LineReader::skipRestOfLongLine(Line& line) {
   kept_.assign(block_.data() + begin_, kKeptBytes);
-  tds::CharacterCounter characters;
+  CharacterCounter characters;
   char last = 0;
   for (;;) {
     const std::string_view pending(block_.data() + begin_, end_ - begin_);

@@ -3,9 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "codec/tds.h"
 #include "codec/tds/epc.h"
 #include "codec/tds/plus.h"
+#include "codec/tds/sgtin96.h"
+#include "codec/text.h"
 
 namespace orvanel::cli {
 namespace {
@@ -80,7 +81,7 @@ unsigned digitsOf(std::uint64_t nines) { return unsigned(std::to_string(nines).s
 
 std::string describeSgtin96(const tds::Refusal& r) {
   using tds::RefusalKind;
-  const std::string quoted = tds::quoteInput(r.detail);
+  const std::string quoted = quoteInput(r.detail);
   const std::string_view field = r.field;
   switch (r.kind) {
     case RefusalKind::UnknownHeader: {

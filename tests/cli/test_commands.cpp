@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "codec/tds.h"
+#include "codec/tds/sgtin96.h"
+#include "codec/text.h"
 #include "orvanel/version.h"
 
 namespace orvanel::cli {
@@ -574,15 +575,15 @@ TEST(Cli, CharactersCountBrokenBytesOneEach) {
   const std::string broken =
       "\xE4\xB8"
       "A\x80\xF0\x9F\x98\x80";  // cut CJK, A, stray, emoji
-  EXPECT_EQ(tds::characterCount(broken), 5u);
-  tds::CharacterCounter pieces;
+  EXPECT_EQ(characterCount(broken), 5u);
+  CharacterCounter pieces;
   pieces.add("\xE4");
   pieces.add(
       "\xB8"
       "A\x80\xF0\x9F");
   pieces.add("\x98\x80");
   EXPECT_EQ(pieces.total(), 5u);
-  EXPECT_EQ(tds::quoteInput(std::string(70, '\x80')),
+  EXPECT_EQ(quoteInput(std::string(70, '\x80')),
             "'" + std::string(64, '\x80') + "...' (70 characters)");
 }
 

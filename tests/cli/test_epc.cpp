@@ -10,7 +10,7 @@
 
 #include "cli/epc_spec.h"
 #include "codec/epc96.h"
-#include "codec/tds.h"
+#include "codec/tds/sgtin96.h"
 #include "codec/window/sgtin96.h"
 
 namespace orvanel::cli {

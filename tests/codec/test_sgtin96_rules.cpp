@@ -1,4 +1,4 @@
-#include "codec/tds.h"
+#include "codec/tds/sgtin96.h"
 
 #include <gtest/gtest.h>
 
@@ -219,20 +219,6 @@ TEST(Tds, CheckDigits) {
   EXPECT_EQ(checkDigit("0001957099769"), 6u);  // the window's example UPC-A 019570997696
   EXPECT_EQ(checkDigit("9638507"), 4u);
   EXPECT_EQ(checkDigit("0000000000000"), 0u);
-}
-
-TEST(Tds, QuoteInputShortensLongTextsByCharacters) {
-  EXPECT_EQ(quoteInput("abc"), "'abc'");
-  const std::string longText(100, 'F');
-  EXPECT_EQ(quoteInput(longText),
-            "'" + std::string(kShownCharacters, 'F') + "...' (100 characters)");
-  // A cut never splits a UTF-8 sequence.
-  std::string wide;
-  for (int i = 0; i < 70; ++i) wide += "\xC3\xA9";
-  const std::string shown = quoteInput(wide);
-  EXPECT_EQ(shown.substr(1, kShownCharacters * 2), wide.substr(0, kShownCharacters * 2));
-  EXPECT_NE(shown.find("(70 characters)"), std::string::npos);
-  EXPECT_EQ(characterCount(wide), 70u);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "codec/sgtin96_layout.h"
-#include "codec/tds.h"
 #include "codec/tds/epc.h"
+#include "codec/tds/sgtin96.h"
 
 namespace {
 
