@@ -45,6 +45,12 @@ std::string describe(const tds::Refusal& r) {
   if (r.kind == tds::RefusalKind::WrongLength && r.minimum == r.maximum && r.maximum > 0) {
     text = "{field }length {length} is not {max}";
   }
+  if (r.kind == tds::RefusalKind::DoesNotFit && r.field == "AFI") {
+    text = "holds an ISO UII (AFI {detail}), not an EPC";
+  }
+  if (r.kind == tds::RefusalKind::OutOfRange && r.field == "payload") {
+    text = "the payload does not fit in its length's bits";
+  }
   if (r.kind == tds::RefusalKind::UnknownAi && r.field == "missing") {
     text = "Application Identifier {detail} is missing";
   }

@@ -38,16 +38,6 @@ std::optional<unsigned> headerOf(std::string_view text, bool bits) {
   return unsigned(hi << 4 | lo);
 }
 
-std::string hexToBitText(std::string_view hex) {
-  std::string bits;
-  bits.reserve(hex.size() * 4);
-  for (char c : hex) {
-    const int v = epc96::hexValueOrNegative(c);
-    for (int i = 3; i >= 0; --i) bits += (v >= 0 && (v >> i) & 1) ? '1' : '0';
-  }
-  return bits;
-}
-
 // `read`: the bits the EPC was read from, when it was (fixed-length schemes).
 Result<AnyEpc> fromNumbered(Result<Epc> epc, const BitString* read = nullptr) {
   if (!epc) return epc.refusal();
@@ -135,43 +125,6 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
   return first ? *first : refusal(RefusalKind::UnknownAi, {}, key.ai);
 }
 
-// A raw URI whose bits are a '+' scheme's (TDS 1.13 section 12.4).
-Result<AnyEpc> parsePlusRaw(std::string_view text) {
-  constexpr std::string_view kPrefix = "urn:epc:raw:";
-  const std::string_view body = text.substr(kPrefix.size());
-  const std::size_t dot = body.find(".x");
-  std::size_t length = 0;
-  const auto [end, error] = std::from_chars(body.data(), body.data() + dot, length);
-  if (dot == std::string_view::npos || error != std::errc() || end != body.data() + dot ||
-      body[0] == '0') {
-    Refusal r = refusal(RefusalKind::Malformed);
-    r.position = kPrefix.size();
-    return r;
-  }
-  const std::string_view hex = body.substr(dot + 2);
-  if (hex.size() != (length + 3) / 4) {
-    Refusal r = refusal(RefusalKind::WrongLength);
-    r.position = kPrefix.size() + dot + 2;
-    r.length = hex.size();
-    return r;
-  }
-  for (std::size_t i = 0; i < hex.size(); ++i) {
-    if (epc96::hexValueOrNegative(hex[i]) < 0 || (hex[i] >= 'a' && hex[i] <= 'f')) {
-      Refusal r = refusal(RefusalKind::NotHex);
-      r.position = kPrefix.size() + dot + 2 + i;
-      return r;
-    }
-  }
-  std::string bits = hexToBitText(hex);
-  if (bits.find('1', length) != std::string::npos) {
-    Refusal r = refusal(RefusalKind::NonZeroPadding);
-    r.position = bits.find('1', length);
-    return r;
-  }
-  bits.resize(length);
-  return fromPlus(DecodePlusBits(bits));
-}
-
 // The text in its form; `wanted` is the scheme to make, "" for any.
 Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
                        std::string_view wanted) {
@@ -194,11 +147,12 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       return fromNumbered(std::move(epc), &read);
     }
     case Form::RawUri: {
-      const std::size_t x = text.find(".x");
-      const auto header =
-          x == std::string_view::npos ? std::nullopt : headerOf(text.substr(x + 2), false);
-      if (header && !PlusSchemeForHeader(*header).empty()) return parsePlusRaw(text);
-      return fromNumbered(parseUri(text, options));
+      auto bits = rawUriBits(text);
+      if (!bits) return bits.refusal();
+      if (bits->size >= 8 && !PlusSchemeForHeader(bits->bytes[0]).empty()) {
+        return fromPlus(DecodePlusBits(toBitText(*bits)));
+      }
+      return fromNumbered(decode(*bits), &*bits);
     }
     case Form::TagUri:
     case Form::PureUri: return fromNumbered(parseUri(text, options));
@@ -338,6 +292,14 @@ Result<std::string> WriteForm(const AnyEpc& epc, Form form, std::string_view ste
     case Form::Hex: return epc.plus ? BitsToHex(epc.plusBits) : toHex(epc.bits);
     case Form::Bits: return epc.plus ? epc.plusBits : toBitText(epc.bits);
     case Form::RawUri:
+      if (epc.plus && epc.plusBits.size() > BitString::kMaxBits) {
+        // Longer than any EPC bank holds (31 words of 16 bits), and than raw URIs are read here.
+        Refusal r = refusal(RefusalKind::WrongLength);
+        r.length = epc.plusBits.size();
+        r.minimum = 8;
+        r.maximum = BitString::kMaxBits;
+        return r;
+      }
       if (epc.plus) {
         return "urn:epc:raw:" + std::to_string(epc.plusBits.size()) + ".x" +
                BitsToHex(epc.plusBits);

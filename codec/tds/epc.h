@@ -76,6 +76,9 @@ Result<std::string> tagUri(const Epc& epc);           // urn:epc:tag:sgtin-96:3.
 Result<std::string> bareIdentifier(const Epc& epc);   // gtin=80614141123458;serial=6789
 Result<AiList> aiList(const Epc& epc);                // (01) 80614141123458 (21) 6789
 std::string rawUri(const BitString& bits);            // urn:epc:raw:96.x3074257BF7194E4000001A85
+// The bits of any raw URI (TDS 1.13 section 12.4): hex or decimal payload, control fields
+// skipped; an AFI payload (an ISO UII, not an EPC) is refused (DoesNotFit, field "AFI").
+Result<BitString> rawUriBits(std::string_view text);
 
 // What a form lacks, given by the caller.
 struct ParseOptions {

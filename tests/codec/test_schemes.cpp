@@ -252,6 +252,23 @@ TEST(Forms, RawUriOfTheBitsAsTheyAre) {
   EXPECT_EQ(rawUri(*gdti), "urn:epc:raw:113.x3A74257BF460720000000000C4A30");
 }
 
+// TDS 1.13 section 12.4: the decimal payload, and control fields before the length.
+TEST(Forms, RawUriInEveryFormOfItsGrammar) {
+  const Epc sgtin = *parseUri("urn:epc:tag:sgtin-96:3.0614141.812345.6789");
+  for (const char* raw :
+       {"urn:epc:raw:96.x3074257BF7194E4000001A85", "urn:epc:raw:96.14995692880814596164774009477",
+        "urn:epc:raw:[att=x01][umi=1][xpc=x0004]:96.x3074257BF7194E4000001A85",
+        "urn:epc:raw:[xpc=x0001]:96.14995692880814596164774009477"}) {
+    auto epc = parseUri(raw);
+    ASSERT_TRUE(epc) << raw << ": kind " << int(epc.refusal().kind);
+    EXPECT_EQ(*epc, sgtin) << raw;
+  }
+  auto small = rawUriBits("urn:epc:raw:12.4095");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->size, 12u);
+  EXPECT_EQ(toHex(*small), "FFF0");
+}
+
 TEST(Forms, AdiVarTextElementIdentifier) {
   auto epc = decodeHex("3B0E0CF5E76C9047759AD00373DC7602E7200");
   ASSERT_TRUE(epc);
@@ -431,6 +448,12 @@ const Refused kRefused[] = {
      ""},
     {"raw URI of a length its hex does not carry", "urn:epc:raw:96.x3074", RefusalKind::WrongLength,
      ""},
+    {"raw URI of an ISO UII (TDS 1.13 section 12.4)",
+     "urn:epc:raw:96.xC1.x3074257BF7194E4000001A85", RefusalKind::DoesNotFit, "AFI"},
+    {"raw URI with a decimal payload past its length", "urn:epc:raw:8.256", RefusalKind::OutOfRange,
+     "payload"},
+    {"raw URI with an unknown control field", "urn:epc:raw:[foo=1]:96.x3074257BF7194E4000001A85",
+     RefusalKind::Malformed, ""},
 };
 
 class Refusals : public testing::TestWithParam<Refused> {};
