@@ -239,4 +239,15 @@ constexpr Char* writeDecimal(std::uint64_t value, Char* out) noexcept {
   return out;
 }
 
+// Decimal of `value` with zeros before it up to `width` digits (none when it
+// has that many or more); returns the end.
+template <class Char>
+constexpr Char* writePaddedDecimal(std::uint64_t value, std::size_t width, Char* out) noexcept {
+  Char digits[20];
+  const Char* const end = writeDecimal(value, digits);
+  for (auto n = static_cast<std::size_t>(end - digits); n < width; ++n) *out++ = Char('0');
+  for (const Char* p = digits; p != end; ++p) *out++ = *p;
+  return out;
+}
+
 }  // namespace orvanel::epc96

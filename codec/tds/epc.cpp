@@ -89,13 +89,7 @@ std::optional<std::uint64_t> parseDecimal(std::string_view text) {
 }
 
 std::size_t writeDecimal(std::uint64_t v, int width, char* out) {
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
-  std::size_t n = static_cast<std::size_t>(end - digits);
-  std::size_t pad = width > 0 && static_cast<std::size_t>(width) > n ? width - n : 0;
-  std::fill(out, out + pad, '0');
-  std::copy(digits, end, out + pad);
-  return pad + n;
+  return std::size_t(epc96::writePaddedDecimal(v, width > 0 ? std::size_t(width) : 0, out) - out);
 }
 
 int hexValue(char c) { return epc96::hexValueOrNegative(c); }
@@ -348,7 +342,7 @@ std::optional<Refusal> readField(const Scheme& s, const Token& t, BitReader& in,
       char digits[24];
       const std::size_t n = t.length == 0 ? 0 : writeDecimal(v, t.length, digits);
       // TDS 1.13 section 14.4.6: a Numeric String's integer starts with the digit 1.
-      if (t.encoding == Encoding::NumericString && digits[0] != '1') {
+      if (t.encoding == Encoding::NumericString && (n == 0 || digits[0] != '1')) {
         return fieldRefusal(s, RefusalKind::OutOfRange, t.slot, at, t.minimum, t.maximum);
       }
       if (!slots.set(t.slot, std::string_view(digits, n))) return tooShort();

@@ -28,12 +28,6 @@ std::uint64_t decimalValue(std::string_view digits) {
   return value;
 }
 
-char* writePadded(std::uint64_t value, unsigned width, char* out) {
-  for (unsigned i = width; i > 0; --i, value /= 10)
-    out[i - 1] = static_cast<char>('0' + value % 10);
-  return out + width;
-}
-
 char* writeText(std::string_view text, char* out) {
   return std::copy(text.begin(), text.end(), out);
 }
@@ -105,11 +99,11 @@ std::optional<Refusal> check(const epc96::Fields& f) noexcept {
 }
 
 char* writeCompanyPrefix(const epc96::Fields& f, char* out) noexcept {
-  return writePadded(f.company, kPartitionDigits[f.partition].companyDigits, out);
+  return epc96::writePaddedDecimal(f.company, kPartitionDigits[f.partition].companyDigits, out);
 }
 
 char* writeItemReference(const epc96::Fields& f, char* out) noexcept {
-  return writePadded(f.item, kPartitionDigits[f.partition].itemDigits, out);
+  return epc96::writePaddedDecimal(f.item, kPartitionDigits[f.partition].itemDigits, out);
 }
 
 char* writePureIdentityUri(const epc96::Fields& f, char* out) noexcept {
