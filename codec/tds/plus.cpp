@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "codec/epc96.h"
 #include "codec/tds/ai_rules.h"
@@ -658,22 +659,29 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
     taken[taken_count++] = *i;
     if (auto r = EncodeValue(w, ais[*i].ai, ais[*i].value)) return *r;
   }
-  std::size_t further_at = bits.size(), last = 0;
+  // The AIs after the EPC in their order, each as its digits then its value.
+  std::vector<std::pair<std::size_t, std::string>> further;
   for (std::size_t i = 0; i < ais.size(); ++i) {
     if (used(i)) continue;
-    further_at = bits.size();
-    last = i;
-    for (char d : ais[i].ai) w.Put(static_cast<unsigned>(d - '0'), 4);
-    if (auto r = EncodeValue(w, ais[i].ai, ais[i].value)) {
+    std::string chunk;
+    Writer cw(chunk);
+    for (char d : ais[i].ai) cw.Put(static_cast<unsigned>(d - '0'), 4);
+    if (auto r = EncodeValue(cw, ais[i].ai, ais[i].value)) {
       r->position = i;
       return *r;
     }
-    bits[8] = '1';
+    further.emplace_back(i, std::move(chunk));
   }
-  // An AI after the EPC that is all zeros (an SSCC of zeros) would read as padding.
-  if (bits[8] == '1' && bits.find('1', further_at) == std::string::npos) {
-    return Refuse(RefusalKind::DoesNotFit, "00", last);
+  // An AI whose bits are all zeros (an SSCC of zeros) would read as padding
+  // at the end: another AI goes last, or the list has no EPC.
+  const auto hasOne = [](const auto& f) { return f.second.find('1') != std::string::npos; };
+  if (!further.empty() && !hasOne(further.back())) {
+    const auto other = std::find_if(further.begin(), further.end(), hasOne);
+    if (other == further.end()) return Refuse(RefusalKind::DoesNotFit, "00", further.back().first);
+    std::rotate(other, other + 1, further.end());
   }
+  for (const auto& f : further) bits += f.second;
+  if (!further.empty()) bits[8] = '1';
   bits.resize((bits.size() + 15) / 16 * 16, '0');
   return bits;
 }

@@ -43,7 +43,9 @@ Result<PlusEpc> DecodePlusBits(std::string_view bits);
 
 // The bits as '0' and '1', padded with zeros to whole 16-bit words. The
 // scheme's AIs may stand anywhere in the list; the others become the AIs
-// after the EPC, in their order, and set the data toggle. DSGTIN+ takes the
+// after the EPC, in their order (but for an AI whose bits are all
+// zeros, an SSCC of zeros, which never goes last, where it would read as
+// padding), and set the data toggle. DSGTIN+ takes the
 // first of its date AIs in the order 11, 13, 15, 16, 17, 7006, 7007 that has a
 // 6-digit value. GRAI+, GDTI+ and SGCN+ need their key's serial.
 Result<std::string> EncodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais);

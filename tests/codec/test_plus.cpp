@@ -377,6 +377,19 @@ TEST(Plus, DsgtinWithALowerDateTypeAfterTheEpcIsNotCanonical) {
   EXPECT_EQ(*again, *written);
 }
 
+TEST(Plus, AnAiOfAllZeroBitsNeverGoesLast) {
+  // An SSCC of zeros after the EPC is all zero bits: last, it would read as padding.
+  const AiList list = {{"01", kGtin}, {"21", "9"}, {"00", "000000000000000000"}, {"10", "A"}};
+  auto bits = EncodePlus("SGTIN+", 0, {list[0], list[1], list[3], list[2]});
+  ASSERT_TRUE(bits);
+  auto epc = DecodePlusBits(*bits);
+  ASSERT_TRUE(epc);
+  EXPECT_EQ(epc->ais, list);
+  auto alone = EncodePlus("SGTIN+", 0, {list[0], list[1], list[2]});
+  ASSERT_FALSE(alone);
+  EXPECT_EQ(alone.refusal().field, "00");
+}
+
 TEST(Plus, LongValuesUseBigIntegers) {
   // 90 digits of AI 91 take the integer encoding: 299 bits (Table B).
   const std::string digits(90, '9');
