@@ -468,21 +468,11 @@ int decode(const std::vector<std::string>& args, Input& in, Writer& out, Reporte
   options.format = parseFormat(format);
 
   Decoder decoder(options, out, reporter);
-  if (!epcs.empty()) {
-    for (const auto& epc : epcs) decoder.decode(epc);
-  } else {
-    LineReader lines(in);
-    Line line;
-    try {
-      while (lines.next(line)) {
-        if (line.text.empty()) continue;
-        decoder.decode(line.text, line.number,
-                       line.cut ? std::optional(line.characters) : std::nullopt);
-      }
-    } catch (const IoError& e) {
-      reporter.report(e.what());
-    }
-  }
+  forEachInput(
+      epcs, in, reporter,
+      [&](std::string_view text, std::size_t number, std::optional<std::size_t> characters) {
+        decoder.decode(text, number, characters);
+      });
   decoder.finish();
   return reporter.exitCode();
 }

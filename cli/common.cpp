@@ -230,6 +230,25 @@ void RecordPrinter::printLine(std::span<const std::string_view> values,
   }
 }
 
+void forEachInput(
+    const std::vector<std::string>& arguments, Input& in, Reporter& reporter,
+    const std::function<void(std::string_view, std::size_t, std::optional<std::size_t>)>& handle) {
+  if (!arguments.empty()) {
+    for (const auto& text : arguments) handle(text, 0, std::nullopt);
+    return;
+  }
+  LineReader lines(in);
+  Line line;
+  try {
+    while (lines.next(line)) {
+      if (line.text.empty()) continue;
+      handle(line.text, line.number, line.cut ? std::optional(line.characters) : std::nullopt);
+    }
+  } catch (const IoError& e) {
+    reporter.report(e.what());
+  }
+}
+
 bool parseArguments(CLI::App& app, std::string_view help, std::string_view version,
                     const std::vector<std::string>& args, Writer& out) {
   app.set_help_flag("-h,--help");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,13 @@ class RecordPrinter {
   std::span<const std::string_view> columns_;
   bool headerDone_ = false;
 };
+
+// Hands each argument to `handle`, or without arguments each non-blank line
+// of `in` with its number and, for a line cut short, its whole length in
+// characters; a failed read is reported and ends the input.
+void forEachInput(
+    const std::vector<std::string>& arguments, Input& in, Reporter& reporter,
+    const std::function<void(std::string_view, std::size_t, std::optional<std::size_t>)>& handle);
 
 // Parses one command's arguments (args[0] is the command) into `app`'s
 // options: an empty value, an option of one value given twice and an extra

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <optional>
 
-#include "cli/epc_spec.h"
+#include "cli/epc_table.h"
 #include "cli/gcp_store.h"
 #include "cli/refusal_text.h"
 #include "codec/epc96.h"
@@ -402,21 +402,11 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
     }
   }
   Runner runner(settings, out, reporter);
-  if (!given.inputs.empty()) {
-    for (const auto& text : given.inputs) runner.handle(text);
-  } else {
-    LineReader lines(in);
-    Line line;
-    try {
-      while (lines.next(line)) {
-        if (line.text.empty()) continue;
-        runner.handle(line.text, line.number,
-                      line.cut ? std::optional(line.characters) : std::nullopt);
-      }
-    } catch (const IoError& e) {
-      reporter.report(e.what());
-    }
-  }
+  forEachInput(
+      given.inputs, in, reporter,
+      [&](std::string_view text, std::size_t number, std::optional<std::size_t> characters) {
+        runner.handle(text, number, characters);
+      });
   runner.finish();
   return reporter.exitCode();
 }

@@ -1,6 +1,6 @@
 // The epc command line: decode, encode and convert EPCs of every scheme of
 // GS1's Tag Data Translation in every form, one input per argument or per
-// line, and import GS1's company prefix length table (cli/epc_spec.h
+// line, and import GS1's company prefix length table (cli/epc_table.h
 // declares its commands, options and columns). Streams are passed in so that
 // tests can run it in-process.
 #pragma once

@@ -1,10 +1,10 @@
 // Writes epc's manual page or a shell completion from its declaration
-// (cli/epc_spec.h), for the build: epc_docs man|bash|zsh OUTPUT [VERSION DATE].
+// (cli/epc_table.h), for the build: epc_docs man|bash|zsh OUTPUT [VERSION DATE].
 #include <fstream>
 #include <iostream>
 #include <string>
 
-#include "cli/epc_spec.h"
+#include "cli/epc_table.h"
 
 int main(int argc, char** argv) {
   using namespace orvanel::cli::epc;

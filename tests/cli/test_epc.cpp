@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "cli/epc_spec.h"
+#include "cli/epc_table.h"
 #include "codec/epc96.h"
 #include "codec/tds/sgtin96.h"
 #include "codec/window/sgtin96.h"

@@ -1,4 +1,4 @@
-#include "cli/epc_spec.h"
+#include "cli/epc_table.h"
 
 #include <algorithm>
 
