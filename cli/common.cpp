@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codec/epc96.h"
 #include "codec/tds/sgtin96.h"
@@ -168,10 +171,14 @@ struct Specials {
     Bytes16 v;
     std::memcpy(&v, from, 16);
     const auto maybe = ((v & high3) == Bytes16{}) | (v == a) | (v == b);
+#if defined(__SSE2__)
+    const bool none = _mm_movemask_epi8(reinterpret_cast<__m128i>(maybe)) == 0;
+#else
     std::uint64_t halves[2];
     std::memcpy(halves, &maybe, 16);
-    return (halves[0] | halves[1]) == 0 ||
-           std::none_of(from, from + 16, [&](char c) { return special(c); });
+    const bool none = (halves[0] | halves[1]) == 0;
+#endif
+    return none || std::none_of(from, from + 16, [&](char c) { return special(c); });
   }
 };
 
@@ -197,12 +204,15 @@ char* copyPlain(std::string_view value, const Specials& specials, char* out) {
     }
     return out;
   }
-  for (std::size_t i = 0;; i += 16) {
-    const std::size_t at = std::min(i, value.size() - 16);
-    if (!specials.plain(value.data() + at)) return nullptr;
-    std::memcpy(out + at, value.data() + at, 16);
-    if (at + 16 == value.size()) return out + value.size();
+  const char* from = value.data();
+  const std::size_t last = value.size() - 16;  // the last block overlaps the one before
+  for (std::size_t at = 0; at < last; at += 16) {
+    if (!specials.plain(from + at)) return nullptr;
+    std::memcpy(out + at, from + at, 16);
   }
+  if (!specials.plain(from + last)) return nullptr;
+  std::memcpy(out + last, from + last, 16);
+  return out + value.size();
 }
 
 // At most what the value takes once escaped: each character 6 bytes (JSON's

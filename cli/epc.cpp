@@ -284,9 +284,7 @@ class Runner {
       printer_.print(values);
       return true;
     }
-    texts[1] = epc.schemeName();
     tds::AppendForm(epc, Form::Hex, s_.stem, texts[2]);
-    texts[3] = char('0' + epc.filter());  // 3 bits
     if (!epc.plus) {
       tds::appendText(epc.epc, tds::Level::PureUri, texts[4]);
       tds::appendText(epc.epc, tds::Level::TagUri, texts[5]);
@@ -297,6 +295,8 @@ class Runner {
     std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> names{};
     values[0] = input;
     for (std::size_t i = 1; i + 1 < kColumnNames.size(); ++i) values[i] = texts[i];
+    values[1] = epc.schemeName();
+    values[3] = std::string_view("01234567").substr(epc.filter() & 7, 1);  // 3 bits
     std::copy(kColumnNames.begin(), kColumnNames.end(), names.begin());
     std::size_t n = kColumnNames.size() - 1;
     if (s_.format == Format::Json) {
@@ -307,9 +307,16 @@ class Runner {
       printer_.print({values.data(), n}, {names.data(), n});
       return true;
     }
+    // name=value;name=value..., sized once and written in place.
+    std::size_t size = 0;
+    for (const auto& [name, value] : fields) size += name.size() + value.size() + 2;
+    texts[8].resize(size > 0 ? size - 1 : 0);
+    char* at = texts[8].data();
     for (const auto& [name, value] : fields) {
-      if (!texts[8].empty()) texts[8] += ';';
-      texts[8].append(name).append("=").append(value);
+      if (at != texts[8].data()) *at++ = ';';
+      at = copyShort(name, at);
+      *at++ = '=';
+      at = copyShort(value, at);
     }
     values[n++] = texts[8];
     printer_.print({values.data(), n});

@@ -155,6 +155,12 @@ constexpr void writeHex(Bits bits, Char* out) noexcept {
   }
 }
 
+// `n` bytes as 2n upper-case hex digits written at out[0..2n-1].
+template <class Char>
+constexpr void writeHex(const std::uint8_t* bytes, std::size_t n, Char* out) noexcept {
+  for (std::size_t i = 0; i < n; ++i) detail::put(detail::kByteHex<Char>[bytes[i]], out + 2 * i);
+}
+
 // The low `width` bits of `value` (at most 64) as characters '0' and '1',
 // most significant first, written at out[0..width-1].
 template <class Char>

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,35 @@ constexpr bool equalIgnoringCase(std::string_view a, std::string_view b) noexcep
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
+}
+
+// `text` copied to `out`; returns the end. The pieces of an EPC's forms are short, and for
+// them a call to memcpy costs more than the copy: up to 32 bytes are moved as two loads and
+// two stores that overlap, of the widest size that fits.
+[[gnu::always_inline]] inline char* copyShort(std::string_view text, char* out) noexcept {
+  const std::size_t n = text.size();
+  const char* p = text.data();
+  auto two = [&]<std::size_t W>() {
+    char head[W], tail[W];
+    std::memcpy(head, p, W);
+    std::memcpy(tail, p + n - W, W);
+    std::memcpy(out, head, W);
+    std::memcpy(out + n - W, tail, W);
+  };
+  if (n > 32) {
+    std::memcpy(out, p, n);
+  } else if (n >= 16) {
+    two.template operator()<16>();
+  } else if (n >= 8) {
+    two.template operator()<8>();
+  } else if (n >= 4) {
+    two.template operator()<4>();
+  } else if (n > 0) {
+    out[0] = p[0];
+    out[n / 2] = p[n / 2];
+    out[n - 1] = p[n - 1];
+  }
+  return out + n;
 }
 
 }  // namespace orvanel

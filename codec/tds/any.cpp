@@ -347,10 +347,18 @@ Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& o) {
 }
 
 std::optional<Refusal> ParseAny(std::string_view text, const AnyOptions& o, AnyEpc& out) {
-  const auto form = DetectForm(text);
   // The commonest input, the hex or bits of a numbered scheme to be read as it is, is read
-  // into the storage of `out`.
-  if ((form == Form::Hex || form == Form::Bits) && o.scheme.empty() && !o.filter) {
+  // into the storage of `out`. Hex that cannot be bits (its first digit is neither 0 nor 1) is
+  // tried before the form is looked for; what that refuses goes the long way.
+  const bool plain = o.scheme.empty() && !o.filter;
+  if (plain && text.size() >= 2 && text[0] != '0' && text[0] != '1') {
+    const auto header = headerOf(text, false);
+    if (header && PlusSchemeForHeader(*header).empty() && !readNumbered(text, false, out)) {
+      return std::nullopt;
+    }
+  }
+  const auto form = DetectForm(text);
+  if ((form == Form::Hex || form == Form::Bits) && plain) {
     const bool bits = form == Form::Bits;
     const auto header = headerOf(text, bits);
     if (!header || PlusSchemeForHeader(*header).empty()) return readNumbered(text, bits, out);

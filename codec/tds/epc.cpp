@@ -744,33 +744,54 @@ std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out
   if (!level.present) return refuse(RefusalKind::UnknownForm, {}, 0);
   // An EPC whose option is known, of a level that derives no field from others but by URI
   // escapes (TDS 1.13 Table A-1), is written from its own fields, escaped as they are written.
-  const bool onlyEscapes = std::all_of(level.rules.begin(), level.rules.end(), [&](const Rule& r) {
-    return r.extract || (r.op == Op::UrnEncode && r.dest >= s.valueFields &&
-                         r.args[0].kind == ArgKind::Slot && r.args[0].slot < s.valueFields);
-  });
-  if (epc.option >= 0 && onlyEscapes) {
-    const auto& grammar = level.options[std::size_t(epc.option)].grammar;
-    std::size_t size = out.size();  // less any escapes' two more characters each
-    for (const Token& t : grammar) {
-      size += t.kind == TokenKind::Literal ? t.literal.size()
-              : t.slot < s.valueFields     ? epc.fields[t.slot].size()
-                                           : 0;
+  static const auto kOnlyEscapes = [] {
+    std::array<std::array<bool, kLevels>, 256> all{};
+    for (const Scheme* scheme : tdt::kSchemes) {
+      for (std::size_t l = 0; l < kLevels; ++l) {
+        const auto& rules = scheme->level(Level(l)).rules;
+        all[scheme->header][l] = std::all_of(rules.begin(), rules.end(), [&](const Rule& r) {
+          return r.extract ||
+                 (r.op == Op::UrnEncode && r.dest >= scheme->valueFields &&
+                  r.args[0].kind == ArgKind::Slot && r.args[0].slot < scheme->valueFields);
+        });
+      }
     }
-    out.reserve(size);
+    return all;
+  }();
+  if (epc.option >= 0 && kOnlyEscapes[s.header][std::size_t(which)]) {
+    const auto& grammar = level.options[std::size_t(epc.option)].grammar;
+    // The escaped field and its character set behind a token no field stands for.
+    auto escaped = [&](const Token& t) -> std::pair<std::string_view, const Charset*> {
+      for (const Rule& r : level.rules) {
+        if (!r.extract && r.dest == t.slot)
+          return {epc.fields[r.args[0].slot], &kCharsets[r.charset]};
+      }
+      return {};
+    };
+    std::size_t size = out.size();
     for (const Token& t : grammar) {
       if (t.kind == TokenKind::Literal) {
-        out += t.literal;
+        size += t.literal.size();
       } else if (t.slot < s.valueFields) {
-        out += epc.fields[t.slot];
-      } else if (const auto rule =
-                     std::find_if(level.rules.begin(), level.rules.end(),
-                                  [&](const Rule& r) { return !r.extract && r.dest == t.slot; });
-                 rule != level.rules.end()) {
-        const Charset& set = kCharsets[rule->charset];
+        size += epc.fields[t.slot].size();
+      } else if (const auto [field, set] = escaped(t); set) {
+        size += field.size();
+        for (char c : field) size += set->plain(static_cast<unsigned char>(c)) ? 0 : 2;  // %XX
+      }
+    }
+    const std::size_t from = out.size();
+    out.resize(size);
+    char* at = out.data() + from;
+    for (const Token& t : grammar) {
+      if (t.kind == TokenKind::Literal) {
+        at = copyShort(t.literal, at);
+      } else if (t.slot < s.valueFields) {
+        at = copyShort(epc.fields[t.slot], at);
+      } else if (const auto [field, set] = escaped(t); set) {
         PercentEncode(
-            epc.fields[rule->args[0].slot], [&](unsigned char c) { return set.plain(c); },
+            field, [&](unsigned char c) { return set->plain(c); },
             [&](char c) {
-              out += c;
+              *at++ = c;
               return true;
             });
       }
@@ -944,11 +965,7 @@ std::string toHex(const BitString& bits) {
 void appendHex(const BitString& bits, std::string& out) {
   const std::size_t bytes = (bits.size + 15) / 16 * 2, from = out.size();
   out.resize(from + 2 * bytes);
-  char* at = out.data() + from;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    *at++ = hexDigit(bits.bytes[i] >> 4);
-    *at++ = hexDigit(bits.bytes[i] & 15);
-  }
+  epc96::writeHex(bits.bytes.data(), bytes, out.data() + from);
 }
 
 std::string toBitText(const BitString& bits) {

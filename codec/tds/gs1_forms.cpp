@@ -58,6 +58,16 @@ constexpr auto kKeyOfRule = [] {
   return keys;
 }();
 
+// AIs have two to four digits; their texts are compared often enough that a call to memcmp
+// for each would cost more than the comparison.
+constexpr bool SameAi(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 std::size_t RuleRow(std::string_view ai) noexcept {
   const std::size_t place = AiPlace(ai);
   return place == kNoAi ? kNoRule : kRuleAt[place];
@@ -195,7 +205,7 @@ const tdt::DigitalLinkKey* FindPrimaryKey(std::string_view ai) {
 // The index of the qualifier in the key's path order, or -1.
 int QualifierIndex(const tdt::DigitalLinkKey& key, std::string_view ai) {
   for (int i = 0; i < key.qualifier_count; ++i) {
-    if (key.qualifiers[static_cast<std::size_t>(i)] == ai) return i;
+    if (SameAi(key.qualifiers[static_cast<std::size_t>(i)], ai)) return i;
   }
   return -1;
 }
@@ -211,18 +221,6 @@ constexpr auto kUnreserved = [] {
 }();
 
 bool Unreserved(char c) { return kUnreserved[static_cast<unsigned char>(c)]; }
-
-void AppendPercentEncoded(std::string& out, std::string_view value) {
-  const auto reserved = std::find_if_not(value.begin(), value.end(), Unreserved);
-  out.append(value.begin(), reserved);  // most values are digits alone
-  PercentEncode(
-      value.substr(std::size_t(reserved - value.begin())),
-      [](unsigned char c) { return Unreserved(char(c)); },
-      [&](char c) {
-        out += c;
-        return true;
-      });
-}
 
 // Adds one element read from a text: the AI known and new, the value valid.
 // ai_at and value_at are the offsets in the text; value_offset maps an offset
@@ -336,7 +334,7 @@ std::optional<Refusal> CheckAiList(const AiList& list) {
       return r;
     }
     for (std::size_t j = 0; j < i; ++j) {
-      if (list[j].ai == list[i].ai) {
+      if (SameAi(list[j].ai, list[i].ai)) {
         Refusal r = Refuse(RefusalKind::Malformed, list[i].ai, i);
         r.detail = list[i].ai;
         return r;
@@ -346,16 +344,33 @@ std::optional<Refusal> CheckAiList(const AiList& list) {
   return std::nullopt;
 }
 
+namespace {
+
+// A list's primary key, the first of its elements that is one, as CanonicalOrder takes it:
+// its place and its Digital Link key; list.size() and nullptr when it has none.
+struct Primary {
+  std::size_t at;
+  const tdt::DigitalLinkKey* key;
+};
+
+Primary FindPrimary(const AiList& list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (const tdt::DigitalLinkKey* key = FindPrimaryKey(list[i].ai)) return {i, key};
+  }
+  return {list.size(), nullptr};
+}
+
+}  // namespace
+
 AiList CanonicalOrder(AiList list) {
-  auto primary = std::find_if(list.begin(), list.end(),
-                              [](const AiElement& e) { return FindPrimaryKey(e.ai) != nullptr; });
-  if (primary == list.end()) return list;
-  const tdt::DigitalLinkKey& key = *FindPrimaryKey(primary->ai);
+  const Primary p = FindPrimary(list);
+  if (!p.key) return list;
+  const auto primary = list.begin() + std::ptrdiff_t(p.at);
   std::rotate(list.begin(), primary, primary + 1);
   auto next = list.begin() + 1;
-  for (int q = 0; q < key.qualifier_count; ++q) {
+  for (int q = 0; q < p.key->qualifier_count; ++q) {
     auto found = std::find_if(next, list.end(), [&](const AiElement& e) {
-      return e.ai == key.qualifiers[static_cast<std::size_t>(q)];
+      return SameAi(e.ai, p.key->qualifiers[static_cast<std::size_t>(q)]);
     });
     if (found != list.end()) {
       std::rotate(next, found, found + 1);
@@ -371,22 +386,22 @@ namespace {
 // without reordering a copy: visit(element, inPath), inPath for the primary key
 // and its key qualifiers.
 template <class Visit>
-void VisitInCanonicalOrder(const AiList& list, Visit visit) {
-  auto primary = std::find_if(list.begin(), list.end(),
-                              [](const AiElement& e) { return FindPrimaryKey(e.ai) != nullptr; });
-  if (primary == list.end()) {
+void VisitInCanonicalOrder(const AiList& list, const Primary& primary, Visit visit) {
+  if (!primary.key) {
     for (const auto& e : list) visit(e, false);
     return;
   }
-  const tdt::DigitalLinkKey& key = *FindPrimaryKey(primary->ai);
-  visit(*primary, true);
+  const tdt::DigitalLinkKey& key = *primary.key;
+  visit(list[primary.at], true);
   for (int q = 0; q < key.qualifier_count; ++q) {
-    for (auto e = list.begin(); e != list.end(); ++e) {
-      if (e != primary && e->ai == key.qualifiers[static_cast<std::size_t>(q)]) visit(*e, true);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i != primary.at && SameAi(list[i].ai, key.qualifiers[std::size_t(q)])) {
+        visit(list[i], true);
+      }
     }
   }
-  for (auto e = list.begin(); e != list.end(); ++e) {
-    if (e != primary && QualifierIndex(key, e->ai) < 0) visit(*e, false);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i != primary.at && QualifierIndex(key, list[i].ai) < 0) visit(list[i], false);
   }
 }
 
@@ -397,9 +412,9 @@ void VisitInCanonicalOrder(const AiList& list, Visit visit) {
 namespace {
 
 // The writers of a list CheckAiList has passed.
-void AppendCheckedElementString(const AiList& list, std::string& out);
-std::optional<Refusal> AppendCheckedDigitalLink(const AiList& list, std::string_view stem,
-                                                std::string& out);
+void AppendCheckedElementString(const AiList& list, const Primary& primary, std::string& out);
+std::optional<Refusal> AppendCheckedDigitalLink(const AiList& list, const Primary& primary,
+                                                std::string_view stem, std::string& out);
 
 // One writer of the three forms' text, for both ways of calling it.
 template <class Append>
@@ -417,24 +432,33 @@ Result<std::string> WriteElementString(const AiList& list) {
 
 std::optional<Refusal> AppendElementString(const AiList& list, std::string& out) {
   if (auto r = CheckAiList(list)) return r;
-  AppendCheckedElementString(list, out);
+  AppendCheckedElementString(list, FindPrimary(list), out);
   return std::nullopt;
 }
 
 namespace {
 
-void AppendCheckedElementString(const AiList& list, std::string& out) {
-  VisitInCanonicalOrder(list, [&](const AiElement& e, bool) {
-    out += '(';
-    out += e.ai;
-    out += ')';
+void AppendCheckedElementString(const AiList& list, const Primary& primary, std::string& out) {
+  // Written in place into room for the most it can take, each '(' escaped, then cut to size.
+  const std::size_t from = out.size();
+  std::size_t most = from;
+  for (const auto& e : list) most += 2 + e.ai.size() + 2 * e.value.size();
+  out.resize(most);
+  char* at = out.data() + from;
+  VisitInCanonicalOrder(list, primary, [&](const AiElement& e, bool) {
+    *at++ = '(';
+    at = copyShort(e.ai, at);
+    *at++ = ')';
     std::string_view rest = e.value;
     for (std::size_t open; (open = rest.find('(')) != std::string_view::npos;) {
-      out.append(rest.substr(0, open)).append("\\(");
+      at = copyShort(rest.substr(0, open), at);
+      *at++ = '\\';
+      *at++ = '(';
       rest.remove_prefix(open + 1);
     }
-    out += rest;
+    at = copyShort(rest, at);
   });
+  out.resize(std::size_t(at - out.data()));
 }
 
 }  // namespace
@@ -484,34 +508,45 @@ Result<std::string> WriteDigitalLink(const AiList& list, std::string_view stem) 
 std::optional<Refusal> AppendDigitalLink(const AiList& list, std::string_view stem,
                                          std::string& out) {
   if (auto r = CheckAiList(list)) return r;
-  return AppendCheckedDigitalLink(list, stem, out);
+  return AppendCheckedDigitalLink(list, FindPrimary(list), stem, out);
 }
 
 std::optional<Refusal> AppendGs1Forms(const AiList& list, std::string_view stem,
                                       std::string& elementString, std::string& digitalLink) {
   if (auto r = CheckAiList(list)) return r;
-  AppendCheckedElementString(list, elementString);
-  return AppendCheckedDigitalLink(list, stem, digitalLink);
+  const Primary primary = FindPrimary(list);
+  AppendCheckedElementString(list, primary, elementString);
+  return AppendCheckedDigitalLink(list, primary, stem, digitalLink);
 }
 
 namespace {
 
-std::optional<Refusal> AppendCheckedDigitalLink(const AiList& list, std::string_view stem,
-                                                std::string& out) {
-  if (std::none_of(list.begin(), list.end(),
-                   [](const AiElement& e) { return FindPrimaryKey(e.ai) != nullptr; })) {
-    return Refuse(RefusalKind::DoesNotFit, "primary key", 0, 0);
-  }
+std::optional<Refusal> AppendCheckedDigitalLink(const AiList& list, const Primary& primary,
+                                                std::string_view stem, std::string& out) {
+  if (!primary.key) return Refuse(RefusalKind::DoesNotFit, "primary key", 0, 0);
   while (!stem.empty() && stem.back() == '/') stem.remove_suffix(1);
-  out += stem;
+  // Written in place into room for the most it can take (each character %XX), then cut to size.
+  const std::size_t from = out.size();
+  std::size_t most = from + stem.size();
+  for (const auto& e : list) most += 2 + e.ai.size() + 3 * e.value.size();
+  out.resize(most);
+  char* at = copyShort(stem, out.data() + from);
   char separator = '?';
-  VisitInCanonicalOrder(list, [&](const AiElement& e, bool inPath) {
-    out += inPath ? '/' : separator;
-    out += e.ai;
-    out += inPath ? '/' : '=';
-    AppendPercentEncoded(out, e.value);
+  VisitInCanonicalOrder(list, primary, [&](const AiElement& e, bool inPath) {
+    *at++ = inPath ? '/' : separator;
+    at = copyShort(e.ai, at);
+    *at++ = inPath ? '/' : '=';
+    const std::string_view value = e.value;
+    const auto plain = std::size_t(std::find_if_not(value.begin(), value.end(), Unreserved) -
+                                   value.begin());  // most values are digits alone
+    at = copyShort(value.substr(0, plain), at);
+    PercentEncode(value.substr(plain), Unreserved, [&](char c) {
+      *at++ = c;
+      return true;
+    });
     if (!inPath) separator = '&';
   });
+  out.resize(std::size_t(at - out.data()));
   return std::nullopt;
 }
 
@@ -600,7 +635,7 @@ std::optional<Refusal> AppendAiJson(const AiList& list, std::string& out) {
   if (auto r = CheckAiList(list)) return r;
   out += '{';
   bool first = true;
-  VisitInCanonicalOrder(list, [&](const AiElement& e, bool) {
+  VisitInCanonicalOrder(list, FindPrimary(list), [&](const AiElement& e, bool) {
     if (!first) out += ',';
     first = false;
     out += '"';

@@ -707,10 +707,13 @@ std::string_view PlusSchemeNamed(std::string_view name) {
 }
 
 std::string_view PlusSchemeForHeader(unsigned header) {
-  for (const auto& s : tdt::kPlusSchemes) {
-    if (s.header == header) return s.name;
-  }
-  return {};
+  // Asked of every hex line read, so a table by header.
+  static constexpr auto kByHeader = [] {
+    std::array<std::string_view, 256> names{};
+    for (const auto& s : tdt::kPlusSchemes) names[s.header] = s.name;
+    return names;
+  }();
+  return header < kByHeader.size() ? kByHeader[header] : std::string_view{};
 }
 
 std::string_view PlusFieldName(const PlusEpc& epc, std::size_t i) {
