@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan build-clang format check-format fuzz run package bench bench-schemes bench-epc clean
+.PHONY: all setup build test test-asan test-threads build-clang format check-format fuzz run package bench bench-schemes bench-epc clean
 
 all: build
 
@@ -44,6 +44,12 @@ package:
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# The command line's threads under ThreadSanitizer: the tests that hand lines to several.
+test-threads: setup
+	@test -f build/tsan/build.ninja || cmake --preset tsan
+	@cmake --build --preset tsan
+	@build/tsan/tests/cli/cli_tests --gtest_filter='Batches.*:*Threads*'
 
 # Everything built with clang too; warnings are errors in every preset.
 build-clang: setup

@@ -5,6 +5,8 @@
 // - on LINES SGTIN-96 EPCs (a batch of consecutive serials), against `sgtin96 decode`, by CPU
 //   time (user + system) of the whole process.
 // Each figure is the median of ROUNDS rounds, each side timed in every round.
+// epc uses every core (it hands batches of lines to a thread per core); the
+// CPU time it takes for SGTIN-96 counts all of its threads.
 // Usage: node epc_vs.js EPC SGTIN96 TDS_DRIVER [PER_SCHEME] [LINES] [ROUNDS] [SEED]
 // (NODE_PATH must reach epc-tds: build/oracle/node_modules.)
 'use strict';
@@ -24,6 +26,23 @@ if (!epc || !sgtin96 || !driver) {
 const rounds = Number(roundsArg);
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvanel-bench-'));
+
+// Wall seconds of `command < input`, its output discarded, the program run
+// straight from here.
+function wall(command, input) {
+  const fd = fs.openSync(input, 'r');
+  const start = process.hrtime.bigint();
+  const r = spawnSync(command[0], command.slice(1), { stdio: [fd, 'ignore', 'ignore'] });
+  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  fs.closeSync(fd);
+  if (r.status !== 0 && r.status !== 1) throw new Error(`${command.join(' ')} failed`);
+  return seconds;
+}
+
+// node's own collector and compiler go on in threads of their own for a
+// while after a pass of epc-tds; they would take a core from the program
+// timed next, so it waits for them.
+const settle = () => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 300);
 
 // CPU seconds (user + system, from bash's `times`) and wall seconds of
 // `command < input > /dev/null`.
@@ -64,7 +83,8 @@ const theirs = [];
 const ours = [];
 for (let r = 0; r < rounds; r += 1) {
   theirs.push(epcTdsPass());
-  ours.push(timed([epc, 'decode'], mixed).wall);
+  settle();
+  ours.push(wall([epc, 'decode'], mixed));
 }
 const epcTds = median(theirs.slice());
 const mine = median(ours.slice());

@@ -102,12 +102,16 @@ std::string escaped(std::string_view text) {
 }
 
 void Reporter::report(std::string_view message) {
+  reportWritten(std::string(program_) + ": " + escaped(message) + "\n");
+}
+
+void Reporter::reportWritten(std::string_view line) {
   out_.flush();
   ++reports_;
   // A standard error that cannot be written loses the message, not the
   // work: the exit status still tells.
   try {
-    err_.write(std::string(program_) + ": " + escaped(message) + "\n");
+    err_.write(line);
   } catch (const IoError&) {
   } catch (const BrokenPipe&) {
   }

@@ -43,6 +43,9 @@ class Reporter {
   Reporter(std::string_view program, Writer& out, Output& err)
       : program_(program), out_(out), err_(err) {}
   void report(std::string_view message);
+  // A report another Reporter of the same program wrote whole, passed on.
+  void reportWritten(std::string_view line);
+  std::string_view program() const { return program_; }
   int exitCode() const { return reports_ == 0 ? kOk : kFailure; }
 
  private:
@@ -66,6 +69,8 @@ class RecordPrinter {
              std::span<const std::string_view> columns = {});
   // A CSV file has its header line even when it has no records.
   void printHeader();
+  // Another printer of the same columns writes the header.
+  void omitHeader() { headerDone_ = true; }
 
  private:
   void printLine(std::span<const std::string_view> values,

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 #include <optional>
 
+#include "cli/batches.h"
 #include "cli/epc_table.h"
 #include "cli/gcp_store.h"
 #include "cli/refusal_text.h"
@@ -206,6 +208,8 @@ class Runner {
   }
 
   void finish() { printer_.printHeader(); }
+  // Another runner of the same settings writes the CSV header.
+  void omitHeader() { printer_.omitHeader(); }
 
  private:
   // SGTIN-96 hex, by far the commonest line, written straight from its 96 bits
@@ -383,7 +387,7 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
 }
 
 int codecCommand(unsigned command, const std::vector<std::string>& args, Input& in, Writer& out,
-                 Reporter& reporter) {
+                 Reporter& reporter, unsigned threads) {
   const std::size_t index = std::size_t(std::countr_zero(command));
   CLI::App app("", std::string(epc::kCommands[index].name));
   Given given;
@@ -415,6 +419,20 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
     }
   }
   Runner runner(settings, out, reporter);
+  // Lines of standard input are handled in batches by several threads, each with a runner
+  // of its own, but for a batch of serials, whose records from one line are not bounded.
+  if (threads > 1 && given.inputs.empty() && settings.count == 1) {
+    runner.finish();
+    forEachLineInBatches(in, out, reporter, threads, [&](Writer& to, Reporter& reports) {
+      auto own = std::make_shared<Runner>(settings, to, reports);
+      own->omitHeader();
+      return
+          [own](std::string_view text, std::size_t number, std::optional<std::size_t> characters) {
+            own->handle(text, number, characters);
+          };
+    });
+    return reporter.exitCode();
+  }
   forEachInput(
       given.inputs, in, reporter,
       [&](std::string_view text, std::size_t number, std::optional<std::size_t> characters) {
@@ -426,7 +444,8 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
 
 }  // namespace
 
-int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output& err) {
+int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output& err,
+           unsigned threads) {
   Writer writer(out);
   Reporter reporter(kProgram, writer, err);
   const std::string command = args.empty() ? std::string() : args[0];
@@ -438,7 +457,7 @@ int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output&
     if (known) {
       const auto mask = unsigned(1u << (spec - epc::kCommands.begin()));
       if (mask == epc::kGcp) return gcpCommand(args, writer, reporter);
-      return codecCommand(mask, args, in, writer, reporter);
+      return codecCommand(mask, args, in, writer, reporter, threads);
     }
     if (command == "--help" || command == "-h" || command == "help") {
       writer.append(epc::Help(""));

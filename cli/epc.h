@@ -13,7 +13,9 @@
 
 namespace orvanel::cli {
 
-// args excludes the program name. Returns the process exit code.
-int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output& err);
+// args excludes the program name. Returns the process exit code. With `threads` above 1,
+// lines of `in` are handled by that many threads at once (cli/batches.h), to the same output.
+int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output& err,
+           unsigned threads = 1);
 
 }  // namespace orvanel::cli

@@ -55,6 +55,11 @@ std::size_t StringInput::read(char* buffer, std::size_t size) {
 }
 
 void Writer::append(std::string_view bytes) {
+  if (bytes.size() >= block_.size()) {  // handed on as it is, not copied block by block
+    flush();
+    out_.write(bytes);
+    return;
+  }
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), block_.size());
     char* at = room(n);

@@ -397,6 +397,45 @@ TEST_F(Epc, Sgtin96HexPrintsWhatTheGeneralRoadPrints) {
   }
 }
 
+// A stream handed to several threads in batches gives, byte for byte, what one thread gives:
+// records and refusals in the order of the input, with the same line numbers and exit code.
+TEST_F(Epc, ThreadsWriteWhatOneThreadWrites) {
+  const std::vector<std::string> lines = {kHex,
+                                          kTagUri,
+                                          kPureUri,
+                                          kElements,
+                                          kLink,
+                                          "",
+                                          "F7380614141123458046A140",
+                                          "urn:epc:raw:96.x" + kHex,
+                                          "3074257BF7194E4000001A8",
+                                          "urn:epc:id:sgtin:0614141.812345.",
+                                          "\xFF\xFE",
+                                          std::string(400, '3'),
+                                          "35",
+                                          "3074257bf7194e4000001a85",
+                                          "gcn=\xC3"};
+  std::string input;
+  for (std::size_t i = 0; i < 3 * 2048 + 100; ++i) input += lines[(i * 7) % lines.size()] + "\n";
+  for (std::vector<std::string> args : {std::vector<std::string>{"decode"},
+                                        {"decode", "-f", "csv", "--company-prefix-length", "7"},
+                                        {"decode", "-f", "json"},
+                                        {"convert", "--to", "digital-link"}}) {
+    std::string transcripts[2];
+    int codes[2];
+    for (int k = 0; k < 2; ++k) {
+      StringInput in(input);
+      StringOutput both;  // standard output and standard error as one terminal shows them
+      codes[k] = runEpc(args, in, both, both, k == 0 ? 1 : 3);
+      transcripts[k] = both.text;
+    }
+    EXPECT_EQ(codes[0], kFailure) << args[0];
+    EXPECT_EQ(codes[1], codes[0]) << args[0];
+    EXPECT_NE(transcripts[0].find("epc: line 6206: "), std::string::npos) << args[0];
+    EXPECT_EQ(transcripts[1], transcripts[0]) << args[0];
+  }
+}
+
 TEST_F(Epc, ImportsGs1sTableAndTakesTheLongestPrefix) {
   const fs::path xml = dir_ / "gcp.xml";
   std::ofstream(xml)

@@ -127,16 +127,20 @@ class FailingOutput : public Output {
   bool fail = false;
 };
 
-TEST(Writer, HandsOnFullBlocksAndTheRestAtFlush) {
+TEST(Writer, HandsOnFullBlocksAndLargePiecesWholeAndTheRestAtFlush) {
   FailingOutput out;
   Writer writer(out);
-  writer.append(std::string(Writer::kBlock + 10, 'a'));
-  EXPECT_EQ(out.writes.size(), 1u);
+  writer.append("x");
+  for (int i = 0; i < 3; ++i) writer.append(std::string(Writer::kBlock / 2, char('a' + i)));
+  ASSERT_EQ(out.writes.size(), 1u);  // the block the b's did not fit in
+  EXPECT_EQ(out.writes[0], "x" + std::string(Writer::kBlock / 2, 'a'));
+  writer.append(std::string(Writer::kBlock + 10, 'd'));  // after what is held, and not copied
+  ASSERT_EQ(out.writes.size(), 3u);
+  EXPECT_EQ(out.writes[1],
+            std::string(Writer::kBlock / 2, 'b') + std::string(Writer::kBlock / 2, 'c'));
+  EXPECT_EQ(out.writes[2], std::string(Writer::kBlock + 10, 'd'));
   writer.flush();
-  ASSERT_EQ(out.writes.size(), 2u);
-  EXPECT_EQ(out.writes[0].size() + out.writes[1].size(), Writer::kBlock + 10);
-  writer.flush();
-  EXPECT_EQ(out.writes.size(), 2u);
+  EXPECT_EQ(out.writes.size(), 3u);
   out.fail = true;
   writer.append("b");
   EXPECT_THROW(writer.flush(), IoError);

@@ -1,0 +1,120 @@
+#include "cli/batches.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace orvanel::cli {
+namespace {
+
+// Standard output and standard error in one transcript, as a terminal shows them.
+struct Transcript {
+  StringOutput text;
+  Writer out{text};
+  Reporter reporter{"prog", out, text};
+};
+
+// Prints each line with its number, reports those that start with "bad" (and the length of
+// those cut short), and throws at a line that says "throw".
+LineHandler Echo(Writer& out, Reporter& reporter) {
+  return [&out, &reporter](std::string_view text, std::size_t number,
+                           std::optional<std::size_t> characters) {
+    if (text == "throw") throw std::runtime_error("thrown at line " + std::to_string(number));
+    if (characters || text.starts_with("bad")) {
+      reporter.report("line " + std::to_string(number) + " refused" +
+                      (characters ? " of " + std::to_string(*characters) : std::string()));
+      return;
+    }
+    out.append(std::to_string(number) + "\t" + std::string(text) + "\n");
+  };
+}
+
+// Many batches' worth of lines: blank ones, refused ones now and then and in runs, and one
+// too long to be held whole.
+std::string ManyLines() {
+  std::string text;
+  for (int i = 1; i <= 9000; ++i) {
+    if (i % 97 == 0 || (i > 4100 && i < 4110)) {
+      text += "bad " + std::to_string(i);
+    } else if (i % 31 != 0) {
+      text += "line " + std::to_string(i);
+    }
+    text += i % 2 ? "\n" : "\r\n";
+  }
+  text += std::string(LineReader::kKeptBytes * 3, 'x') + "\nlast\n";
+  return text;
+}
+
+std::string Sequential(const std::string& input, int& code) {
+  Transcript t;
+  StringInput in(input);
+  forEachInput({}, in, t.reporter, Echo(t.out, t.reporter));
+  t.out.flush();
+  code = t.reporter.exitCode();
+  return t.text.text;
+}
+
+TEST(Batches, WriteRecordsAndReportsInTheOrderOfTheInput) {
+  const std::string input = ManyLines();
+  int expectedCode = 0;
+  const std::string expected = Sequential(input, expectedCode);
+  ASSERT_EQ(expectedCode, kFailure);
+  ASSERT_NE(expected.find("prog: line 4109 refused\n4110\tline 4110\n"), std::string::npos);
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+    Transcript t;
+    StringInput in(input);
+    forEachLineInBatches(in, t.out, t.reporter, threads, Echo);
+    t.out.flush();
+    EXPECT_EQ(t.text.text, expected) << threads << " threads";
+    EXPECT_EQ(t.reporter.exitCode(), expectedCode) << threads << " threads";
+  }
+}
+
+// Reads `good` bytes, then fails.
+class FailingInput : public Input {
+ public:
+  explicit FailingInput(std::string good) : good_(std::move(good)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (good_.empty()) throw IoError("cannot read standard input: I/O error");
+    const std::size_t n = good_.copy(buffer, std::min<std::size_t>(size, 1000));
+    good_.erase(0, n);
+    return n;
+  }
+
+ private:
+  std::string good_;
+};
+
+TEST(Batches, AFailedReadIsReportedAfterEverythingReadBeforeIt) {
+  const std::string input = ManyLines().substr(0, 50'000);
+  Transcript sequential;
+  FailingInput in1(input);
+  forEachInput({}, in1, sequential.reporter, Echo(sequential.out, sequential.reporter));
+  sequential.out.flush();
+  ASSERT_TRUE(sequential.text.text.ends_with("prog: cannot read standard input: I/O error\n"));
+  Transcript batches;
+  FailingInput in2(input);
+  forEachLineInBatches(in2, batches.out, batches.reporter, 3, Echo);
+  batches.out.flush();
+  EXPECT_EQ(batches.text.text, sequential.text.text);
+}
+
+TEST(Batches, AHandlersExceptionComesAfterTheRecordsBeforeIt) {
+  std::string input;
+  for (int i = 1; i <= 7000; ++i) input += i == 5000 ? "throw\n" : "line\n";
+  Transcript t;
+  StringInput in(input);
+  try {
+    forEachLineInBatches(in, t.out, t.reporter, 3, Echo);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "thrown at line 5000");
+  }
+  t.out.flush();
+  EXPECT_TRUE(t.text.text.ends_with("4999\tline\n"));
+  EXPECT_EQ(std::count(t.text.text.begin(), t.text.text.end(), '\n'), 4999);
+}
+
+}  // namespace
+}  // namespace orvanel::cli
