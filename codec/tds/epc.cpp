@@ -768,6 +768,7 @@ std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out
       }
       return {};
     };
+    // Room for the most it can take (each escaped character %XX), cut to size once written.
     std::size_t size = out.size();
     for (const Token& t : grammar) {
       if (t.kind == TokenKind::Literal) {
@@ -775,8 +776,7 @@ std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out
       } else if (t.slot < s.valueFields) {
         size += epc.fields[t.slot].size();
       } else if (const auto [field, set] = escaped(t); set) {
-        size += field.size();
-        for (char c : field) size += set->plain(static_cast<unsigned char>(c)) ? 0 : 2;  // %XX
+        size += 3 * field.size();
       }
     }
     const std::size_t from = out.size();
@@ -796,6 +796,7 @@ std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out
             });
       }
     }
+    out.resize(std::size_t(at - out.data()));
     return std::nullopt;
   }
   Slots slots(s);
@@ -1079,15 +1080,22 @@ std::optional<Refusal> hexBits(std::string_view hex, BitString& bits) {
     r.length = hex.size();
     return r;
   }
+  // Every digit read before any is looked at again: a text that is not all hex is rare.
+  unsigned bad = 0;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
     const unsigned hi = epc96::hexValue(hex[i]), lo = epc96::hexValue(hex[i + 1]);
-    if ((hi | lo) > 0xF) return refuse(RefusalKind::NotHex, {}, hi > 0xF ? i : i + 1);
-    bits.bytes[i / 2] = std::uint8_t(hi << 4 | lo);
+    bad |= hi | lo;
+    bits.bytes[i / 2] = std::uint8_t(hi << 4 | (lo & 0xF));
   }
   if (hex.size() % 2) {
-    const int hi = hexValue(hex.back());
-    if (hi < 0) return refuse(RefusalKind::NotHex, {}, hex.size() - 1);
+    const unsigned hi = epc96::hexValue(hex.back());
+    bad |= hi;
     bits.bytes[hex.size() / 2] = std::uint8_t(hi << 4);
+  }
+  if (bad > 0xF) {
+    const auto at =
+        std::find_if(hex.begin(), hex.end(), [](char c) { return epc96::hexValue(c) > 0xF; });
+    return refuse(RefusalKind::NotHex, {}, std::size_t(at - hex.begin()));
   }
   bits.size = hex.size() * 4;
   const Scheme* s = schemeForHeader(bits.bytes[0]);
