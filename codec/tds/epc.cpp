@@ -775,8 +775,8 @@ std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out
         size += t.literal.size();
       } else if (t.slot < s.valueFields) {
         size += epc.fields[t.slot].size();
-      } else if (const auto [field, set] = escaped(t); set) {
-        size += 3 * field.size();
+      } else if (const auto e = escaped(t); e.second) {
+        size += 3 * e.first.size();
       }
     }
     const std::size_t from = out.size();
@@ -787,9 +787,10 @@ std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out
         at = copyShort(t.literal, at);
       } else if (t.slot < s.valueFields) {
         at = copyShort(epc.fields[t.slot], at);
-      } else if (const auto [field, set] = escaped(t); set) {
+      } else if (const auto e = escaped(t); e.second) {
+        const Charset& set = *e.second;
         PercentEncode(
-            field, [&](unsigned char c) { return set->plain(c); },
+            e.first, [&](unsigned char c) { return set.plain(c); },
             [&](char c) {
               *at++ = c;
               return true;
