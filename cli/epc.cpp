@@ -295,20 +295,19 @@ class Runner {
     }
     if (!tds::AiListOf(epc, ais_)) tds::AppendGs1Forms(ais_, s_.stem, texts[6], texts[7]);
     const auto fields = tds::Fields(epc);
-    std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> values{};
-    std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> names{};
+    auto& values = values_;
     values[0] = input;
     for (std::size_t i = 1; i + 1 < kColumnNames.size(); ++i) values[i] = texts[i];
     values[1] = epc.schemeName();
     values[3] = std::string_view("01234567").substr(epc.filter() & 7, 1);  // 3 bits
-    std::copy(kColumnNames.begin(), kColumnNames.end(), names.begin());
     std::size_t n = kColumnNames.size() - 1;
     if (s_.format == Format::Json) {
+      std::copy(kColumnNames.begin(), kColumnNames.end(), names_.begin());
       for (const auto& [name, value] : fields) {
-        names[n] = name;
+        names_[n] = name;
         values[n++] = value;
       }
-      printer_.print({values.data(), n}, {names.data(), n});
+      printer_.print({values.data(), n}, {names_.data(), n});
       return true;
     }
     // name=value;name=value..., sized once and written in place.

@@ -42,7 +42,9 @@ inline constexpr std::array<CommandSpec, 4> kCommands = {{
      "Reads each INPUT, or each line of standard input when there is none, in whatever form "
      "it comes, and prints one record for it. A bad input is reported on standard error with "
      "its line number and the rest go on; the exit status is then 1. Blank lines are skipped; "
-     "CR LF line ends and a UTF-8 byte-order mark at the start are accepted."},
+     "CR LF line ends and a UTF-8 byte-order mark at the start are accepted. Lines that do not "
+     "come from a terminal are shared among the machine's cores in batches; the records and "
+     "reports come out in the order of the input all the same."},
     {"encode", "--scheme S [OPTIONS] [INPUT...]", "the EPC binary of a chosen scheme",
      "Makes the EPC of scheme S from each INPUT in any form and prints it as hex (or as --to "
      "says), or with --long as decode's columns."},
