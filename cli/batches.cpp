@@ -1,5 +1,6 @@
 #include "cli/batches.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -13,7 +14,8 @@ namespace orvanel::cli {
 
 namespace {
 
-// Lines per batch, and bytes: enough that handing a batch over costs little beside it.
+// Lines per batch at most, and bytes: enough that handing a batch over costs little beside
+// it. A file's batches end sooner, where each block read ends.
 constexpr std::size_t kBatchLines = 2048;
 constexpr std::size_t kBatchBytes = 1 << 18;
 // What a batch's records commonly take, kept from one batch to the next.
@@ -50,9 +52,9 @@ class Worker {
       : writer_(records_),
         reports_(records_),
         reporter_(program, writer_, reports_),
-        handle_(make(writer_, reporter_)),
-        thread_([this] { run(); }) {
+        handle_(make(writer_, reporter_)) {
     records_.text.reserve(kBatchRecordBytes);
+    thread_ = std::thread([this] { run(); });  // once the rest is made
   }
 
   ~Worker() {
@@ -124,7 +126,7 @@ class Worker {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool busy_ = false, quit_ = false;
-  std::thread thread_;  // last: it starts once the rest is made
+  std::thread thread_;
 };
 
 }  // namespace
@@ -147,16 +149,29 @@ void forEachLineInBatches(Input& in, Writer& out, Reporter& reporter, unsigned t
     Batch& batch = worker.batch();
     batch.text.clear();
     batch.items.clear();
-    try {
-      while (batch.items.size() < kBatchLines && batch.text.size() < kBatchBytes &&
-             lines.next(line)) {
-        if (line.text.empty()) continue;
-        batch.items.push_back({batch.text.size(), line.text.size(), line.number,
-                               line.cut ? std::optional(line.characters) : std::nullopt});
-        batch.text += line.text;
+    while (batch.items.size() < kBatchLines && batch.text.size() < kBatchBytes) {
+      // A batch ends where the lines read so far end; when nothing more has come, what the
+      // other workers made goes out first, so that a slow stream (a reader's log as it is
+      // written) is answered as it comes.
+      if (!lines.ready()) {
+        if (!batch.items.empty()) break;
+        if (in.waiting()) {
+          for (std::size_t k = 1; k < workers.size(); ++k) {
+            workers[(next + k) % workers.size()]->finish(out, reporter);
+          }
+          out.flush();
+        }
       }
-    } catch (const IoError& e) {
-      readError = e.what();
+      try {
+        if (!lines.next(line)) break;
+      } catch (const IoError& e) {
+        readError = e.what();
+        break;
+      }
+      if (line.text.empty()) continue;
+      batch.items.push_back({batch.text.size(), line.text.size(), line.number,
+                             line.cut ? std::optional(line.characters) : std::nullopt});
+      batch.text += line.text;
     }
     if (batch.items.empty()) break;
     worker.start();

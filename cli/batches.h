@@ -1,7 +1,9 @@
 // Lines of input handled by several threads at once, a batch of lines each,
 // and written in the order they came: each batch's records, and each input it
 // refused where it fell among them, exactly as one thread handling every line
-// would write them. Memory stays bounded: a batch is a few thousand lines.
+// would write them. Memory stays bounded: a batch is a few thousand lines at
+// most, and ends where the input read so far ends, so a slow stream is answered
+// as it comes.
 #pragma once
 
 #include <cstddef>

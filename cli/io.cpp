@@ -1,5 +1,6 @@
 #include "cli/io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,11 @@ std::size_t FdInput::read(char* buffer, std::size_t size) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) throw IoError(failure("cannot read", name_));
   }
+}
+
+bool FdInput::waiting() const {
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;  // a file, an error or the end is not waited for
 }
 
 void FdOutput::write(std::string_view bytes) {
@@ -121,6 +127,11 @@ bool LineReader::next(Line& line) {
       return true;
     }
   }
+}
+
+bool LineReader::ready() const noexcept {
+  return atEnd_ ||
+         (started_ && std::memchr(block_.data() + begin_, '\n', end_ - begin_) != nullptr);
 }
 
 void LineReader::skipRestOfLongLine(Line& line) {

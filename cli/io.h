@@ -39,6 +39,8 @@ class Input {
   virtual ~Input() = default;
   // Up to `size` bytes; 0 only at the end. Throws IoError.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Whether a read would wait for more to come (a pipe with nothing in it yet).
+  virtual bool waiting() const { return false; }
 };
 
 class Output {
@@ -52,6 +54,7 @@ class FdInput : public Input {
  public:
   FdInput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   std::size_t read(char* buffer, std::size_t size) override;
+  bool waiting() const override;
 
  private:
   int fd_;
@@ -124,6 +127,9 @@ class LineReader {
   // The next line, valid until the next call; false at the end of input. A
   // UTF-8 byte-order mark at the very start is skipped.
   bool next(Line& line);
+  // Whether next() has a whole line, or the end, without reading more, which
+  // may wait for a stream that comes slowly.
+  bool ready() const noexcept;
 
  private:
   bool fill();  // reads more after the unread bytes; false at the end

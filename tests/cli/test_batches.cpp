@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orvanel::cli {
 namespace {
@@ -98,6 +100,38 @@ TEST(Batches, AFailedReadIsReportedAfterEverythingReadBeforeIt) {
   forEachLineInBatches(in2, batches.out, batches.reporter, 3, Echo);
   batches.out.flush();
   EXPECT_EQ(batches.text.text, sequential.text.text);
+}
+
+// Gives one line per read, as a reader's log written as it goes (a read would wait for each),
+// and notes at each read how many lines the transcript has answered so far.
+class SlowInput : public Input {
+ public:
+  SlowInput(int lines, const StringOutput& transcript) : lines_(lines), transcript_(transcript) {}
+  bool waiting() const override { return true; }
+  std::size_t read(char* buffer, std::size_t size) override {
+    answeredAtRead.push_back(std::count(transcript_.text.begin(), transcript_.text.end(), '\n'));
+    if (given_ == lines_) return 0;
+    const std::string line = "bad " + std::to_string(++given_) + "\n";
+    return line.copy(buffer, size);
+  }
+  std::vector<long> answeredAtRead;
+
+ private:
+  int lines_, given_ = 0;
+  const StringOutput& transcript_;
+};
+
+TEST(Batches, ASlowStreamIsAnsweredAsItComes) {
+  // Every line is answered before the program waits for the next: none waits for a batch
+  // of thousands to fill, nor for the line after it.
+  Transcript t;
+  SlowInput in(20, t.text);
+  forEachLineInBatches(in, t.out, t.reporter, 2, Echo);
+  ASSERT_EQ(in.answeredAtRead.size(), 21u);
+  for (std::size_t read = 0; read < in.answeredAtRead.size(); ++read) {
+    EXPECT_EQ(in.answeredAtRead[read], long(read)) << "at read " << read;
+  }
+  EXPECT_EQ(std::count(t.text.text.begin(), t.text.text.end(), '\n'), 20);
 }
 
 TEST(Batches, AHandlersExceptionComesAfterTheRecordsBeforeIt) {
