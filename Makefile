@@ -87,7 +87,7 @@ bench-schemes: setup
 bench-epc: setup
 	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
 	@cmake --build $(BUILD) --target epc sgtin96 tds_driver
-	@NODE_PATH=build/oracle/node_modules node bench/epc_vs.js $(BUILD)/cli/epc $(BUILD)/cli/sgtin96 \
+	@NODE_PATH=build/oracle/node_modules node --expose-gc bench/epc_vs.js $(BUILD)/cli/epc $(BUILD)/cli/sgtin96 \
 	  $(BUILD)/tests/oracle/tds_driver
 
 clean:

@@ -7,7 +7,7 @@
 // Each figure is the median of ROUNDS rounds, each side timed in every round.
 // epc uses every core (it hands batches of lines to a thread per core); the
 // CPU time it takes for SGTIN-96 counts all of its threads.
-// Usage: node epc_vs.js EPC SGTIN96 TDS_DRIVER [PER_SCHEME] [LINES] [ROUNDS] [SEED]
+// Usage: node --expose-gc epc_vs.js EPC SGTIN96 TDS_DRIVER [PER_SCHEME] [LINES] [ROUNDS] [SEED]
 // (NODE_PATH must reach epc-tds: build/oracle/node_modules.)
 'use strict';
 const fs = require('fs');
@@ -41,8 +41,12 @@ function wall(command, input) {
 
 // node's own collector and compiler go on in threads of their own for a
 // while after a pass of epc-tds; they would take a core from the program
-// timed next, so it waits for them.
-const settle = () => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 300);
+// timed next, so the garbage of the pass is collected (when node runs with
+// --expose-gc, as make bench-epc runs it) and the program waits a moment.
+const settle = () => {
+  if (global.gc) global.gc();
+  Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 500);
+};
 
 // CPU seconds (user + system, from bash's `times`) and wall seconds of
 // `command < input > /dev/null`.

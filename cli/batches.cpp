@@ -149,21 +149,18 @@ void forEachLineInBatches(Input& in, Writer& out, Reporter& reporter, unsigned t
     Batch& batch = worker.batch();
     batch.text.clear();
     batch.items.clear();
-    while (batch.items.size() < kBatchLines && batch.text.size() < kBatchBytes) {
-      // A batch ends where the lines read so far end; when nothing more has come, what the
-      // other workers made goes out first, so that a slow stream (a reader's log as it is
-      // written) is answered as it comes.
-      if (!lines.ready()) {
-        if (!batch.items.empty()) break;
-        if (in.waiting()) {
-          for (std::size_t k = 1; k < workers.size(); ++k) {
-            workers[(next + k) % workers.size()]->finish(out, reporter);
-          }
-          out.flush();
-        }
+    // A batch ends where the lines read so far end; when nothing more has come, what the
+    // other workers made goes out first, so that a slow stream (a reader's log as it is
+    // written) is answered as it comes.
+    if (!lines.atHand() && in.waiting()) {
+      for (std::size_t k = 1; k < workers.size(); ++k) {
+        workers[(next + k) % workers.size()]->finish(out, reporter);
       }
+      out.flush();
+    }
+    while (batch.items.size() < kBatchLines && batch.text.size() < kBatchBytes) {
       try {
-        if (!lines.next(line)) break;
+        if (!(batch.items.empty() ? lines.next(line) : lines.nextAtHand(line))) break;
       } catch (const IoError& e) {
         readError = e.what();
         break;

@@ -97,8 +97,9 @@ bool LineReader::fill() {
   return true;
 }
 
-bool LineReader::next(Line& line) {
+bool LineReader::take(Line& line, bool mayRead) {
   if (!started_) {
+    if (!mayRead) return false;
     started_ = true;
     while (end_ - begin_ < kByteOrderMark.size() && fill()) {
     }
@@ -115,6 +116,7 @@ bool LineReader::next(Line& line) {
       line = {withoutCarriageReturn({start, length}), ++lineNumber_};
       return true;
     }
+    if (!mayRead && !atEnd_) return false;
     if (pending > kKeptBytes) {
       skipRestOfLongLine(line);
       return true;
@@ -129,7 +131,7 @@ bool LineReader::next(Line& line) {
   }
 }
 
-bool LineReader::ready() const noexcept {
+bool LineReader::atHand() const noexcept {
   return atEnd_ ||
          (started_ && std::memchr(block_.data() + begin_, '\n', end_ - begin_) != nullptr);
 }

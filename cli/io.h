@@ -126,12 +126,15 @@ class LineReader {
   explicit LineReader(Input& in) : in_(in), block_(kBlock) {}
   // The next line, valid until the next call; false at the end of input. A
   // UTF-8 byte-order mark at the very start is skipped.
-  bool next(Line& line);
-  // Whether next() has a whole line, or the end, without reading more, which
-  // may wait for a stream that comes slowly.
-  bool ready() const noexcept;
+  bool next(Line& line) { return take(line, true); }
+  // The next line if it is at hand without reading more, which may wait for a
+  // stream that comes slowly; false otherwise, or at the end.
+  bool nextAtHand(Line& line) { return take(line, false); }
+  // Whether nextAtHand() would give a line.
+  bool atHand() const noexcept;
 
  private:
+  bool take(Line& line, bool mayRead);
   bool fill();  // reads more after the unread bytes; false at the end
   void skipRestOfLongLine(Line& line);
 
