@@ -130,7 +130,7 @@ class LineReader {
   // The next line if it is at hand without reading more, which may wait for a
   // stream that comes slowly; false otherwise, or at the end.
   bool nextAtHand(Line& line) { return take(line, false); }
-  // Whether nextAtHand() would give a line.
+  // Whether a whole line, or the end of input, is at hand without reading.
   bool atHand() const noexcept;
 
  private:
