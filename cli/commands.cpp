@@ -469,7 +469,7 @@ int decode(const std::vector<std::string>& args, Input& in, Writer& out, Reporte
 
   Decoder decoder(options, out, reporter);
   forEachInput(
-      epcs, in, reporter,
+      epcs, in, out, reporter,
       [&](std::string_view text, std::size_t number, std::optional<std::size_t> characters) {
         decoder.decode(text, number, characters);
       });

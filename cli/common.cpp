@@ -25,24 +25,30 @@ constexpr FormatName kFormats[] = {
     {"tsv", Format::Tsv}, {"csv", Format::Csv}, {"json", Format::Json}};
 
 // CLI11 reads "--count=" as "--count" and takes the next argument as its
-// value; an explicitly empty value is refused here instead, before parsing.
-void refuseEmptyAttachedValues(const CLI::App& app, const std::vector<std::string>& args) {
+// value, and "--pc=false" as a flag switched off; an explicitly empty value,
+// and any value of a flag, are refused here instead, before parsing.
+void refuseAttachedValues(const CLI::App& app, const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     const std::string& arg = args[i];
-    if (!arg.starts_with("--") || !arg.ends_with('=')) continue;
-    const std::string name = arg.substr(0, arg.size() - 1);
-    if (app.get_option_no_throw(name) != nullptr) throw Failure{kUsage, name + " needs a value"};
+    const std::size_t equals = arg.find('=');
+    if (!arg.starts_with("--") || equals == std::string::npos) continue;
+    const std::string name = arg.substr(0, equals);
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr) continue;
+    if (option->get_expected_max() == 0) throw Failure{kUsage, name + " takes no value"};
+    if (equals + 1 == arg.size()) throw Failure{kUsage, name + " needs a value"};
   }
 }
 
 // What CLI11 lets through after parsing: an option given an empty value, and
-// an option of one value given twice.
+// an option of one value, or a flag, given twice.
 void checkOptionValues(const CLI::App& app) {
   for (const CLI::Option* option : app.get_options()) {
-    if (!option->nonpositional() || option->get_expected_max() == 0) continue;
-    if (option->get_expected_max() == 1 && option->count() > 1) {
+    if (!option->nonpositional()) continue;
+    if (option->get_expected_max() <= 1 && option->count() > 1) {
       throw Failure{kUsage, option->get_name() + " given twice"};
     }
+    if (option->get_expected_max() == 0) continue;
     for (const std::string& value : option->results()) {
       if (value.empty()) throw Failure{kUsage, option->get_name() + " needs a value"};
     }
@@ -60,8 +66,8 @@ Format parseFormat(std::string_view name) {
 
 [[noreturn]] void refuse(std::string message) { throw Failure{kFailure, std::move(message)}; }
 
-// Control characters and malformed UTF-8 as \xNN, so that a message never
-// sends raw bytes of a bad input to a terminal.
+// Control characters, bidirectional marks and malformed UTF-8 as \xNN, so
+// that a message never sends raw bytes of a bad input to a terminal.
 std::string escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -89,7 +95,11 @@ std::string escaped(std::string_view text) {
       wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
     }
     const std::u16string decoded = wellFormed ? fromUtf8(text.substr(i, length)) : u"";
-    const bool control = !decoded.empty() && decoded[0] >= 0x80 && decoded[0] <= 0x9F;
+    // C1 controls, and the marks that reorder or break the text a terminal shows around them:
+    // Unicode's bidirectional controls (UAX #9) and line and paragraph separators.
+    const char16_t c = decoded.empty() ? 0 : decoded[0];
+    const bool control = (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+                         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
     if (!wellFormed || decoded.find(u'\uFFFD') != std::u16string::npos || control) {
       escape(byte);
       ++i;
@@ -133,12 +143,14 @@ namespace {
 // The characters a value cannot hold as they are, per format: CSV quotes
 // around a comma, quote or line end, doubling the quotes; JSON a backslash
 // before a quote or backslash and \u00XX for a control character; TSV \t,
-// \n, \r and \\ for its separators.
+// \n, \r and \\ for its separators; Text only the first three, and a value
+// that holds one is written as TSV writes it.
 constexpr bool special(Format format, unsigned char c) {
   switch (format) {
     case Format::Json: return c == '"' || c == '\\' || c < 0x20;
     case Format::Csv: return c == ',' || c == '"' || c == '\n' || c == '\r';
     case Format::Tsv: return c == '\t' || c == '\n' || c == '\r' || c == '\\';
+    case Format::Text: return c == '\t' || c == '\n' || c == '\r';
   }
   return false;
 }
@@ -148,12 +160,13 @@ constexpr SpecialTable specialTable(Format format) {
   for (unsigned c = 0; c < 256; ++c) table[c] = special(format, static_cast<unsigned char>(c));
   return table;
 }
-constexpr std::array<SpecialTable, 3> kSpecial = {
-    specialTable(Format::Tsv), specialTable(Format::Csv), specialTable(Format::Json)};
+constexpr std::array<SpecialTable, 4> kSpecial = {
+    specialTable(Format::Tsv), specialTable(Format::Csv), specialTable(Format::Json),
+    specialTable(Format::Text)};
 
 // The printable characters each format escapes (in Format's order); the others are controls.
-constexpr std::array<std::array<char, 2>, 3> kPrintableSpecial = {
-    {{'\\', '\\'}, {',', '"'}, {'"', '\\'}}};
+constexpr std::array<std::array<char, 2>, 4> kPrintableSpecial = {
+    {{'\\', '\\'}, {',', '"'}, {'"', '\\'}, {'\t', '\t'}}};
 
 // Sixteen bytes as one vector of the compiler's (GCC and Clang, any target).
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
@@ -234,11 +247,12 @@ char* writeEscaped(std::string_view value, Format format, char* at) {
       at = std::copy_n("\\u00", 4, at);
       *at++ = epc96::hexDigit<char>(byte >> 4);
       *at++ = epc96::hexDigit<char>(byte & 0xF);
-    } else if (format == Format::Tsv && (c == '\t' || c == '\n' || c == '\r')) {
+    } else if (format != Format::Json && (c == '\t' || c == '\n' || c == '\r')) {
       *at++ = '\\';
       *at++ = c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
     } else {
-      if (c == '"' || c == '\\') *at++ = '\\';
+      // JSON's quote and backslash; TSV's backslash (Text's too, in a value it escapes).
+      if (c == '\\' || (c == '"' && format == Format::Json)) *at++ = '\\';
       *at++ = c;
     }
   }
@@ -316,7 +330,7 @@ void RecordPrinter::printLine(std::span<const std::string_view> values,
 }
 
 void forEachInput(
-    const std::vector<std::string>& arguments, Input& in, Reporter& reporter,
+    const std::vector<std::string>& arguments, Input& in, Writer& out, Reporter& reporter,
     const std::function<void(std::string_view, std::size_t, std::optional<std::size_t>)>& handle) {
   if (!arguments.empty()) {
     for (const auto& text : arguments) handle(text, 0, std::nullopt);
@@ -325,7 +339,10 @@ void forEachInput(
   LineReader lines(in);
   Line line;
   try {
-    while (lines.next(line)) {
+    for (;;) {
+      // What the lines so far made goes out before a read that would wait for more.
+      if (!lines.atHand() && in.waiting()) out.flush();
+      if (!lines.next(line)) break;
       if (line.text.empty()) continue;
       handle(line.text, line.number, line.cut ? std::optional(line.characters) : std::nullopt);
     }
@@ -344,7 +361,7 @@ bool parseArguments(CLI::App& app, std::string_view help, std::string_view versi
     if (option->get_expected_max() == 1)
       option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
-  refuseEmptyAttachedValues(app, args);
+  refuseAttachedValues(app, args);
   std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
   try {
     app.parse(reversed);

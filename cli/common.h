@@ -22,7 +22,9 @@ namespace orvanel::cli {
 // 1: some input was refused, or a read or write failed.
 enum ExitCode { kOk = 0, kFailure = 1, kUsage = 2 };
 
-enum class Format { Tsv, Csv, Json };
+// Text: one value a line as it is, but for one holding a tab or line end,
+// which is written as TSV writes it (\t \n \r, and \\ for a backslash).
+enum class Format { Tsv, Csv, Json, Text };
 Format parseFormat(std::string_view name);  // tsv, csv or json; else a usage error
 
 // Ends the command: a usage error (exit 2) or a refused input (exit 1).
@@ -32,8 +34,9 @@ struct Failure {
 };
 [[noreturn]] void refuse(std::string message);
 
-// Control characters and malformed UTF-8 as \xNN, so that a message never
-// sends raw bytes of a bad input to a terminal.
+// Control characters, Unicode's bidirectional marks and line separators, and
+// malformed UTF-8 as \xNN, so that a message never sends raw bytes of a bad
+// input to a terminal, nor text that shows other than it reads.
 std::string escaped(std::string_view text);
 
 // Writes "PROGRAM: MESSAGE" on standard error, after what standard output
@@ -55,9 +58,9 @@ class Reporter {
   std::size_t reports_ = 0;
 };
 
-// Prints records of named columns in the chosen format: TSV with no header;
-// CSV with a header line and CR LF (RFC 4180), a value quoted when it holds a
-// comma, quote or line end; JSON Lines with every value a string.
+// Prints records of named columns in the chosen format: TSV with no header
+// (\t \n \r and \\ escaped); CSV with a header line and CR LF (RFC 4180), a value quoted when it
+// holds a comma, quote or line end; JSON Lines with every value a string.
 class RecordPrinter {
  public:
   RecordPrinter(Writer& out, Format format, std::span<const std::string_view> columns)
@@ -84,9 +87,11 @@ class RecordPrinter {
 
 // Hands each argument to `handle`, or without arguments each non-blank line
 // of `in` with its number and, for a line cut short, its whole length in
-// characters; a failed read is reported and ends the input.
+// characters; a failed read is reported and ends the input. Before a read
+// that would wait (a slow pipe), `out` is flushed, so that each line is
+// answered as it comes.
 void forEachInput(
-    const std::vector<std::string>& arguments, Input& in, Reporter& reporter,
+    const std::vector<std::string>& arguments, Input& in, Writer& out, Reporter& reporter,
     const std::function<void(std::string_view, std::size_t, std::optional<std::size_t>)>& handle);
 
 // Parses one command's arguments (args[0] is the command) into `app`'s

@@ -14,6 +14,7 @@
 #include "cli/refusal_text.h"
 #include "codec/epc96.h"
 #include "codec/tds/any.h"
+#include "codec/tds/percent.h"
 #include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 #include "codec/window/sgtin96.h"
@@ -110,7 +111,13 @@ Settings settingsFrom(unsigned command, const Given& given) {
   } else if (command == epc::kEncode) {
     s.to = Form::Hex;
   }
-  if (given.has("filter")) s.any.filter = smallNumber("filter", given.value("filter"), 0, 7);
+  if (given.has("filter")) {
+    // The scheme asked for bounds it; otherwise the widest filter, and each input's scheme.
+    const auto most =
+        s.scheme.empty() ? std::optional(tds::MaxFilterOfAnyScheme()) : tds::MaxFilter(s.scheme);
+    if (!most) usage(s.scheme + " has no filter");
+    s.any.filter = smallNumber("filter", given.value("filter"), 0, *most);
+  }
   if (given.has("company-prefix-length")) {
     s.any.companyPrefixLength =
         int(smallNumber("company prefix length", given.value("company-prefix-length"),
@@ -118,10 +125,17 @@ Settings settingsFrom(unsigned command, const Given& given) {
   }
   if (given.has("dl-stem")) {
     s.stem = given.value("dl-stem");
-    while (s.stem.size() > 1 && s.stem.back() == '/') s.stem.pop_back();  // as the codec writes it
-    if (!s.stem.starts_with("http://") && !s.stem.starts_with("https://")) {
-      usage("Digital Link stem " + quoteInput(s.stem) + " does not start with https:// or http://");
+    if (auto r = tds::CheckDigitalLinkStem(s.stem)) {
+      usage("Digital Link stem " + quoteInput(s.stem) +
+            (r->kind == tds::RefusalKind::UnknownForm ? " does not start with https:// or http://"
+             : r->kind == tds::RefusalKind::WrongLength
+                 ? " is longer than " + std::to_string(r->maximum) + " bytes"
+                 : " is not http[s]://host[:port][/path] at character " +
+                       std::to_string(r->position + 1) +
+                       " (a host and path of letters, digits, - . _ ~ and %XX; no query or "
+                       "fragment)"));
     }
+    while (s.stem.back() == '/') s.stem.pop_back();  // as the codec writes it
   }
   if (given.has("count")) {
     const std::string& text = given.value("count");
@@ -162,7 +176,7 @@ class Runner {
  public:
   Runner(const Settings& s, Writer& out, Reporter& reporter)
       : s_(s),
-        printer_(out, s.format,
+        printer_(out, s.long_ || s.format != Format::Tsv ? s.format : Format::Text,
                  s.long_ ? std::span<const std::string_view>(kColumnNames)
                          : std::span<const std::string_view>(
                                &tds::kFormNames[std::size_t(s.to.value_or(Form::Hex))], 1)),
@@ -190,11 +204,13 @@ class Runner {
                       r.kind == tds::RefusalKind::DoesNotFit
                           ? "--count needs a numeric serial, which " +
                                 std::string(epc->schemeName()) + " does not have"
-                          : "a batch of " + std::to_string(s_.count) +
+                      : r.kind == tds::RefusalKind::OutOfRange
+                          ? "a batch of " + std::to_string(s_.count) +
                                 " would leave the range of " + r.field +
                                 (r.maximum > 0 ? ", " + std::to_string(r.minimum) + " to " +
                                                      std::to_string(r.maximum)
-                                               : std::string()));
+                                               : std::string())
+                          : describe(r));
       }
     }
     for (std::uint64_t i = 0; i < s_.count; ++i) {
@@ -289,17 +305,16 @@ class Runner {
       return true;
     }
     tds::AppendForm(epc, Form::Hex, s_.stem, texts[2]);
-    if (!epc.plus) {
-      tds::appendText(epc.epc, tds::Level::PureUri, texts[4]);
-      tds::appendText(epc.epc, tds::Level::TagUri, texts[5]);
-    }
+    tds::AppendForm(epc, Form::PureUri, s_.stem, texts[4]);
+    if (!epc.plus) tds::appendText(epc.epc, tds::Level::TagUri, texts[5]);
     if (!tds::AiListOf(epc, ais_)) tds::AppendGs1Forms(ais_, s_.stem, texts[6], texts[7]);
     const auto fields = tds::Fields(epc);
     auto& values = values_;
     values[0] = input;
     for (std::size_t i = 1; i + 1 < kColumnNames.size(); ++i) values[i] = texts[i];
     values[1] = epc.schemeName();
-    values[3] = std::string_view("01234567").substr(epc.filter() & 7, 1);  // 3 bits
+    texts[3] = std::to_string(epc.filter());
+    values[3] = texts[3];
     std::size_t n = kColumnNames.size() - 1;
     if (s_.format == Format::Json) {
       std::copy(kColumnNames.begin(), kColumnNames.end(), names_.begin());
@@ -310,17 +325,29 @@ class Runner {
       printer_.print({values.data(), n}, {names_.data(), n});
       return true;
     }
-    // name=value;name=value..., sized once and written in place.
+    // name=value;name=value..., in room for the most it can take, then cut to size. A value's
+    // ';', '=' and '%' are written %3B, %3D and %25, so that the column splits one way only.
     std::size_t size = 0;
-    for (const auto& [name, value] : fields) size += name.size() + value.size() + 2;
-    texts[8].resize(size > 0 ? size - 1 : 0);
-    char* at = texts[8].data();
+    for (const auto& [name, value] : fields) size += name.size() + 3 * value.size() + 2;
+    texts[8].resize(size);
+    char* const start = texts[8].data();
+    char* at = start;
     for (const auto& [name, value] : fields) {
-      if (at != texts[8].data()) *at++ = ';';
+      if (at != start) *at++ = ';';
       at = copyShort(name, at);
       *at++ = '=';
-      at = copyShort(value, at);
+      if (value.find_first_of(";=%") == std::string_view::npos) {
+        at = copyShort(value, at);
+      } else {
+        tds::PercentEncode(
+            value, [](unsigned char c) { return c != ';' && c != '=' && c != '%'; },
+            [&](char c) {
+              *at++ = c;
+              return true;
+            });
+      }
     }
+    texts[8].resize(std::size_t(at - start));
     values[n++] = texts[8];
     printer_.print({values.data(), n});
     return true;
@@ -344,7 +371,9 @@ class Runner {
   // The fast road is for records of the input as it is.
   const bool fastSgtin96_ = s_.long_ && !s_.pc && s_.count == 1 && !s_.any.filter &&
                             (s_.scheme.empty() || s_.scheme == "SGTIN-96");
-  std::array<char, 512> scratch_{};
+  // The fast road's record: its Digital Link holds the stem, and its other columns take under
+  // 300 bytes, however the 96 bits are set.
+  std::string scratch_ = std::string(512 + s_.stem.size(), '\0');
   std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> values_{};
   std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> names_{};
 };
@@ -358,7 +387,16 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
   if (action == "import" && operands.size() == 2) {
     auto info = ImportGcpTable(operands[1]);
     if (!info) {
-      reporter.report("table " + quoteInput(operands[1]) + ": " + describe(info.refusal()));
+      const tds::Refusal& r = info.refusal();
+      const std::string why =
+          r.kind == tds::RefusalKind::UnknownForm
+              ? (r.detail == "empty"    ? std::string("is empty")
+                 : r.detail == "UTF-16" ? std::string("is UTF-16; save it as UTF-8")
+                                        : "is neither GS1's GCPPrefixFormatList in XML nor in JSON")
+          : r.kind == tds::RefusalKind::WrongLength && r.field == "entry" ? "lists no prefixes"
+                                                                          : describe(r);
+      reporter.report("table " + quoteInput(operands[1]) + ": " + why +
+                      " (the table in use is kept)");
       return kFailure;
     }
     out.append("imported " + std::to_string(info->entries) + " prefixes dated " + info->date +
@@ -433,7 +471,7 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
     return reporter.exitCode();
   }
   forEachInput(
-      given.inputs, in, reporter,
+      given.inputs, in, out, reporter,
       [&](std::string_view text, std::size_t number, std::optional<std::size_t> characters) {
         runner.handle(text, number, characters);
       });

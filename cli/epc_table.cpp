@@ -16,7 +16,7 @@ constexpr std::string_view kAbout =
     "them, results go to standard output and problems to standard error.";
 
 constexpr std::string_view kInputs =
-    "An INPUT is told apart by how it starts: hex of any scheme's length (zero-padded to "
+    "An INPUT is told apart by how it starts: hex of any scheme's length (zero-padded up to "
     "whole 16-bit words or not), bits (0 and 1 only), a pure identity, tag or raw URI "
     "(urn:epc:id:, urn:epc:tag:, urn:epc:raw:), a GS1 element string ('(01)...'), a GS1 "
     "Digital Link of any host (http:// or https://), GS1 AI JSON ('{...}') or a bare identifier "

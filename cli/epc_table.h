@@ -66,8 +66,9 @@ inline constexpr std::array<OptionSpec, 11> kOptions = {{
      "the form to write: hex (encode's default), bits, tag-uri, pure-uri, raw-uri, "
      "element-string, digital-link, ai-json or bare"},
     {'\0', "filter", "F", Values::Number, kDecode | kEncode | kConvert,
-     "the filter value, 0 to 7, for the forms that carry none (default 0) or in place of the "
-     "input's"},
+     "the filter value for the forms that carry none (default 0) or in place of the input's: 0 "
+     "to 7, but 0 to 15 for USDOD-96 and 0 to 63 for ADI-var, as each scheme's definition "
+     "gives it; GID-96 has none"},
     {'c', "company-prefix-length", "L", Values::Number, kDecode | kEncode | kConvert,
      "how many digits of a GS1 key are its company prefix, in place of GS1's table"},
     {'\0', "dl-stem", "URL", Values::Url, kDecode | kEncode | kConvert,
@@ -80,7 +81,10 @@ inline constexpr std::array<OptionSpec, 11> kOptions = {{
      "bits must match the EPC after it"},
     {'l', "long", "", Values::None, kEncode | kConvert, "print decode's columns"},
     {'f', "format", "FORMAT", Values::Format, kDecode | kEncode | kConvert,
-     "tsv (the default), csv (a header line, CR LF, RFC 4180) or json (JSON Lines)"},
+     "tsv (the default: a tab between columns, and in a value \\t, \\n, \\r and \\\\ for a "
+     "tab, line feed, carriage return and backslash), csv (a header line, CR LF, RFC 4180) or "
+     "json (JSON Lines). A single form (encode and convert without --long) is printed a line "
+     "each as it is in tsv, but for one holding a tab or line end, escaped as tsv escapes it"},
     {'h', "help", "", Values::None, kDecode | kEncode | kConvert | kGcp, "show this help"},
     {'\0', "version", "", Values::None, kDecode | kEncode | kConvert | kGcp, "show the version"},
 }};
@@ -89,14 +93,17 @@ inline constexpr std::array<ColumnSpec, 9> kColumns = {{
     {"input", "the input as given"},
     {"scheme", "the EPC scheme, as GS1's Tag Data Translation names it"},
     {"hex", "the EPC's bits as hex, padded with zeros to whole 16-bit words"},
-    {"filter", "0 to 7"},
-    {"pure_identity_uri", "urn:epc:id:... (empty for the '+' schemes)"},
+    {"filter",
+     "the filter value: 0 to 7, USDOD-96's 0 to 15, ADI-var's 0 to 63 (GID-96 has none: 0)"},
+    {"pure_identity_uri",
+     "urn:epc:id:... (for the '+' schemes, only where the company prefix length is known)"},
     {"tag_uri", "urn:epc:tag:... (empty for the '+' schemes)"},
     {"element_string", "the GS1 element string, (01)...(21)... (empty where no GS1 key)"},
     {"digital_link", "the GS1 Digital Link URI (empty where no GS1 key)"},
     {"fields",
-     "the scheme's own fields named as TDT names them, name=value;...; in JSON each "
-     "field is a member of its own instead"},
+     "the scheme's own fields named as TDT names them, name=value;..., a ';', '=' or '%' in a "
+     "value written %3B, %3D or %25; in JSON each field is a member of its own instead, as it "
+     "is"},
 }};
 
 inline constexpr std::array<std::string_view, 3> kFormats = {"tsv", "csv", "json"};

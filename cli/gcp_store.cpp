@@ -1,10 +1,12 @@
 #include "cli/gcp_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -34,13 +36,16 @@ class Fd {
   int fd_;
 };
 
-// The whole file, or IoError; a file that changes size while read is refused.
+// The whole file, or IoError; a file that changes size while read is refused, and so is
+// anything but a regular file, before it is read: opening does not wait for a FIFO's writer.
 std::string readWhole(const fs::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) fail("cannot open", path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) fail("cannot read", path);
   if (!S_ISREG(st.st_mode)) fail("not a regular file:", path, EINVAL);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) fail("cannot read", path);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   FdInput in(fd.get(), path.string());
@@ -52,16 +57,40 @@ std::string readWhole(const fs::path& path) {
   return bytes;
 }
 
+// An import's temporary file is locked while its import lives; one that is unlocked and a
+// minute old was left by an import that was killed, and goes.
+constexpr auto kStaleAfter = std::chrono::minutes(1);
+
+void removeStaleTemporaries(const fs::path& folder, const std::string& stem) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != stem.size() + 7 || !name.starts_with(stem + ".")) continue;
+    std::error_code old;
+    const auto written = fs::last_write_time(it->path(), old);
+    if (old || fs::file_time_type::clock::now() - written < kStaleAfter) continue;
+    Fd fd(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+  }
+}
+
 // Writes `bytes` beside `target` and renames them over it once synced and
-// read back the same; the temporary file goes whatever fails.
+// read back the same; the temporary file goes whatever fails, and those of
+// imports killed before are removed.
 void replaceAtomically(const fs::path& target, std::string_view bytes) {
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) fail("cannot create", folder, ec.value());
+  removeStaleTemporaries(folder, target.filename().string());
   std::string name = (folder / (target.filename().string() + ".XXXXXX")).string();
   Fd fd(::mkstemp(name.data()));
   if (fd.get() < 0) fail("cannot create a file in", folder);
+  // The lock stays with this second descriptor until the rename, after the first is closed.
+  if (::flock(fd.get(), LOCK_EX) != 0) fail("cannot lock", name);
+  const Fd locked(::dup(fd.get()));
   const fs::path temporary = name;
   struct Remove {
     const fs::path& path;

@@ -117,7 +117,9 @@ bool LineReader::take(Line& line, bool mayRead) {
       return true;
     }
     if (!mayRead && !atEnd_) return false;
-    if (pending > kKeptBytes) {
+    // A line is held whole while it fits in the block: only one that fills it is cut, wherever
+    // the reads fell (fill moves what is pending to the block's start first).
+    if (pending >= block_.size()) {
       skipRestOfLongLine(line);
       return true;
     }

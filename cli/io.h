@@ -108,10 +108,10 @@ class Writer {
   std::size_t used_ = 0;
 };
 
-// One line of input, its line ending (LF or CR LF) removed. A line longer
-// than kKeptBytes that does not fit in what has been read is not held whole:
-// `text` is its start, `characters` its whole length in characters (UTF-8
-// code points), and `cut` is true.
+// One line of input, its line ending (LF or CR LF) removed. A line of
+// kMaxLineBytes bytes or fewer (its LF apart) is held whole, wherever the
+// reads fall; a longer one is not: `text` is its first kKeptBytes, `characters`
+// its whole length in characters (UTF-8 code points), and `cut` is true.
 struct Line {
   std::string_view text;
   std::size_t number = 0;
@@ -123,6 +123,7 @@ class LineReader {
  public:
   static constexpr std::size_t kBlock = 1 << 16;
   static constexpr std::size_t kKeptBytes = 256;
+  static constexpr std::size_t kMaxLineBytes = kBlock - 1;
   explicit LineReader(Input& in) : in_(in), block_(kBlock) {}
   // The next line, valid until the next call; false at the end of input. A
   // UTF-8 byte-order mark at the very start is skipped.

@@ -1,5 +1,6 @@
 #include "cli/refusal_text.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -25,7 +26,7 @@ constexpr std::array<std::string_view, 18> kTexts = {
     "{field }{detail} has a wrong check digit at {at}: it should be {max}",
     "is no EPC form: hex, bits, a urn:epc: URI, an element string, a Digital Link, AI JSON or a "
     "bare identifier",
-    "{detail} does not follow its form at character {at}",
+    "{field }{detail} does not follow its form at character {at}",
     "no EPC scheme is named '{detail}'",
     "the GS1 Company Prefix length is not known: give --company-prefix-length, or import GS1's "
     "table with 'epc gcp import FILE'",
@@ -45,11 +46,21 @@ std::string describe(const tds::Refusal& r) {
   if (r.kind == tds::RefusalKind::WrongLength && r.minimum == r.maximum && r.maximum > 0) {
     text = "{field }length {length} is not {max}";
   }
+  if (r.kind == tds::RefusalKind::WrongLength && r.maximum == 0) {
+    // No upper bound: the bits a part needs against those the input has.
+    text = r.minimum > 0 ? "{field }needs {min} bits, and there are {length}"
+                         : "{field }is cut short at bit {at}";
+  }
   if (r.kind == tds::RefusalKind::DoesNotFit && r.field == "AFI") {
     text = "holds an ISO UII (AFI {detail}), not an EPC";
   }
   if (r.kind == tds::RefusalKind::OutOfRange && r.field == "payload") {
     text = "the payload does not fit in its length's bits";
+  }
+  if (r.kind == tds::RefusalKind::MissingCompanyPrefixLength && r.detail == "none listed") {
+    text =
+        "GS1's table lists this key's prefix with no company prefix (a restricted circulation "
+        "number, or one not assigned): give --company-prefix-length to make its EPC all the same";
   }
   if (r.kind == tds::RefusalKind::UnknownAi && r.field == "missing") {
     text = "Application Identifier {detail} is missing";
@@ -71,7 +82,12 @@ std::string describe(const tds::Refusal& r) {
     if (name == "at") out += std::to_string(r.position + 1);
     i = close;
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();  // a {detail} left empty at the end
+  // A {field} or {detail} left empty: no space before, after or twice.
+  out.erase(
+      std::unique(out.begin(), out.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+      out.end());
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  out.erase(0, out.find_first_not_of(' '));
   return out;
 }
 

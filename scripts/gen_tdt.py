@@ -202,6 +202,17 @@ def patch(name, levels):
         # TDS 1.13 section 10.2 (and the option's own pattern): "/SER " as in every other option.
         for option in levels["TEI"]["option"]:
             option["grammar"] = option["grammar"].replace("'/SER='", "'/SER '")
+        # TDS 1.13 section 6.3.18 ("%23"? ADIChar+) and 14.5.13.1: a serial may start with '#'
+        # whether or not a part number comes before it, as every option's pattern says ("%23" or
+        # "[#]" first). The options with a part number and a '#' serial give the serial field the
+        # character set of a serial without one: the set follows the pattern here.
+        for level in ("TAG_ENCODING", "PURE_IDENTITY", "TEI"):
+            for option in levels[level]["option"]:
+                serial = max(option["field"], key=lambda f: f["seq"])
+                hashed = option["pattern"].endswith(("(%23(?:[0-9A-Z-]|%2F){1,29})$",
+                                                     "([#][0-9A-Z/-]{1,29})$"))
+                if hashed and not serial["characterSet"].startswith("#"):
+                    serial["characterSet"] = "#" + serial["characterSet"]
 
 
 # ---- one scheme ----

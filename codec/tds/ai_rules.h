@@ -27,6 +27,15 @@ inline constexpr DateField kDateFields[6] = {{0, 99, 7}, {1, 12, 4}, {0, 31, 5},
 
 constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
+// The days of a month of the Gregorian calendar. A GS1 date's two-digit year YY lies within 50
+// years of today (GS1 General Specifications 7.12), so from 1951 to 2100 it is a leap year when
+// YY is a multiple of 4, as the full year 20YY or 19YY says (but for 2100, after 2050).
+constexpr unsigned daysInMonth(unsigned year, unsigned month) noexcept {
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && leap ? 29 : month >= 1 && month <= 12 ? kDays[month - 1] : 0;
+}
+
 // The fewest digits of a GS1 Company Prefix, with which the keys of variable
 // length (AiRule::gcp_first) start: the GIAI+ and CPI+ patterns of the TDT
 // artefacts ask for 4, as GS1's syntax engine does of any key.

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "codec/epc96.h"
+#include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {
@@ -62,6 +63,30 @@ Result<AnyEpc> fromNumbered(Result<Epc> epc, const BitString* read = nullptr) {
   return out;
 }
 
+// A '+' EPC read from the bits a tag holds, '0' and '1': its bits are those, to the end of its
+// last AI and then zeros to a whole 16-bit word, whatever order or encoding they chose.
+Result<AnyEpc> fromPlusBits(Result<PlusEpc> epc, std::string_view bits) {
+  if (!epc) return epc.refusal();
+  AnyEpc out;
+  out.plus = true;
+  const std::size_t words = (epc->bit_length + 15) / 16 * 16;
+  out.plusBits.assign(bits.substr(0, words));
+  out.plusBits.resize(words, '0');
+  out.plusEpc = std::move(*epc);
+  return out;
+}
+
+Result<AnyEpc> fromPlusHex(std::string_view hex) {
+  std::string bits;
+  bits.reserve(hex.size() * 4);
+  for (char c : hex) {
+    const int v = epc96::hexValueOrNegative(c);
+    if (v < 0) break;  // DecodePlusHex refuses it
+    for (int b = 3; b >= 0; --b) bits += char('0' + ((v >> b) & 1));
+  }
+  return fromPlusBits(DecodePlusHex(hex), bits);
+}
+
 // A '+' EPC with its bits as written from its elements in the order the GS1
 // forms write them (CanonicalOrder), so that every form of it gives the same bits.
 Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
@@ -91,16 +116,39 @@ Result<AnyEpc> plusFromAis(std::string_view scheme, unsigned filter, const AiLis
 
 // Where a key's GS1 Company Prefix starts, for the table: after the GTIN's
 // indicator, the SSCC's extension digit or the GRAI's filler zero.
+std::string_view gcpDigits(std::string_view ai, std::string_view value) {
+  const bool skipFirst = ai == "00" || ai == "01" || ai == "02" || ai == "8006" || ai == "8003";
+  return skipFirst && !value.empty() ? value.substr(1) : value;
+}
+
 int lookUpCompanyPrefixLength(const GcpTable* gcp, std::string_view ai, std::string_view value) {
   if (!gcp) return -1;
-  const bool skipFirst = ai == "00" || ai == "01" || ai == "02" || ai == "8006" || ai == "8003";
-  auto length = gcp->lookup(skipFirst && !value.empty() ? value.substr(1) : value);
+  auto length = gcp->lookup(gcpDigits(ai, value));
   return length ? int(*length) : -1;
+}
+
+// A key's missing company prefix length, told apart when the table lists its prefix with none
+// (detail "none listed").
+Refusal missingLength(const GcpTable* gcp, std::string_view ai, std::string_view value) {
+  Refusal r = refusal(RefusalKind::MissingCompanyPrefixLength);
+  if (gcp && gcp->listsNoCompanyPrefix(gcpDigits(ai, value))) r.detail = "none listed";
+  return r;
 }
 
 // A list of AIs as the EPC of `scheme`, or of the first scheme of its key
 // that takes it: numbered schemes first, then '+', and never past a missing
 // company prefix length.
+// Whether the scheme's AIs start with `ai` (its key), or with `anywhere`, hold it.
+bool isKeyOf(const Scheme& s, std::string_view ai, bool anywhere = false) {
+  for (std::string_view keys = s.aiKeys; !keys.empty();) {
+    const std::size_t comma = keys.find(',');
+    if (keys.substr(0, comma) == ai) return true;
+    if (!anywhere || comma == std::string_view::npos) return false;
+    keys.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filter, int gcpLength,
                        const GcpTable* gcp) {
   if (ais.empty()) return refusal(RefusalKind::UnknownForm);
@@ -113,17 +161,20 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
     if (const std::string_view plus = PlusSchemeNamed(scheme); !plus.empty()) {
       return plusFromAis(plus, filter, ais);
     }
-    return fromNumbered(fromAiList(ais, options));
+    auto epc = fromAiList(ais, options);
+    if (!epc && epc.refusal().kind == RefusalKind::MissingCompanyPrefixLength) {
+      return missingLength(gcp, key.ai, key.value);
+    }
+    return fromNumbered(std::move(epc));
   }
   std::optional<Refusal> first;
   for (const Scheme* s : schemes()) {
-    if (s->deprecated || !s->aiKeys.starts_with(key.ai) ||
-        (s->aiKeys.size() > key.ai.size() && s->aiKeys[key.ai.size()] != ',')) {
-      continue;
-    }
+    if (s->deprecated || !isKeyOf(*s, key.ai)) continue;
     auto epc = fromAiList(ais, {s->name, filterText, gcpLength});
     if (epc) return fromNumbered(std::move(epc));
-    if (epc.refusal().kind == RefusalKind::MissingCompanyPrefixLength) return epc.refusal();
+    if (epc.refusal().kind == RefusalKind::MissingCompanyPrefixLength) {
+      return missingLength(gcp, key.ai, key.value);
+    }
     if (!first) first = epc.refusal();
   }
   for (std::string_view name : PlusSchemeNames()) {
@@ -150,7 +201,7 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       const bool bits = form == Form::Bits;
       const auto header = headerOf(text, bits);
       if (header && !PlusSchemeForHeader(*header).empty()) {
-        return fromPlus(bits ? DecodePlusBits(text) : DecodePlusHex(text));
+        return bits ? fromPlusBits(DecodePlusBits(text), text) : fromPlusHex(text);
       }
       AnyEpc epc;
       if (auto r = readNumbered(text, bits, epc)) return *r;
@@ -160,9 +211,15 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       auto bits = rawUriBits(text);
       if (!bits) return bits.refusal();
       if (bits->size >= 8 && !PlusSchemeForHeader(bits->bytes[0]).empty()) {
-        return fromPlus(DecodePlusBits(toBitText(*bits)));
+        const std::string text = toBitText(*bits);
+        return fromPlusBits(DecodePlusBits(text), text);
       }
-      return fromNumbered(decode(*bits), &*bits);
+      // A bank longer than the scheme (a 96-bit EPC in 128 bits) holds the scheme's bits, then
+      // zeros (decode checks them).
+      auto epc = decode(*bits);
+      BitString read = *bits;
+      read.size = epc ? epc->scheme->bits : 0;
+      return fromNumbered(std::move(epc), &read);
     }
     case Form::TagUri:
     case Form::PureUri: return fromNumbered(parseUri(text, options));
@@ -182,15 +239,20 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
         if (!PlusSchemeDated(name)) continue;
         if (auto epc = plusBare(name)) return epc;
       }
-      if (options.companyPrefixLength < 0 && o.gcp) {
-        const std::size_t eq = text.find('='), end = text.find(';');
-        const std::string_view name = text.substr(0, eq);
-        const bool skipFirst = name == "gtin" || name == "sscc" || name == "itip";
-        const std::string_view value = text.substr(eq + 1, end - eq - 1);
-        auto length = o.gcp->lookup(skipFirst && !value.empty() ? value.substr(1) : value);
-        if (length) options.companyPrefixLength = int(*length);
+      const std::size_t eq = text.find('='), end = text.find(';');
+      const std::string_view name = text.substr(0, eq);
+      const std::string_view value = text.substr(eq + 1, end - eq - 1);
+      // The labels of the keys whose company prefix starts after their first digit.
+      const std::string_view keyAi = name == "gtin" || name == "itip" ? "01"
+                                     : name == "sscc"                 ? "00"
+                                                                      : "";
+      if (options.companyPrefixLength < 0) {
+        options.companyPrefixLength = lookUpCompanyPrefixLength(o.gcp, keyAi, value);
       }
       auto numbered = fromNumbered(parseBareIdentifier(text, options));
+      if (!numbered && numbered.refusal().kind == RefusalKind::MissingCompanyPrefixLength) {
+        numbered = missingLength(o.gcp, keyAi, value);
+      }
       if (numbered || !wanted.empty() ||
           numbered.refusal().kind == RefusalKind::MissingCompanyPrefixLength) {
         return numbered;
@@ -221,6 +283,15 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
 // The EPC as `scheme` (or its own) with the filter asked for.
 Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOptions& o) {
   const unsigned filter = o.filter.value_or(from.filter());
+  if (o.filter) {
+    const auto most = MaxFilter(scheme);
+    if (!most) return refusal(RefusalKind::DoesNotFit, "filter", std::string(scheme));
+    if (filter > *most) {
+      Refusal r = refusal(RefusalKind::OutOfRange, "filter");
+      r.maximum = *most;
+      return r;
+    }
+  }
   if (equalIgnoringCase(scheme, from.schemeName()) && !from.plus) {
     Epc epc = from.epc;
     if (!epc.setField("filter", std::to_string(filter)) && o.filter) {
@@ -236,6 +307,26 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
     if (!prefix.empty()) gcpLength = int(prefix.size());
   }
   return fromAis(*ais, scheme, filter, gcpLength, o.gcp);
+}
+
+// A '+' EPC's pure identity URI: that of the first numbered scheme of its key that holds its
+// value, as the company prefix length splits it.
+std::optional<Refusal> appendPlusPureUri(const AnyEpc& epc, std::string& out) {
+  if (epc.companyPrefixLength < 0) return refusal(RefusalKind::MissingCompanyPrefixLength);
+  const auto own = std::span(epc.plusEpc.ais).first(epc.plusEpc.epc_ais);
+  const std::string_view key = own.empty() ? std::string_view{} : own.front().ai;
+  std::optional<Refusal> first;
+  for (const Scheme* s : schemes()) {
+    if (s->deprecated || !isKeyOf(*s, key)) continue;
+    AiList ais;
+    for (const AiElement& e : own) {
+      if (isKeyOf(*s, e.ai, true)) ais.push_back(e);
+    }
+    auto numbered = fromAiList(ais, {s->name, "0", epc.companyPrefixLength});
+    if (numbered) return appendText(*numbered, Level::PureUri, out);
+    if (!first) first = numbered.refusal();
+  }
+  return first ? *first : refusal(RefusalKind::DoesNotFit, {}, "pure-uri");
 }
 
 // The fields whose numbers a batch counts up, in the order they are looked for.
@@ -299,6 +390,21 @@ std::optional<Form> DetectForm(std::string_view text) {
   }
   if (StartsAsPlusBareIdentifier(text)) return Form::Bare;
   return std::nullopt;
+}
+
+std::optional<unsigned> MaxFilter(std::string_view name) {
+  if (!PlusSchemeNamed(name).empty()) return 7;  // TDS 2.x section 14.5.1: 3 bits
+  const Scheme* s = schemeNamed(name);
+  return s ? filterMaximum(*s) : std::nullopt;
+}
+
+unsigned MaxFilterOfAnyScheme() {
+  static const unsigned most = [] {
+    unsigned m = 0;
+    for (const Scheme* s : schemes()) m = std::max(m, MaxFilter(s->name).value_or(0));
+    return m;
+  }();
+  return most;
 }
 
 std::string_view AnyEpc::schemeName() const {
@@ -366,6 +472,12 @@ std::optional<Refusal> ParseAny(std::string_view text, const AnyOptions& o, AnyE
   auto epc = parseAny(form, text, o);
   if (!epc) return epc.refusal();
   out = std::move(*epc);
+  if (out.plus && out.plusEpc.epc_ais > 0) {
+    const AiElement& key = out.plusEpc.ais.front();
+    out.companyPrefixLength = o.companyPrefixLength >= 0
+                                  ? o.companyPrefixLength
+                                  : lookUpCompanyPrefixLength(o.gcp, key.ai, key.value);
+  }
   return std::nullopt;
 }
 
@@ -409,6 +521,7 @@ std::optional<Refusal> AppendForm(const AnyEpc& epc, Form form, std::string_view
         out += PlusBareIdentifier(epc.plusEpc);
         return std::nullopt;
       }
+      if (epc.plus && form == Form::PureUri) return appendPlusPureUri(epc, out);
       if (epc.plus) {
         return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
       }
@@ -420,6 +533,9 @@ std::optional<Refusal> AppendForm(const AnyEpc& epc, Form form, std::string_view
     case Form::ElementString:
     case Form::DigitalLink:
     case Form::AiJson: {
+      if (!epc.plus && !epc.epc.scheme->level(Level::AiJson).present) {  // GID, USDOD, ADI
+        return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
+      }
       AiList ais;
       if (auto r = AiListOf(epc, ais)) return r;
       return form == Form::ElementString ? AppendElementString(ais, out)
@@ -442,28 +558,62 @@ std::optional<Refusal> AiListOf(const AnyEpc& epc, AiList& out) {
   return std::nullopt;
 }
 
-Result<AnyEpc> AddToSerial(const AnyEpc& from, std::uint64_t step) {
-  if (from.plus) {
-    AnyEpc epc = from;
-    for (std::size_t i = 0; i < epc.plusEpc.epc_ais; ++i) {
-      AiElement& e = epc.plusEpc.ais[i];
-      // CPI+'s serial, and the serial after SGCN+'s 13-digit GCN.
-      const std::size_t at = e.ai == "8011" ? 0 : e.ai == "255" ? 13 : std::string::npos;
-      if (at == std::string::npos || e.value.size() <= at) continue;
-      auto raised = addDecimal(std::string_view(e.value).substr(at), step);
-      if (!raised) return refusal(RefusalKind::OutOfRange, std::string(e.ai));
-      e.value = e.value.substr(0, at) + *raised;
-      return plusFromAis(epc.plusEpc.scheme, epc.plusEpc.filter, epc.plusEpc.ais);
+// The number a '+' EPC's batch counts up, in the value of its AI: from `start` (after the
+// company prefix too, where `afterCompanyPrefix`), up to a check digit where the key ends in one,
+// which is written anew.
+struct PlusSerial {
+  std::string_view ai;
+  std::size_t start;
+  bool afterCompanyPrefix, checkDigit;
+};
+constexpr PlusSerial kPlusSerials[] = {
+    {"8011", 0, false, false},  // CPI+'s serial
+    {"255", 13, false, false},  // SGCN+'s serial, after the 13-digit GCN
+    {"00", 1, true, true},      // SSCC+'s serial reference, after the extension digit
+    {"8018", 0, true, true},    // GSRN+'s service reference
+};
+
+Result<AnyEpc> addToPlusSerial(const AnyEpc& from, std::uint64_t step) {
+  AnyEpc epc = from;
+  for (std::size_t i = 0; i < epc.plusEpc.epc_ais; ++i) {
+    AiElement& e = epc.plusEpc.ais[i];
+    const auto* serial = std::find_if(std::begin(kPlusSerials), std::end(kPlusSerials),
+                                      [&](const PlusSerial& p) { return p.ai == e.ai; });
+    if (serial == std::end(kPlusSerials)) continue;
+    if (serial->afterCompanyPrefix && from.companyPrefixLength < 0) {
+      return refusal(RefusalKind::MissingCompanyPrefixLength);
     }
-    return refusal(RefusalKind::DoesNotFit, "serial", std::string(from.schemeName()));
+    const std::size_t at =
+        serial->start + (serial->afterCompanyPrefix ? std::size_t(from.companyPrefixLength) : 0);
+    const std::size_t end = e.value.size() - (serial->checkDigit ? 1 : 0);
+    if (at >= end) continue;
+    const std::string_view digits = std::string_view(e.value).substr(at, end - at);
+    auto raised = addDecimal(digits, step);
+    if (!raised || (serial->checkDigit && raised->size() != digits.size())) {
+      return refusal(RefusalKind::OutOfRange, std::string(e.ai));
+    }
+    e.value = e.value.substr(0, at) + *raised;
+    if (serial->checkDigit) e.value += char('0' + checkDigit(e.value));
+    auto next = plusFromAis(epc.plusEpc.scheme, epc.plusEpc.filter, epc.plusEpc.ais);
+    if (next) next->companyPrefixLength = from.companyPrefixLength;
+    return next;
   }
+  return refusal(RefusalKind::DoesNotFit, "serial", std::string(from.schemeName()));
+}
+
+Result<AnyEpc> AddToSerial(const AnyEpc& from, std::uint64_t step) {
+  if (from.plus) return addToPlusSerial(from, step);
   const Scheme& s = *from.epc.scheme;
   for (std::string_view name : kSerialFields) {
     const auto slot = std::find(s.slots.begin(), s.slots.begin() + s.valueFields, name);
     if (slot == s.slots.begin() + s.valueFields) continue;
+    // The field's binary token: its own, or that of the Numeric String that keeps its leading
+    // zeros (GDTI-113's and SGCN-96's serial, "prependedserial").
     const auto& grammar = s.level(Level::Binary).options.front().grammar;
     const auto token = std::find_if(grammar.begin(), grammar.end(), [&](const Token& t) {
-      return t.kind == TokenKind::Field && t.slot == std::size_t(slot - s.slots.begin());
+      const std::string_view field = s.slots[t.slot];
+      return t.kind == TokenKind::Field &&
+             (field == name || (field.starts_with("prepended") && field.substr(9) == name));
     });
     if (token == grammar.end() ||
         (token->encoding != Encoding::Integer && token->encoding != Encoding::NumericString)) {

@@ -48,10 +48,20 @@ struct AnyEpc {
   BitString bits;        //   and its bits
   PlusEpc plusEpc;       // a '+' scheme
   std::string plusBits;  //   and its bits as '0' and '1'
+  // A '+' scheme's GS1 Company Prefix length, when the caller or the GCP table gave it: its pure
+  // identity URI needs it; -1 when not known.
+  int companyPrefixLength = -1;
 
   std::string_view schemeName() const;
   unsigned filter() const;
 };
+
+// The largest filter value the scheme's binary form holds, from its definition
+// (3 bits for most, USDOD-96's 4, ADI-var's 6; TDS 1.13 section 10.1, TDS 2.x
+// section 14.5); nothing for a scheme without a filter (GID-96) or unknown.
+std::optional<unsigned> MaxFilter(std::string_view scheme);
+// The largest of every scheme's.
+unsigned MaxFilterOfAnyScheme();
 
 struct AnyOptions {
   // The scheme to make, any letter case; empty: the scheme the text names,
@@ -68,8 +78,10 @@ Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& options = {});
 // refusal, what `out` holds is unspecified.
 std::optional<Refusal> ParseAny(std::string_view text, const AnyOptions& options, AnyEpc& out);
 
-// The EPC in another form. The '+' schemes have no tag or pure identity URI
-// (DoesNotFit), and their bare identifier leaves out the AIs after the EPC;
+// The EPC in another form. The '+' schemes have no tag URI (DoesNotFit), a pure
+// identity URI (of the object, whatever the tag's encoding: TDS section 6)
+// only when their company prefix length is known (MissingCompanyPrefixLength),
+// and their bare identifier leaves out the AIs after the EPC;
 // the schemes that are not GS1 keys (GID, USDOD, ADI) have no AIs.
 Result<std::string> WriteForm(const AnyEpc& epc, Form form,
                               std::string_view stem = kDefaultDigitalLinkStem);

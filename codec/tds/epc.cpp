@@ -24,6 +24,11 @@ using tdt::kCharsets;
 
 // ---- working storage: the slots of one scheme, text in a fixed arena ----
 
+// The bytes every field of one EPC takes together, its text levels' included: far more than the
+// longest scheme writes (ADI-var's tag URI, under 200), so that only a text too long for its
+// level fills it, and is refused (WrongLength) when it does.
+constexpr std::size_t kSlotArenaBytes = 4096;
+
 class Slots {
  public:
   // The scheme's slots, all empty; no slot past them is ever read or written.
@@ -66,7 +71,7 @@ class Slots {
 
  private:
   std::array<std::string_view, kMaxSlots> view_;  // the scheme's slots cleared by the constructor
-  std::array<char, 4096> arena_;  // not cleared: only the bytes written are ever read
+  std::array<char, kSlotArenaBytes> arena_;       // not cleared: only the bytes written are read
   std::size_t used_ = 0;
 };
 
@@ -290,7 +295,11 @@ std::optional<Refusal> runRules(const Scheme& s, const LevelTable& level, bool e
         break;
       }
     }
-    if (!ok) return fieldRefusal(s, RefusalKind::WrongLength, rule.dest, 0);
+    if (!ok) {  // more than the slots' arena holds
+      Refusal r = fieldRefusal(s, RefusalKind::WrongLength, rule.dest, 0, 0, kSlotArenaBytes);
+      r.length = src.size();
+      return r;
+    }
     slots.finish(rule.dest, from);
   }
   return std::nullopt;
@@ -309,10 +318,11 @@ std::optional<Refusal> checkText(const Scheme& s, const Token& t, std::string_vi
       continue;
     }
     if (c == '%' && (set.escapedLow | set.escapedHigh)) {
-      // An escape triplet counts as one character (TDS 1.13 section 14.3.2).
+      // An escape triplet counts as one character (TDS 1.13 section 14.3.2); any character of
+      // Table A-1 may come escaped, in either case (section 5), though only some must.
       const int hi = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
       const int lo = hi >= 0 ? hexValue(text[i + 2]) : -1;
-      if (lo < 0 || !set.escaped(static_cast<unsigned char>(hi * 16 + lo))) {
+      if (lo < 0 || !set.allows(static_cast<unsigned char>(hi * 16 + lo))) {
         return fieldRefusal(s, RefusalKind::BadCharacter, t.slot, at + i);
       }
       i += 2;
@@ -855,12 +865,38 @@ std::optional<Refusal> readText(const Scheme& s, const Option& option, std::stri
   return std::nullopt;
 }
 
+// Where `text` differs from what the EPC writes, `written`, or npos: an escape triplet of either
+// case reads as the character it escapes, which the writer writes plain or as its own upper-case
+// triplet (TDS 1.13 section 5 and Table A-1).
+std::size_t firstDifference(std::string_view written, std::string_view text) {
+  auto next = [](std::string_view s, std::size_t& i) {
+    if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+      const int c = hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]);
+      i += 3;
+      return c;
+    }
+    return int(static_cast<unsigned char>(s[i++]));
+  };
+  std::size_t w = 0, t = 0;
+  while (w < written.size() && t < text.size()) {
+    const std::size_t at = t;
+    if (next(written, w) != next(text, t)) return at;
+  }
+  return w == written.size() && t == text.size() ? std::string_view::npos : t;
+}
+
 // After a text has been read into slots: the EPC, once its binary form is known to exist and the
 // text is what the EPC writes (`written` is given the form's writer).
 Result<Epc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
                        std::string_view text, Result<std::string> (*written)(const Epc&)) {
   const std::size_t f = slotNamed(s, "filter");
-  if (f < s.valueFields && slots[f].empty()) slots.refer(f, filter);
+  if (f < s.valueFields && slots[f].empty()) {
+    // The caller's filter, for a form that carries none.
+    const auto most = filterMaximum(s).value_or(0);
+    const auto value = parseDecimal(filter);
+    if (!value || *value > most) return fieldRefusal(s, RefusalKind::OutOfRange, f, 0, 0, most);
+    slots.refer(f, filter);
+  }
   Epc epc = toEpc(s, slots);
   Slots check(s);
   fromEpc(epc, check);
@@ -870,9 +906,7 @@ Result<Epc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
   if (!written) return epc;
   auto again = written(epc);
   if (!again) return again.refusal();
-  if (*again != text) {
-    const auto diff = std::mismatch(again->begin(), again->end(), text.begin(), text.end());
-    const std::size_t at = std::size_t(diff.second - text.begin());
+  if (const std::size_t at = firstDifference(*again, text); at != std::string_view::npos) {
     return refuse(RefusalKind::Malformed, {}, at);
   }
   return epc;
@@ -917,6 +951,15 @@ Result<Epc> parseRaw(std::string_view text) {
 }  // namespace
 
 // ---- the schemes ----
+
+std::optional<unsigned> filterMaximum(const Scheme& s) noexcept {
+  for (const Token& t : s.level(Level::Binary).options.front().grammar) {
+    if (t.kind == TokenKind::Field && s.slots[t.slot] == "filter") {
+      return unsigned(t.hasRange ? t.maximum : (std::uint64_t{1} << t.bits) - 1);
+    }
+  }
+  return std::nullopt;
+}
 
 std::span<const Scheme* const> schemes() noexcept { return tdt::kSchemes; }
 
@@ -1101,8 +1144,10 @@ std::optional<Refusal> hexBits(std::string_view hex, BitString& bits) {
   bits.size = hex.size() * 4;
   const Scheme* s = schemeForHeader(bits.bytes[0]);
   if (s && s->bits) {
+    // The scheme's bits, then zero digits up to at most the next whole 16-bit word (tags store
+    // words; several libraries print whole bytes). decodeInto checks that they are zero.
     const std::size_t exact = (s->bits + 3) / 4, words = (s->bits + 15) / 16 * 4;
-    if (hex.size() != exact && hex.size() != words) {
+    if (hex.size() < exact || hex.size() > words) {
       Refusal r = refuse(RefusalKind::WrongLength);
       r.minimum = exact;
       r.maximum = words;

@@ -26,6 +26,10 @@ std::span<const Scheme* const> schemes() noexcept;
 const Scheme* schemeNamed(std::string_view name) noexcept;  // "SGTIN-96", any letter case
 const Scheme* schemeForHeader(unsigned header) noexcept;
 
+// The largest filter value the scheme's binary form holds (its filter field's range); nothing
+// for a scheme without a filter (GID-96).
+std::optional<unsigned> filterMaximum(const Scheme& s) noexcept;
+
 // An EPC as text fields named as TDT names them ("filter", "gs1companyprefix", "itemref",
 // "serial", "cage", ...), in the scheme's order; a field the EPC lacks is empty. Numeric fields
 // keep their digits as the URI writes them ("0614141"); string fields hold characters, not

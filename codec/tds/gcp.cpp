@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+#include "codec/tds/ai_rules.h"
+
 namespace orvanel::tds {
 namespace {
 
@@ -24,8 +26,8 @@ Refusal malformed(std::size_t position, std::string field = {}) {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// A GS1 date-time as the table carries it: YYYY-MM-DD, then printable ASCII;
-// empty only in a table built without one.
+// A GS1 date-time as the table carries it: a day of the calendar as YYYY-MM-DD, then printable
+// ASCII; empty only in a table built without one.
 bool validDate(std::string_view date) {
   if (date.empty()) return true;
   if (date.size() < 10 || date.size() > kMaxDate) return false;
@@ -35,7 +37,13 @@ bool validDate(std::string_view date) {
     if (i < 10 && (dash ? c != '-' : !isDigit(c))) return false;
     if (c < 0x20 || c > 0x7E) return false;
   }
-  return true;
+  auto number = [&](std::size_t at, std::size_t n) {
+    unsigned v = 0;
+    for (std::size_t i = at; i < at + n; ++i) v = v * 10 + unsigned(date[i] - '0');
+    return v;
+  };
+  const unsigned year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
 }
 
 // A raw field of the source and where it starts.
@@ -79,11 +87,22 @@ class Parser {
     } else if (at('{')) {
       r = json();
     } else {
-      return Refusal{.kind = RefusalKind::UnknownForm, .position = pos_};
+      // Nothing, or what a file saved as UTF-16 starts with: a byte-order mark or a NUL byte.
+      const bool utf16 = s_.starts_with("\xFF\xFE") || s_.starts_with("\xFE\xFF") ||
+                         s_.substr(0, 2).find('\0') != std::string_view::npos;
+      return Refusal{.kind = RefusalKind::UnknownForm,
+                     .position = pos_,
+                     .detail = pos_ == s_.size() ? "empty"
+                               : utf16           ? "UTF-16"
+                                                 : ""};
     }
     if (r) return *r;
     if (!date_.present) return malformed(dateAt_, "date");
     if (date_.text.empty() || !validDate(date_.text)) return malformed(date_.position, "date");
+    // A table of no prefixes is no table to look up: refused, so that it replaces none.
+    if (entries_.empty()) {
+      return Refusal{.kind = RefusalKind::WrongLength, .field = "entry", .minimum = 1};
+    }
     return GcpTable::Build(std::string(date_.text), std::move(entries_));
   }
 
@@ -486,6 +505,16 @@ Result<GcpTable> GcpTable::Build(std::string date, std::vector<GcpEntry> entries
 }
 
 std::optional<unsigned> GcpTable::lookup(std::string_view digits) const noexcept {
+  const std::uint8_t best = longest(digits);
+  if (best == kNone || best == 0) return std::nullopt;
+  return best;
+}
+
+bool GcpTable::listsNoCompanyPrefix(std::string_view digits) const noexcept {
+  return longest(digits) == 0;
+}
+
+std::uint8_t GcpTable::longest(std::string_view digits) const noexcept {
   std::uint32_t node = 0;
   std::uint8_t best = kNone;
   const std::size_t n = std::min(digits.size(), kGcpMaxPrefix);
@@ -498,7 +527,6 @@ std::optional<unsigned> GcpTable::lookup(std::string_view digits) const noexcept
     const std::uint8_t value = valueOf(nodes_[node]);
     if (value != kNone) best = value;
   }
-  if (best == kNone || best == 0) return std::nullopt;
   return best;
 }
 

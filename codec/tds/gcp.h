@@ -53,6 +53,9 @@ class GcpTable {
   // Only the first 12 digits matter; the walk stops at the first non-digit.
   // The length may exceed what was passed: callers check it fits their key.
   std::optional<unsigned> lookup(std::string_view digits) const noexcept;
+  // Whether the longest listed prefix of `digits` lists 0: GS1 gives it no company prefix (a
+  // restricted circulation number, or one not assigned).
+  bool listsNoCompanyPrefix(std::string_view digits) const noexcept;
 
   const std::string& date() const noexcept { return date_; }
   std::size_t size() const noexcept { return entries_; }
@@ -88,6 +91,7 @@ class GcpTable {
   static std::uint32_t firstOf(std::uint64_t node) noexcept { return std::uint32_t(node); }
   static unsigned maskOf(std::uint64_t node) noexcept { return unsigned(node >> 32) & 0x3FF; }
   static std::uint8_t valueOf(std::uint64_t node) noexcept { return std::uint8_t(node >> 42); }
+  std::uint8_t longest(std::string_view digits) const noexcept;  // the value listed, or none
   std::vector<std::uint64_t> nodes_;
 };
 

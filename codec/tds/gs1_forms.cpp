@@ -119,6 +119,13 @@ std::optional<Refusal> CheckDateDigits(std::string_view ai, std::string_view s,
       return r;
     }
   }
+  // A day the month has (00 stands for its last); YY as 20YY serves leap years (see daysInMonth).
+  const unsigned day = TwoDigits(s, 4), last = daysInMonth(2000 + TwoDigits(s, 0), TwoDigits(s, 2));
+  if (day > last) {
+    Refusal r = Refuse(RefusalKind::OutOfRange, ai, offset + 4, 2);
+    r.maximum = last;
+    return r;
+  }
   return std::nullopt;
 }
 
@@ -552,7 +559,53 @@ std::optional<Refusal> AppendCheckedDigitalLink(const AiList& list, const Primar
 
 }  // namespace
 
+std::optional<Refusal> CheckDigitalLinkStem(std::string_view stem) {
+  if (stem.size() > kMaxDigitalLinkStem) {
+    Refusal r = Refuse(RefusalKind::WrongLength, {}, 0, stem.size());
+    r.minimum = 1;
+    r.maximum = kMaxDigitalLinkStem;
+    return r;
+  }
+  std::size_t at = 0;
+  for (std::string_view scheme : {"https://", "http://"}) {
+    if (equalIgnoringCase(stem.substr(0, scheme.size()), scheme)) {
+      at = scheme.size();
+      break;
+    }
+  }
+  if (at == 0) return Refusal{RefusalKind::UnknownForm};
+  const std::size_t host = at;
+  while (at < stem.size() && Unreserved(stem[at])) ++at;
+  if (at == host) return Malformed(at);
+  if (at < stem.size() && stem[at] == ':') {
+    const std::size_t port = ++at;
+    unsigned value = 0;
+    while (at < stem.size() && at - port < 5 && IsDigit(stem[at])) {
+      value = value * 10 + unsigned(stem[at++] - '0');
+    }
+    if (value == 0 || value > 65535) return Malformed(port);
+  }
+  if (at < stem.size() && stem[at] != '/') return Malformed(at);
+  while (at < stem.size()) {
+    if (stem[at] != '%') {
+      if (stem[at] != '/' && !Unreserved(stem[at])) return Malformed(at);
+      ++at;
+    } else if (at + 2 < stem.size() && epc96::hexValueOrNegative(stem[at + 1]) >= 0 &&
+               epc96::hexValueOrNegative(stem[at + 2]) >= 0) {
+      at += 3;
+    } else {
+      return Malformed(at);
+    }
+  }
+  return std::nullopt;
+}
+
 Result<AiList> ParseDigitalLink(std::string_view text) {
+  // RFC 3986 section 2: a URI is made of ASCII graphic characters alone.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c <= ' ' || c >= 0x7F) return Malformed(i);
+  }
   std::size_t at = 0;
   for (std::string_view scheme : {"https://", "http://"}) {
     if (equalIgnoringCase(text.substr(0, scheme.size()), scheme)) {

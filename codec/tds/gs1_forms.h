@@ -48,8 +48,18 @@ Result<AiList> ParseElementString(std::string_view text);
 Result<std::string> WriteDigitalLink(const AiList& list,
                                      std::string_view stem = kDefaultDigitalLinkStem);
 // Any http or https host and path prefix; query parameters that are not AIs
-// (such as linkType) and the fragment are skipped.
+// (such as linkType) and the fragment are skipped. A text with a byte that no
+// URI holds (RFC 3986: a control character, a space or a byte outside ASCII)
+// is Malformed at that byte.
 Result<AiList> ParseDigitalLink(std::string_view text);
+
+// A stem the Digital Link writers take and ParseDigitalLink reads back:
+// http:// or https://, a host of RFC 3986 unreserved characters, an optional
+// port of 1 to 65535, then a path of unreserved characters, %XX escapes and
+// '/'; no query, fragment or user information, at most kMaxDigitalLinkStem
+// bytes (WrongLength). Malformed at the first character that breaks it.
+inline constexpr std::size_t kMaxDigitalLinkStem = 1024;
+std::optional<Refusal> CheckDigitalLinkStem(std::string_view stem);
 
 Result<std::string> WriteAiJson(const AiList& list);
 

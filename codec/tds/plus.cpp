@@ -194,7 +194,7 @@ class ValueDecoder {
         if (auto r = Need(c.length_bits)) return r;
         const auto n = static_cast<std::size_t>(in_.Read(c.length_bits));
         if (n < min_chars_ || n > c.max_chars) {
-          return Refuse(RefusalKind::WrongLength, ai_, at, c.length_bits, min_chars_, c.max_chars);
+          return Refuse(RefusalKind::WrongLength, ai_, at, n, min_chars_, c.max_chars);
         }
         return Number(tdt::kBits[kInteger][n], n);
       }
@@ -218,7 +218,8 @@ class ValueDecoder {
  private:
   std::optional<Refusal> Need(std::size_t n) const {
     if (in_.Has(n)) return std::nullopt;
-    return Refuse(RefusalKind::WrongLength, ai_, in_.pos(), n, in_.pos() + n, in_.size());
+    // The bits this needs against all there are (a maximum of 0: no upper bound).
+    return Refuse(RefusalKind::WrongLength, ai_, in_.pos(), in_.size(), in_.pos() + n, 0);
   }
 
   // A number of `digits` digits (leading zeros kept) in `bits` bits.
@@ -282,8 +283,7 @@ class ValueDecoder {
     }
     const auto n = static_cast<std::size_t>(in_.Read(c.length_bits));
     if (n < min_chars_ || n > max_chars) {
-      return Refuse(RefusalKind::WrongLength, ai_, at + c.indicator_bits, c.length_bits, min_chars_,
-                    max_chars);
+      return Refuse(RefusalKind::WrongLength, ai_, at + c.indicator_bits, n, min_chars_, max_chars);
     }
     const std::size_t start = out_.size();
     if (e == kInteger) {
@@ -347,6 +347,21 @@ class ValueDecoder {
   std::size_t min_chars_ = 1;  // of a variable-length component
 };
 
+// An AI of an EPC that the GS1 forms may leave out, and the value its bits hold then: SGLN+'s
+// extension (TDT 2.2's SGLN+ levels make AI 254 optional), which is "0" when there is none, as
+// TDS 1.13 section 7.5 writes an SGLN without one. A read "0" is no AI 254, as there.
+struct AbsentAi {
+  std::string_view scheme, ai, value;
+};
+constexpr AbsentAi kAbsentAis[] = {{"SGLN+", "254", "0"}};
+
+const AbsentAi* FindAbsent(std::string_view scheme, std::string_view ai) {
+  for (const auto& a : kAbsentAis) {
+    if (a.scheme == scheme && a.ai == ai) return &a;
+  }
+  return nullptr;
+}
+
 const tdt::PlusScheme* FindScheme(std::string_view name) {
   for (const auto& s : tdt::kPlusSchemes) {
     if (s.name == name) return &s;
@@ -398,9 +413,9 @@ std::optional<Refusal> DecodeFurtherAi(Reader& in, PlusEpc& epc) {
   std::size_t length = 2;
   for (std::size_t i = 0; i < length; ++i) {
     if (!in.Has(4)) {  // fewer than 4 bits, not all zero: neither padding nor an AI
-      return at + 4 > in.size() ? Refuse(RefusalKind::NonZeroPadding, {}, in.NextOne(), 1)
-                                : Refuse(RefusalKind::WrongLength, {}, at, in.pos() - at,
-                                         at + length * 4, in.size());
+      return at + 4 > in.size()
+                 ? Refuse(RefusalKind::NonZeroPadding, {}, in.NextOne(), 1)
+                 : Refuse(RefusalKind::WrongLength, {}, at, in.size(), at + length * 4, 0);
     }
     const auto d = static_cast<unsigned>(in.Read(4));
     if (d > 9) return Refuse(RefusalKind::UnknownAi, {}, at, in.pos() - at);
@@ -436,7 +451,7 @@ Result<PlusEpc> Decode(Reader in) {
   std::string date;
   std::size_t date_type = 0;
   if (scheme->dated) {  // 14.5.3: a 4-bit date type, then the date as 14.5.8
-    if (!in.Has(4)) return Refuse(RefusalKind::WrongLength, "dateType", 12, 4, 16, in.size());
+    if (!in.Has(4)) return Refuse(RefusalKind::WrongLength, "dateType", 12, in.size(), 16, 0);
     date_type = static_cast<std::size_t>(in.Read(4));
     if (date_type >= tdt::kDateTypes.size()) {
       return Refuse(RefusalKind::OutOfRange, "dateType", 12, 4, 0, tdt::kDateTypes.size() - 1);
@@ -448,17 +463,21 @@ Result<PlusEpc> Decode(Reader in) {
   }
   for (std::size_t i = 0; i < scheme->ai_count; ++i) {
     if (auto r = DecodeAi(in, scheme->ais[i], epc, true)) return *r;
+    const AbsentAi* absent = FindAbsent(scheme->name, scheme->ais[i]);
+    if (absent && epc.ais.back().value == absent->value) epc.ais.pop_back();
   }
   if (scheme->dated) epc.ais.push_back({std::string(tdt::kDateTypes[date_type]), date});
   epc.epc_ais = epc.ais.size();
   if (!epc.data_toggle) {
     if (!in.RestZero()) return Refuse(RefusalKind::NonZeroPadding, {}, in.NextOne(), 1);
+    epc.bit_length = in.pos();
     return epc;
   }
   if (in.RestZero()) return Refuse(RefusalKind::Malformed, "dataToggle", 8, 1);
   while (!in.RestZero()) {
     if (auto r = DecodeFurtherAi(in, epc)) return *r;
   }
+  epc.bit_length = in.pos();
   // The encoder puts the lowest date type with a YYMMDD value in the EPC, so
   // bits that carry a lower one after the EPC are not the ones it writes.
   if (scheme->dated) {
@@ -653,6 +672,10 @@ Result<std::string> EncodePlus(std::string_view scheme_name, std::uint8_t filter
   }
   for (std::size_t k = 0; k < scheme->ai_count; ++k) {
     const auto i = find(scheme->ais[k]);
+    if (const AbsentAi* absent = FindAbsent(scheme->name, scheme->ais[k]); !i && absent) {
+      if (auto r = EncodeValue(w, absent->ai, absent->value)) return *r;
+      continue;
+    }
     if (!i) {  // as the numbered schemes say it
       Refusal r = Refuse(RefusalKind::UnknownAi, "missing", 0);
       r.detail = std::string(scheme->ais[k]);

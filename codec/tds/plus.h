@@ -33,6 +33,8 @@ struct PlusEpc {
   // Whether these bits, less the zeros after them, are what EncodePlus writes
   // for ais: false where an encoder chose a longer encoding than needed.
   bool canonical = true;
+  // How many bits the EPC and its further AIs take, before the zeros after them.
+  std::size_t bit_length = 0;
   friend bool operator==(const PlusEpc&, const PlusEpc&) = default;
 };
 

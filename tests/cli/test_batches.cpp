@@ -44,14 +44,14 @@ std::string ManyLines() {
     }
     text += i % 2 ? "\n" : "\r\n";
   }
-  text += std::string(LineReader::kKeptBytes * 3, 'x') + "\nlast\n";
+  text += std::string(LineReader::kMaxLineBytes + 1, 'x') + "\nlast\n";
   return text;
 }
 
 std::string Sequential(const std::string& input, int& code) {
   Transcript t;
   StringInput in(input);
-  forEachInput({}, in, t.reporter, Echo(t.out, t.reporter));
+  forEachInput({}, in, t.out, t.reporter, Echo(t.out, t.reporter));
   t.out.flush();
   code = t.reporter.exitCode();
   return t.text.text;
@@ -92,7 +92,8 @@ TEST(Batches, AFailedReadIsReportedAfterEverythingReadBeforeIt) {
   const std::string input = ManyLines().substr(0, 50'000);
   Transcript sequential;
   FailingInput in1(input);
-  forEachInput({}, in1, sequential.reporter, Echo(sequential.out, sequential.reporter));
+  forEachInput({}, in1, sequential.out, sequential.reporter,
+               Echo(sequential.out, sequential.reporter));
   sequential.out.flush();
   ASSERT_TRUE(sequential.text.text.ends_with("prog: cannot read standard input: I/O error\n"));
   Transcript batches;

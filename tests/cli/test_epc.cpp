@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -258,11 +260,11 @@ const Case kCases[] = {
      "FB04339F80614141123458046A14\n",
      ""},
     {"a '+' scheme's missing AI is named",
-     {"encode", "-s", "SGLN+", "(414)0614141123452"},
+     {"encode", "-s", "SGTIN+", "(01)80614141123458"},
      "",
      1,
      "",
-     "input '(414)0614141123452': Application Identifier 254 is missing\n"},
+     "input '(01)80614141123458': Application Identifier 21 is missing\n"},
     {"control characters escaped", {"decode", "a\x1b[31m"}, "", 1, "", "a\\x1B[31m"},
     {"an AI value of the wrong length names its length",
      {"convert", "-t", "hex", "-c", "7", "(01)806141411234(21)6789"},
@@ -297,7 +299,24 @@ const Case kCases[] = {
      "",
      "unknown scheme 'sgtin\\x0B'"},
     {"unknown form", {"convert", "-t", "qr", kHex}, "", 2, "", "unknown form 'qr'"},
-    {"filter 8", {"convert", "-t", "hex", "--filter", "8", kHex}, "", 2, "", "filter '8'"},
+    {"filter 64, past every scheme's",
+     {"convert", "-t", "hex", "--filter", "64", kHex},
+     "",
+     2,
+     "",
+     "filter '64' is not a number from 0 to 63"},
+    {"filter 8, past SGTIN-96's",
+     {"convert", "-t", "hex", "-s", "sgtin-96", "--filter", "8", kHex},
+     "",
+     2,
+     "",
+     "filter '8' is not a number from 0 to 7"},
+    {"filter 8 of an input whose scheme has 3 bits",
+     {"convert", "-t", "hex", "--filter", "8", kHex},
+     "",
+     1,
+     "",
+     "input '3074257BF7194E4000001A85': filter is out of range: 0 to 7\n"},
     {"company prefix length 3",
      {"decode", "-c", "3", kHex},
      "",
@@ -317,6 +336,357 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, EpcCases, ::testing::ValuesIn(kCases));
+
+// Faults once found in epc, each a case: memory past a buffer, wrong results with exit 0, what
+// TDS allows refused, exit codes and messages.
+const std::string kLongStem = "https://" + std::string(1016, 'a');  // 1024 bytes, the most taken
+const std::string kAdiPartAndHashSerial = "urn:epc:id:adi:W81X9C.3KL984PX1.%232WMA52";
+const std::string kGdti113 = "3A14257BF460720000000007AE7F8";        // 113 bits in 29 digits
+const std::string kSgtinPlusSlash = "F73095212341234538566CB0AFC4";  // (01)09521234123453(21)32a/b
+
+const Case kSoundCases[] = {
+    // A Digital Link stem as long as is taken, on the SGTIN-96 road and the general one alike.
+    {"a stem of 1024 bytes",
+     {"convert", "-t", "digital-link", "--dl-stem", kLongStem, kHex},
+     "",
+     0,
+     kLongStem + "/01/80614141123458/21/6789\n",
+     ""},
+    {"a stem of 1024 bytes in decode's record",
+     {"decode", "--dl-stem", kLongStem, kHex},
+     "",
+     0,
+     kHex + "\tSGTIN-96\t" + kHex + "\t3\t" + kPureUri + "\t" + kTagUri + "\t" + kElements + "\t" +
+         kLongStem + "/01/80614141123458/21/6789\tgs1companyprefix=0614141;itemref=812345;" +
+         "serial=6789\n",
+     ""},
+    {"a stem of 1025 bytes",
+     {"decode", "--dl-stem", kLongStem + "a", kHex},
+     "",
+     2,
+     "",
+     "(1025 characters) is longer than 1024 bytes"},
+    {"a stem with a query",
+     {"decode", "--dl-stem", "https://a.com/?x=1", kHex},
+     "",
+     2,
+     "",
+     "is not http[s]://host[:port][/path] at character 15"},
+    {"a stem with a fragment",
+     {"decode", "--dl-stem", "https://a.com#x", kHex},
+     "",
+     2,
+     "",
+     "at character 14"},
+    {"a stem with a space",
+     {"decode", "--dl-stem", "https://a b.com", kHex},
+     "",
+     2,
+     "",
+     "at character 10"},
+    {"a stem without a host",
+     {"decode", "--dl-stem", "https:///x", kHex},
+     "",
+     2,
+     "",
+     "at character 9"},
+    {"a stem with port 0",
+     {"decode", "--dl-stem", "https://a.com:0/x", kHex},
+     "",
+     2,
+     "",
+     "at character 15"},
+    {"a stem with a port and an escape",
+     {"convert", "-t", "digital-link", "--dl-stem", "http://a.com:8080/p/q%2F/", kHex},
+     "",
+     0,
+     "http://a.com:8080/p/q%2F/01/80614141123458/21/6789\n",
+     ""},
+    // One form a line, as it is: no backslash before a quote, nor doubled.
+    {"AI JSON with a quote",
+     {"convert", "--to", "ai-json", "F6045542136865148144"},
+     "",
+     0,
+     R"({"253":"4554213686514\""})"
+     "\n",
+     ""},
+    {"AI JSON of an element string with a quote",
+     {"convert", "-c", "7", "--to", "ai-json", "(01)80614141123458(21)A\"B"},
+     "",
+     0,
+     R"({"01":"80614141123458","21":"A\"B"})"
+     "\n",
+     ""},
+    {"an element string with an escaped parenthesis",
+     {"convert", "--to", "element-string", "FA97264E8150864CFD1A"},
+     "",
+     0,
+     "(8004)7264\\((4326)630413\n",
+     ""},
+    {"TSV escapes a tab and a backslash, not a quote",
+     {"decode", "-c", "7"},
+     "{\"01\":\"80614141123458\",\t\"21\":\"6789\\\\\"}\n",
+     1,
+     "",
+     "line 1: input '{\"01\":\"80614141123458\",\\x09\"21\":\"6789\\\\\"}'"},
+    // Each scheme's filter, as wide as its definition makes it.
+    {"ADI-var's 6-bit filter",
+     {"decode", "urn:epc:tag:adi-var:28.2S194..12345"},
+     "",
+     0,
+     "urn:epc:tag:adi-var:28.2S194..12345\tADI-var\t3B720C93C79D00C72CF4D400\t28\t"
+     "urn:epc:id:adi:2S194..12345\turn:epc:tag:adi-var:28.2S194..12345\t\t\t"
+     "cage=2S194;serial=12345;originalPartNumber=;dodaac=\n",
+     ""},
+    {"USDOD-96's 4-bit filter",
+     {"decode", "urn:epc:tag:usdod-96:15.2S194S.1"},
+     "",
+     0,
+     "urn:epc:tag:usdod-96:15.2S194S.1\tUSDOD-96\t2FF325331393453000000001\t15\t"
+     "urn:epc:id:usdod:2S194S.1\turn:epc:tag:usdod-96:15.2S194S.1\t\t\t"
+     "cageordodaac=2S194S;serial=1\n",
+     ""},
+    {"a filter past 7 for ADI-var",
+     {"convert", "-t", "tag-uri", "--filter", "40", "urn:epc:tag:adi-var:28.2S194..12345"},
+     "",
+     0,
+     "urn:epc:tag:adi-var:40.2S194..12345\n",
+     ""},
+    {"USDOD-96's filter bound",
+     {"encode", "-s", "usdod-96", "--filter", "16", kHex},
+     "",
+     2,
+     "",
+     "filter '16' is not a number from 0 to 15"},
+    {"GID-96 has no filter",
+     {"encode", "-s", "GID-96", "--filter", "1", kHex},
+     "",
+     2,
+     "",
+     "GID-96 has no filter"},
+    // The fields column splits back into the fields read.
+    {"a serial holding ';' and '='",
+     {"decode", "urn:epc:tag:sgtin-198:3.0614141.812345.1;itemref=999999"},
+     "",
+     0,
+     "urn:epc:tag:sgtin-198:3.0614141.812345.1;itemref=999999\tSGTIN-198\t"
+     "3674257BF7194E58BBD3D32EDE59733D72E5CB972E4000000000\t3\t"
+     "urn:epc:id:sgtin:0614141.812345.1;itemref=999999\t"
+     "urn:epc:tag:sgtin-198:3.0614141.812345.1;itemref=999999\t"
+     "(01)80614141123458(21)1;itemref=999999\t"
+     "https://id.gs1.org/01/80614141123458/21/1%3Bitemref%3D999999\t"
+     "gs1companyprefix=0614141;itemref=812345;serial=1%3Bitemref%3D999999\n",
+     ""},
+    // A raw URI longer than its scheme.
+    {"a 96-bit EPC in a 128-bit raw URI",
+     {"convert", "--to", "hex", "urn:epc:raw:128.x" + kHex + "00000000"},
+     "",
+     0,
+     kHex + "\n",
+     ""},
+    {"bits after the EPC in a raw URI",
+     {"convert", "--to", "hex", "urn:epc:raw:128.x" + kHex + "00000010"},
+     "",
+     1,
+     "",
+     "bit 124 after the EPC is not 0"},
+    // A Digital Link is a URI: no control character or byte outside ASCII.
+    {"an escape sequence in a Digital Link's fragment",
+     {"decode", kLink + "#\x1b[2J"},
+     "",
+     1,
+     "",
+     "input '" + kLink + "#\\x1B[2J': does not follow its form at character 46\n"},
+    {"invalid UTF-8 in a Digital Link's query",
+     {"decode", "-f", "json", kLink + "?x=\xff"},
+     "",
+     1,
+     "",
+     "input '" + kLink + "?x=\\xFF': does not follow its form at character 48\n"},
+    {"a letter outside ASCII in a Digital Link",
+     {"decode", kLink + "?x=\xC3\xA9"},
+     "",
+     1,
+     "",
+     "does not follow its form at character 48"},
+    // What the standard allows.
+    {"an ADI-var serial that starts with '#' after a part number",
+     {"convert", "-t", "tag-uri", kAdiPartAndHashSerial},
+     "",
+     0,
+     "urn:epc:tag:adi-var:0.W81X9C.3KL984PX1.%232WMA52\n",
+     ""},
+    {"its binary",
+     {"convert", "-t", "pure-uri", "3B017E316390F32CCE78D10631023C97341D7200"},
+     "",
+     0,
+     kAdiPartAndHashSerial + "\n",
+     ""},
+    {"an escape of a character written as itself",
+     {"convert", "-t", "tag-uri", "urn:epc:tag:sgtin-198:0.9521234.012345.a%28b"},
+     "",
+     0,
+     "urn:epc:tag:sgtin-198:0.9521234.012345.a(b\n",
+     ""},
+    {"a lower-case escape",
+     {"convert", "-t", "tag-uri", "urn:epc:tag:sgtin-198:0.9521234.012345.%41%2f"},
+     "",
+     0,
+     "urn:epc:tag:sgtin-198:0.9521234.012345.A%2F\n",
+     ""},
+    {"GDTI-113 hex padded to whole bytes",
+     {"convert", "-t", "tag-uri", kGdti113 + "0", kGdti113 + "00", kGdti113},
+     "",
+     0,
+     "urn:epc:tag:gdti-113:0.0614141.12345.006847\n"
+     "urn:epc:tag:gdti-113:0.0614141.12345.006847\n"
+     "urn:epc:tag:gdti-113:0.0614141.12345.006847\n",
+     ""},
+    {"GDTI-113 hex past its last 16-bit word",
+     {"convert", "-t", "tag-uri", kGdti113 + "0000"},
+     "",
+     1,
+     "",
+     "length 33 is not within 29 to 32"},
+    {"a '+' EPC's pure identity URI",
+     {"convert", "--to", "pure-uri", "-c", "7", kSgtinPlusSlash},
+     "",
+     0,
+     "urn:epc:id:sgtin:9521234.012345.32a%2Fb\n",
+     ""},
+    {"... and decode's column",
+     {"decode", "-f", "csv", "-c", "7", kSgtinPlusSlash},
+     "",
+     0,
+     "input,scheme,hex,filter,pure_identity_uri,tag_uri,element_string,digital_link,fields\r\n" +
+         kSgtinPlusSlash + ",SGTIN+," + kSgtinPlusSlash +
+         ",3,urn:epc:id:sgtin:9521234.012345.32a%2Fb,,(01)09521234123453(21)32a/b,"
+         "https://id.gs1.org/01/09521234123453/21/32a%2Fb,gtin=09521234123453;serial=32a/b\r\n",
+     ""},
+    {"... which needs the company prefix length",
+     {"convert", "--to", "pure-uri", kSgtinPlusSlash},
+     "",
+     1,
+     "",
+     "the GS1 Company Prefix length is not known"},
+    {"SGLN+ with AI 414 alone",
+     {"encode", "-s", "SGLN+", "(414)0614141123452", "gln=0614141123452"},
+     "",
+     0,
+     "F2006141411234520100\nF2006141411234520100\n",
+     ""},
+    {"... read back",
+     {"convert", "-t", "element-string", "F2006141411234520100"},
+     "",
+     0,
+     "(414)0614141123452\n",
+     ""},
+    {"a batch of GDTI-113",
+     {"encode", "-s", "GDTI-113", "-n", "2", "-c", "7", "-t", "tag-uri",
+      "(253)0614141123452006847"},
+     "",
+     0,
+     "urn:epc:tag:gdti-113:0.0614141.12345.006847\nurn:epc:tag:gdti-113:0.0614141.12345.006848\n",
+     ""},
+    {"a batch of SGCN-96",
+     {"encode", "-s", "SGCN-96", "-n", "2", "-c", "7", "-t", "tag-uri", "(255)06141411234520067"},
+     "",
+     0,
+     "urn:epc:tag:sgcn-96:0.0614141.12345.0067\nurn:epc:tag:sgcn-96:0.0614141.12345.0068\n",
+     ""},
+    {"a batch of SSCC+",
+     {"encode", "-s", "SSCC+", "-n", "2", "-c", "7", "-t", "element-string",
+      "(00)106141412345678908"},
+     "",
+     0,
+     "(00)106141412345678908\n(00)106141412345678915\n",
+     ""},
+    {"a batch of SSCC+ past its serial reference",
+     {"encode", "-s", "SSCC+", "-n", "2", "-c", "7", "(00)106141419999999991"},
+     "",
+     1,
+     "",
+     "a batch of 2 would leave the range of 00"},
+    {"a batch of SSCC+ needs the company prefix length",
+     {"encode", "-s", "SSCC+", "-n", "2", "(00)106141412345678908"},
+     "",
+     1,
+     "",
+     "the GS1 Company Prefix length is not known"},
+    {"a batch of GSRN+",
+     {"encode", "-s", "GSRN+", "-n", "2", "-c", "7", "-t", "element-string",
+      "(8018)061414112345678902"},
+     "",
+     0,
+     "(8018)061414112345678902\n(8018)061414112345678919\n",
+     ""},
+    // Exit codes and messages.
+    {"a flag twice", {"decode", "--pc", "--pc", "3000" + kHex}, "", 2, "", "--pc given twice"},
+    {"a short flag twice",
+     {"convert", "-t", "hex", "-l", "-l", kHex},
+     "",
+     2,
+     "",
+     "--long given twice"},
+    {"a flag with a value", {"decode", "--pc=0", "3000" + kHex}, "", 2, "", "--pc takes no value"},
+    {"a flag with false",
+     {"decode", "--pc=false", "3000" + kHex},
+     "",
+     2,
+     "",
+     "--pc takes no value"},
+    {"too short for a '+' header",
+     {"decode", "F7"},
+     "",
+     1,
+     "",
+     "input 'F7': needs 12 bits, and there are 8\n"},
+    {"too short for an AI",
+     {"decode", "F708"},
+     "",
+     1,
+     "",
+     "input 'F708': 01 needs 20 bits, and there are 16\n"},
+    {"no element string for GID-96",
+     {"convert", "-t", "element-string", "urn:epc:id:gid:95100000.12345.400"},
+     "",
+     1,
+     "",
+     "GID-96 has no element-string form\n"},
+    {"a right-to-left override escaped",
+     {"decode", "x\u202Ey"},
+     "",
+     1,
+     "",
+     "input 'x\\xE2\\x80\\xAEy': is no EPC form"},
+    {"a message that once started with a space",
+     {"decode", kLink + "#\x01"},
+     "",
+     1,
+     "",
+     "#\\x01': does not follow its form at character 46\n"},
+    {"30 February",
+     {"encode", "-s", "SGTIN+", "(01)80614141123458(21)1(17)200230"},
+     "",
+     1,
+     "",
+     "17 is out of range: 0 to 29"},
+    {"29 February of a common year",
+     {"encode", "-s", "SGTIN+", "(01)80614141123458(21)1(17)210229"},
+     "",
+     1,
+     "",
+     "17 is out of range: 0 to 28"},
+    {"29 February of a leap year, and day 00",
+     {"encode", "-s", "SGTIN+", "(01)80614141123458(21)1(17)200229",
+      "(01)80614141123458(21)1(17)210200"},
+     "",
+     0,
+     "F788061414112345801117285D00\nF7880614141123458011172A4000\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sound, EpcCases, ::testing::ValuesIn(kSoundCases));
 
 TEST_F(Epc, DecodePrintsEveryColumnInEachFormat) {
   const std::string fields = "gs1companyprefix=0614141;itemref=812345;serial=6789";
@@ -456,6 +826,82 @@ TEST_F(Epc, ImportsGs1sTableAndTakesTheLongestPrefix) {
   std::ofstream(dir_ / "bad.json") << R"({"GCPPrefixFormatList":{"date":"x","entry":[]}})";
   EXPECT_EQ(run({"gcp", "import", (dir_ / "bad.json").string()}).code, 1);
   EXPECT_EQ(run({"convert", "-t", "pure-uri", kElements}).out, kPureUri + "\n");
+}
+
+// A table of no prefixes, an empty file or one in UTF-16 is refused, and the table in use stays.
+TEST_F(Epc, ImportRefusesWhatIsNoTableAndKeepsTheOneInUse) {
+  std::ofstream(dir_ / "gcp.xml") << R"(<GCPPrefixFormatList date="2026-11-01">)"
+                                  << R"(<entry prefix="0614141" gcpLength="7"/>)"
+                                  << "</GCPPrefixFormatList>";
+  ASSERT_EQ(run({"gcp", "import", (dir_ / "gcp.xml").string()}).code, 0);
+  const struct {
+    std::string name, bytes, why;
+  } kBad[] = {
+      {"none.xml", R"(<GCPPrefixFormatList date="2026-02-01"></GCPPrefixFormatList>)",
+       "lists no prefixes (the table in use is kept)"},
+      {"empty.xml", "", "is empty (the table in use is kept)"},
+      {"utf16.xml", std::string("\xFF\xFE<\0G\0", 6), "is UTF-16; save it as UTF-8"},
+      {"date.xml",
+       R"(<GCPPrefixFormatList date="2026-13-45"><entry prefix="1" gcpLength="8"/>)"
+       "</GCPPrefixFormatList>",
+       "date does not follow its form"},
+  };
+  for (const auto& bad : kBad) {
+    std::ofstream(dir_ / bad.name, std::ios::binary) << bad.bytes;
+    const Ran r = run({"gcp", "import", (dir_ / bad.name).string()});
+    EXPECT_EQ(r.code, 1) << bad.name;
+    EXPECT_NE(r.err.find(bad.why), std::string::npos) << r.err;
+    EXPECT_EQ(run({"convert", "-t", "pure-uri", kElements}).out, kPureUri + "\n") << bad.name;
+  }
+}
+
+// A FIFO is refused before it is opened for reading, which would wait for a writer: as the file
+// to import, and where the table is kept.
+TEST_F(Epc, AFifoIsRefusedNotWaitedFor) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Ran imported = run({"gcp", "import", fifo.string()});
+  EXPECT_EQ(imported.code, 1);
+  EXPECT_NE(imported.err.find("not a regular file"), std::string::npos) << imported.err;
+  fs::create_directories(dir_ / "data" / "orvanel");
+  ASSERT_EQ(::mkfifo((dir_ / "data" / "orvanel" / "gcp-prefixes.bin").c_str(), 0600), 0);
+  const Ran decoded = run({"convert", "-t", "tag-uri", kHex});
+  EXPECT_EQ(decoded.out, kTagUri + "\n");
+  EXPECT_NE(decoded.err.find("not a regular file"), std::string::npos) << decoded.err;
+}
+
+// What a killed import left is removed by the next, once it is a minute old and no import holds
+// it; a newer one may still be an import's at work.
+TEST_F(Epc, AnImportRemovesWhatKilledImportsLeft) {
+  const fs::path folder = dir_ / "data" / "orvanel";
+  fs::create_directories(folder);
+  const fs::path stale = folder / "gcp-prefixes.bin.Ab12Cd",
+                 fresh = folder / "gcp-prefixes.bin.Xy34Zw",
+                 other = folder / "gcp-prefixes.bin.old";
+  for (const auto& path : {stale, fresh, other}) std::ofstream(path) << "partial";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  fs::last_write_time(other, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  std::ofstream(dir_ / "gcp.xml") << R"(<GCPPrefixFormatList date="2026-11-01">)"
+                                  << R"(<entry prefix="0614141" gcpLength="7"/>)"
+                                  << "</GCPPrefixFormatList>";
+  ASSERT_EQ(run({"gcp", "import", (dir_ / "gcp.xml").string()}).code, 0);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+// A prefix GS1's table lists with no company prefix is told apart from a table that lacks it.
+TEST_F(Epc, APrefixListedWithNoCompanyPrefixIsNamed) {
+  std::ofstream(dir_ / "gcp.xml") << R"(<GCPPrefixFormatList date="2026-11-01">)"
+                                  << R"(<entry prefix="02" gcpLength="0"/>)"
+                                  << "</GCPPrefixFormatList>";
+  ASSERT_EQ(run({"gcp", "import", (dir_ / "gcp.xml").string()}).code, 0);
+  const Ran r = run({"convert", "-t", "hex", "(01)00212345678909(21)1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("GS1's table lists this key's prefix with no company prefix"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("import GS1's table"), std::string::npos) << r.err;
 }
 
 TEST(EpcSpec, HelpManPageAndCompletionsNameEveryOptionAndColumn) {

@@ -105,6 +105,34 @@ TEST(LineReader, LongLinesAreCutAndCounted) {
   EXPECT_FALSE(reader.next(line));
 }
 
+// A line up to the limit is read whole wherever the reads of a block fall in it, and only a
+// longer one is cut: lines of every length that matters, starting anywhere about a block's edge.
+TEST(LineReader, LinesUpToTheLimitAreWholeWhereverTheBlocksFall) {
+  constexpr std::size_t kBlock = LineReader::kBlock, kMax = LineReader::kMaxLineBytes;
+  for (const std::size_t length :
+       {std::size_t{1}, std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{384},
+        std::size_t{5000}, kMax - 1, kMax, kMax + 1}) {
+    for (const std::size_t start :
+         {std::size_t{1}, std::size_t{2}, kBlock - 384, kBlock - 257, kBlock - 256, kBlock - 1,
+          kBlock, kBlock + 1, 2 * kBlock - length / 2}) {
+      SCOPED_TRACE("length " + std::to_string(length) + " from " + std::to_string(start));
+      const std::string line(length, 'B');
+      const std::string text = std::string(start - 1, 'a') + "\n" + line + "\nend\n";
+      for (const std::size_t step : {std::size_t{1} << 20, std::size_t{4093}}) {
+        TrickleInput in(text, step);
+        const auto lines = readAll(in);
+        ASSERT_EQ(lines.size(), 3u);
+        if (length <= kMax) {
+          EXPECT_EQ(lines[1], (Read{line, 2, 0, false}));
+        } else {
+          EXPECT_EQ(lines[1], (Read{std::string(LineReader::kKeptBytes, 'B'), 2, length, true}));
+        }
+        EXPECT_EQ(lines[2], (Read{"end", 3, 0, false}));
+      }
+    }
+  }
+}
+
 TEST(LineReader, LongLinesCountCharactersNotBytes) {
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "\xC3\xA9";  // more than a block

@@ -79,8 +79,11 @@ TEST(GcpTable, BothFormsGiveTheSameTableAndTheLongestPrefixDecides) {
 }
 
 TEST(GcpTable, SmallFormsReadToo) {
-  // An empty list, a byte-order mark, a one-entry JSON list as the entry alone.
-  EXPECT_EQ(parsed("\xEF\xBB\xBF<GCPPrefixFormatList date=\"2025-01-01\"/>").size(), 0u);
+  // A byte-order mark, a one-entry list, a one-entry JSON list as the entry alone.
+  EXPECT_EQ(parsed("\xEF\xBB\xBF<GCPPrefixFormatList date=\"2025-01-01\"><entry prefix=\"5\" "
+                   "gcpLength=\"8\"/></GCPPrefixFormatList>")
+                .size(),
+            1u);
   const GcpTable one = parsed(
       R"({"GCPPrefixFormatList":{"entry":{"prefix":"0614141","gcpLength":"7"},"date":"2025-01-01"}})");
   EXPECT_EQ(one.lookup("0614141000007"), 7u);
@@ -119,6 +122,12 @@ TEST(GcpTable, RefusesBrokenTextsAndEntriesWhereTheyAre) {
       {xmlWith("<entry prefix=\"1\" gcpLength=\"8\"/>") + "<x/>", RefusalKind::Malformed, "", 94},
       {"<GCPPrefixFormatList/>", RefusalKind::Malformed, "date", 0},
       {"<GCPPrefixFormatList date=\"3 Nov 2025\"/>", RefusalKind::Malformed, "date", 27},
+      {"<GCPPrefixFormatList date=\"2026-13-45\"/>", RefusalKind::Malformed, "date", 27},
+      {"<GCPPrefixFormatList date=\"2025-02-29\"/>", RefusalKind::Malformed, "date", 27},
+      {"<GCPPrefixFormatList date=\"2026-02-01\"></GCPPrefixFormatList>", RefusalKind::WrongLength,
+       "entry", 0},
+      {R"({"GCPPrefixFormatList":{"date":"2025-11-03","entry":[]}})", RefusalKind::WrongLength,
+       "entry", 0},
       {xmlWith("<entry prefix=\"78a9\" gcpLength=\"7\"/>"), RefusalKind::BadCharacter, "prefix",
        56},
       {xmlWith("<entry prefix=\"\xC3\xA9\" gcpLength=\"7\"/>"), RefusalKind::BadCharacter, "prefix",

@@ -444,7 +444,7 @@ const Refused kRefused[] = {
      RefusalKind::Malformed, "serial"},
     {"filter past 7", "urn:epc:tag:sgtin-96:8.0614141.812345.6789", RefusalKind::BadCharacter,
      "filter"},
-    {"a character no URI escape allows", "urn:epc:tag:sgtin-198:3.0614141.812345.a%41",
+    {"a character no URI escape allows", "urn:epc:tag:sgtin-198:3.0614141.812345.a%40",
      RefusalKind::BadCharacter, "urnEscapedSerial"},
     {"invalid UTF-8", "urn:epc:tag:sgtin-198:3.0614141.812345.\xC3\x28", RefusalKind::BadCharacter,
      "urnEscapedSerial"},
