@@ -135,6 +135,18 @@ TEST(Batches, ASlowStreamIsAnsweredAsItComes) {
   EXPECT_EQ(std::count(t.text.text.begin(), t.text.text.end(), '\n'), 20);
 }
 
+TEST(ForEachInput, ASlowStreamIsAnsweredAsItComes) {
+  // One thread (sgtin96, and epc on a terminal) answers each line before it waits for the next,
+  // not when its block of output is full or the input ends.
+  Transcript t;
+  SlowInput in(20, t.text);
+  forEachInput({}, in, t.out, t.reporter, Echo(t.out, t.reporter));
+  ASSERT_EQ(in.answeredAtRead.size(), 21u);
+  for (std::size_t read = 0; read < in.answeredAtRead.size(); ++read) {
+    EXPECT_EQ(in.answeredAtRead[read], long(read)) << "at read " << read;
+  }
+}
+
 TEST(Batches, AHandlersExceptionComesAfterTheRecordsBeforeIt) {
   std::string input;
   for (int i = 1; i <= 7000; ++i) input += i == 5000 ? "throw\n" : "line\n";

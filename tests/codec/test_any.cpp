@@ -1,0 +1,143 @@
+// Any EPC through its one entry point: what a tag holds is written back as it was read, every
+// text is bounded however long it is, each scheme's filter is as wide as TDS makes it, and the
+// Digital Link stems taken are those that read back.
+#include "codec/tds/any.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvanel::tds {
+namespace {
+
+std::string bitsOf(unsigned value, unsigned width) {
+  std::string out;
+  for (unsigned i = width; i-- > 0;) out += char('0' + ((value >> i) & 1));
+  return out;
+}
+
+// TDS 2.x section 14.5.1: the AIs after a '+' EPC follow it in the order the tag holds them, and
+// a value may use a longer encoding than needed. Read from the tag, those bits are its bits.
+TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
+  const AiList list = {{"01", "80614141123458"}, {"21", "6789"}, {"10", "ABC"}, {"22", "X"}};
+  ASSERT_NE(CanonicalOrder(list), list);  // AI 22, a key qualifier, comes after AI 10
+  const auto reordered = EncodePlus("SGTIN+", 3, list);
+  ASSERT_TRUE(reordered);
+  // SGTIN+ with serial "123" in 7-bit ASCII (indicator 4), where an integer is shorter.
+  std::string longer = "11110111" + bitsOf(0, 4);
+  for (char d : std::string("80614141123458")) longer += bitsOf(unsigned(d - '0'), 4);
+  longer += bitsOf(4, 3) + bitsOf(3, 5);
+  for (char c : std::string("123")) longer += bitsOf(unsigned(c), 7);
+  longer.resize((longer.size() + 15) / 16 * 16, '0');
+  for (const std::string& bits : {*reordered, longer}) {
+    const std::string hex = BitsToHex(bits);
+    for (const std::string& text :
+         {hex, bits, "urn:epc:raw:" + std::to_string(bits.size()) + ".x" + hex, hex + "0000"}) {
+      SCOPED_TRACE(text);
+      const auto epc = ParseAny(text);
+      ASSERT_TRUE(epc) << int(epc.refusal().kind);
+      EXPECT_EQ(*WriteForm(*epc, Form::Hex), hex);
+      EXPECT_EQ(*WriteForm(*epc, Form::Bits), bits);
+    }
+  }
+  // The same AIs as text are put in the order the GS1 forms write them, then encoded.
+  AnyOptions plus;
+  plus.scheme = "SGTIN+";
+  const auto fromText = ParseAny("(01)80614141123458(21)6789(10)ABC(22)X", plus);
+  ASSERT_TRUE(fromText);
+  EXPECT_EQ(*WriteForm(*fromText, Form::Hex),
+            BitsToHex(*EncodePlus("SGTIN+", 0, CanonicalOrder(list))));
+}
+
+// TDS 1.13 section 14.5 (each scheme's coding table): a 3-bit filter, but USDOD-96's 4 bits,
+// ADI-var's 6 and GID-96's none; TDS 2.x section 14.5: 3 bits for every '+' scheme.
+TEST(AnyEpc, EachSchemesFilterIsAsWideAsItsCodingTable) {
+  for (const Scheme* s : schemes()) {
+    const std::optional<unsigned> expected = s->name == "GID-96"     ? std::nullopt
+                                             : s->name == "USDOD-96" ? std::optional(15u)
+                                             : s->name == "ADI-var"  ? std::optional(63u)
+                                                                     : std::optional(7u);
+    EXPECT_EQ(MaxFilter(s->name), expected) << s->name;
+  }
+  for (std::string_view name : PlusSchemeNames()) EXPECT_EQ(MaxFilter(name), 7u) << name;
+  EXPECT_EQ(MaxFilter("SGTIN-97"), std::nullopt);
+  EXPECT_EQ(MaxFilterOfAnyScheme(), 63u);
+}
+
+// No text, however long, is read past the storage the codec keeps: every form at 100,000
+// characters is refused (under AddressSanitizer, without a report), and every value field of
+// every text form at the greatest length the others allow.
+TEST(AnyEpc, EveryFormOfAnyLengthIsBounded) {
+  const std::string many(100000, 'A'), digits(100000, '7'), bits(100000, '1');
+  const std::vector<std::string> texts = {
+      "30" + digits,
+      bits,
+      "urn:epc:tag:sgtin-198:3.0614141.812345." + many,
+      "urn:epc:id:sgtin:0614141.812345." + many,
+      "urn:epc:id:adi:W81X9C." + many + "." + many,
+      "urn:epc:tag:adi-var:3.W81X9C.." + std::string(100000, '%'),
+      "urn:epc:raw:96." + digits,
+      "urn:epc:raw:512.x" + std::string(128, 'F'),
+      "urn:epc:raw:" + digits + ".x30",
+      "(01)80614141123458(21)" + many,
+      "(01)" + digits,
+      "https://id.gs1.org/01/80614141123458/21/" + many,
+      "https://" + many + "/01/80614141123458",
+      R"({"01":"80614141123458","21":")" + many + "\"}",
+      "gtin=80614141123458;serial=" + many,
+      "F7" + digits,
+      "F7" + std::string(100000, 'F'),
+  };
+  for (const std::string& text : texts) {
+    for (const int length : {-1, 7}) {
+      AnyOptions options;
+      options.companyPrefixLength = length;
+      const auto epc = ParseAny(text, options);
+      EXPECT_FALSE(epc) << text.substr(0, 40);
+    }
+  }
+}
+
+TEST(AnyEpc, DigitalLinkStemsTakenAreThoseThatReadBack) {
+  const AiList list = {{"01", "80614141123458"}, {"21", "6789"}};
+  for (std::string_view stem :
+       {"https://id.gs1.org", "http://a.com:8080", "HTTPS://A.example/p/q%2F/",
+        "https://a-b.c_d~e/", "https://x/01/80614141123458", "https://x/01/1/21/2",
+        "https://x/414/1/254"}) {
+    SCOPED_TRACE(stem);
+    ASSERT_EQ(CheckDigitalLinkStem(stem), std::nullopt);
+    const auto link = WriteDigitalLink(list, stem);
+    ASSERT_TRUE(link);
+    const auto back = ParseDigitalLink(*link);
+    ASSERT_TRUE(back) << *link;
+    EXPECT_EQ(*back, list);
+  }
+  const struct {
+    std::string_view stem;
+    RefusalKind kind;
+    std::size_t position;
+  } kRefused[] = {
+      {"ftp://a.com", RefusalKind::UnknownForm, 0},
+      {"https://", RefusalKind::Malformed, 8},
+      {"https://a.com?x", RefusalKind::Malformed, 13},
+      {"https://a.com/#", RefusalKind::Malformed, 14},
+      {"https://u@a.com", RefusalKind::Malformed, 9},
+      {"https://a.com:", RefusalKind::Malformed, 14},
+      {"https://a.com:99999", RefusalKind::Malformed, 14},
+      {"https://a.com/%2", RefusalKind::Malformed, 14},
+      {"https://a.com/\xC3\xA9", RefusalKind::Malformed, 14},
+  };
+  for (const auto& r : kRefused) {
+    const auto refusal = CheckDigitalLinkStem(r.stem);
+    ASSERT_TRUE(refusal) << r.stem;
+    EXPECT_EQ(refusal->kind, r.kind) << r.stem;
+    EXPECT_EQ(refusal->position, r.position) << r.stem;
+  }
+  const std::string longest = "https://" + std::string(kMaxDigitalLinkStem - 8, 'a');
+  EXPECT_EQ(CheckDigitalLinkStem(longest), std::nullopt);
+  EXPECT_EQ(CheckDigitalLinkStem(longest + "a")->kind, RefusalKind::WrongLength);
+}
+
+}  // namespace
+}  // namespace orvanel::tds
