@@ -6,6 +6,14 @@
 // the options that form lacks, to the same bits (a '+' bare identifier: to
 // the same AIs of the EPC's own). Read into an EPC kept from the
 // inputs before, it is the same EPC.
+//
+// Round trips pass when a reader and a writer share a mistake, so three
+// checks stand apart from the codec: every GS1 key written has the check
+// digit of a mod-10 sum computed here; an EPC of a GS1 key writes all three
+// AI forms; and a text read with no option that changes it, written back in
+// its own form, is the text again, up to the case of hex and of escapes,
+// escapes of characters written as themselves, and zero padding, with every
+// escape it holds well formed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +31,61 @@ constexpr std::string_view kSchemes[] = {"",        "SGTIN-96", "SGTIN-198", "SG
 
 void require(bool condition) {
   if (!condition) std::abort();
+}
+
+// GS1 General Specifications 7.9.1: from the right, the digits before the check digit weigh
+// 3, 1, 3, ...; the check digit brings the sum to a multiple of 10. Written apart from the
+// codec's on purpose.
+bool checkDigitHolds(std::string_view digits) {
+  unsigned sum = 0, weight = 3;
+  for (std::size_t i = digits.size() - 1; i-- > 0;) {
+    if (digits[i] < '0' || digits[i] > '9') return false;
+    sum += unsigned(digits[i] - '0') * weight;
+    weight = 4 - weight;
+  }
+  return (sum + unsigned(digits.back() - '0')) % 10 == 0;
+}
+
+AiList sorted(AiList list) {
+  std::sort(list.begin(), list.end(),
+            [](const AiElement& a, const AiElement& b) { return a.ai < b.ai; });
+  return list;
+}
+
+// The GS1 keys that end in a check digit, and how many digits lead up to and hold it.
+struct Keyed {
+  std::string_view ai;
+  std::size_t digits;
+};
+constexpr Keyed kCheckedKeys[] = {{"00", 18},  {"01", 14},   {"02", 14},   {"253", 13},
+                                  {"255", 13}, {"414", 13},  {"417", 13},  {"8003", 14},
+                                  {"8006", 14}, {"8017", 18}, {"8018", 18}};
+
+// The text as compared with what is written back: upper-case hex; a URI's escapes read as the
+// characters they stand for (false when one is not two hex digits); zero padding dropped.
+bool normalise(Form form, std::string_view text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if ((form == Form::TagUri || form == Form::PureUri) && c == '%') {
+      auto hex = [](char h) {
+        return h >= '0' && h <= '9'   ? h - '0'
+               : h >= 'A' && h <= 'F' ? h - 'A' + 10
+               : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                      : -1;
+      };
+      if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) return false;
+      c = char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else if (form == Form::Hex && c >= 'a' && c <= 'f') {
+      c = char(c - 'a' + 'A');
+    }
+    out += c;
+  }
+  if (form == Form::Hex || form == Form::Bits) {
+    while (!out.empty() && out.back() == '0') out.pop_back();
+  }
+  return true;
 }
 
 }  // namespace
@@ -62,6 +125,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(epc->filter() == *options.filter);
   }
   const std::string hex = *WriteForm(*epc, Form::Hex);
+  if (auto ais = AiListOf(*epc)) {
+    for (const AiElement& e : *ais) {
+      for (const Keyed& k : kCheckedKeys) {
+        if (e.ai == k.ai) require(e.value.size() >= k.digits && checkDigitHolds(std::string_view(e.value).substr(0, k.digits)));
+      }
+    }
+    for (Form f : {Form::ElementString, Form::DigitalLink, Form::AiJson}) {
+      require(bool(WriteForm(*epc, f)));
+    }
+  } else {
+    // Only the schemes that are no GS1 key have no AIs.
+    const std::string_view name = epc->schemeName();
+    require(name.starts_with("GID") || name.starts_with("USDOD") || name.starts_with("ADI"));
+  }
+  if (options.scheme.empty() && !options.filter &&
+      (*form == Form::Hex || *form == Form::Bits || *form == Form::TagUri ||
+       *form == Form::PureUri)) {
+    auto written = WriteForm(*epc, *form);
+    require(bool(written));
+    static std::string read, wrote;
+    require(normalise(*form, text, read) && normalise(*form, *written, wrote) && read == wrote);
+  }
   AnyOptions again;
   again.scheme = epc->schemeName();
   again.filter = epc->filter();
@@ -74,13 +159,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(DetectForm(*written) == Form(f));
     auto back = ParseAny(*written, again);
     require(bool(back));
-    if (Form(f) == Form::Bare && epc->plus && epc->plusEpc.data_toggle) {
-      // A '+' bare identifier carries the EPC's own AIs alone.
+    const bool bitForm = Form(f) == Form::Hex || Form(f) == Form::Bits || Form(f) == Form::RawUri;
+    if (epc->plus && !bitForm) {
+      // A '+' bare identifier or pure identity URI carries the EPC's own AIs alone, and the
+      // text forms carry AIs that are encoded anew, in the order the GS1 forms write them,
+      // where the bits read may have held them otherwise or in longer encodings.
       const auto& mine = epc->plusEpc;
-      require(back->plus && back->plusEpc.epc_ais == mine.epc_ais &&
+      const auto& theirs = back->plusEpc;
+      const bool ownOnly = Form(f) == Form::Bare || Form(f) == Form::PureUri;
+      require(back->plus && theirs.epc_ais == mine.epc_ais &&
               std::equal(mine.ais.begin(), mine.ais.begin() + std::ptrdiff_t(mine.epc_ais),
-                         back->plusEpc.ais.begin()));
-      continue;
+                         theirs.ais.begin()));
+      if (ownOnly && mine.data_toggle) continue;
+      require(sorted(theirs.ais) == sorted(mine.ais));
+      if (!mine.canonical || CanonicalOrder(mine.ais) != mine.ais) continue;
     }
     require(*WriteForm(*back, Form::Hex) == hex);
   }
