@@ -5,7 +5,8 @@
 // Whatever bits decode encode back to bits that decode to the same EPC, and
 // to the very bits (less trailing zeros) when the decoder calls them
 // canonical; whatever list encodes decodes back to itself, the scheme's AIs
-// first. A refusal points inside the input.
+// first (but for SGLN+'s extension "0", which is none). A refusal points
+// inside the input.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -97,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!bits) break;
       auto epc = DecodePlusBits(*bits);
       require(epc && epc->scheme == scheme && epc->filter == filter && epc->canonical);
-      // The same elements; those after the EPC in the list's order.
+      // The same elements; those after the EPC in the list's order. SGLN+'s extension "0" is no
+      // extension, as an SGLN's is (TDS 1.13 section 7.5).
+      if (scheme == "SGLN+") std::erase(*list, AiElement{"254", "0"});
       AiList sorted = *list, decoded = epc->ais;
       auto byAi = [](const AiElement& a, const AiElement& b) { return a.ai < b.ai; };
       std::sort(sorted.begin(), sorted.end(), byAi);

@@ -1,7 +1,7 @@
 // The EPC schemes of codec/tds/epc.h from any bytes, taken whole as one text: as hex, as bit
 // text, as a URI (tag, pure identity, raw) and as a bare identifier. Whatever decodes is an EPC
 // that encodes to bits decoding to itself, whose tag, pure identity and raw URIs and GS1 AIs read
-// back to it; whatever URI text parses is the canonical text of its EPC.
+// back to it; whatever URI text parses is the canonical text of its EPC, up to its escapes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -52,6 +52,31 @@ void checkEpc(const Epc& epc) {
   }
 }
 
+// TDS 1.13 section 5: an escape triplet of either case stands for its character, which the
+// writer writes as itself or as its upper-case triplet. Every escape in `text` is well formed.
+bool sameUpToEscapes(std::string_view written, std::string_view text) {
+  auto decoded = [](std::string_view s, std::string& out) {
+    auto hex = [](char h) {
+      return h >= '0' && h <= '9'   ? h - '0'
+             : h >= 'A' && h <= 'F' ? h - 'A' + 10
+             : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                    : -1;
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] != '%') {
+        out += s[i];
+        continue;
+      }
+      if (i + 2 >= s.size() || hex(s[i + 1]) < 0 || hex(s[i + 2]) < 0) return false;
+      out += char(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+      i += 2;
+    }
+    return true;
+  };
+  std::string a, b;
+  return decoded(written, a) && decoded(text, b) && a == b;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto epc = decodeBitText(text)) checkEpc(*epc);
   if (auto epc = parseUri(text)) {
     checkEpc(*epc);
-    if (text.starts_with("urn:epc:tag:")) require(*tagUri(*epc) == text);
-    if (text.starts_with("urn:epc:id:")) require(*pureIdentityUri(*epc) == text);
+    if (text.starts_with("urn:epc:tag:")) require(sameUpToEscapes(*tagUri(*epc), text));
+    if (text.starts_with("urn:epc:id:")) require(sameUpToEscapes(*pureIdentityUri(*epc), text));
   }
   for (int gcp : {7, 12}) {
     if (auto epc = parseBareIdentifier(text, {.companyPrefixLength = gcp})) {

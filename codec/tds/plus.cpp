@@ -459,7 +459,13 @@ Result<PlusEpc> Decode(Reader in) {
     const tdt::AiRule* rule = FindAiRule(tdt::kDateTypes[date_type]);
     Component yymmdd;
     yymmdd.method = Method::DateYYMMDD;
+    const std::size_t at = in.pos();
     if (auto r = ValueDecoder(in, rule->ai, date, epc.canonical).Decode(yymmdd)) return *r;
+    if (auto r = CheckAiValue(rule->ai, date)) {  // a day the month has, as the AI's own check
+      r->position = at;
+      r->length = in.pos() - at;
+      return *r;
+    }
   }
   for (std::size_t i = 0; i < scheme->ai_count; ++i) {
     if (auto r = DecodeAi(in, scheme->ais[i], epc, true)) return *r;

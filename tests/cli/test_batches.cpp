@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,6 +134,50 @@ TEST(Batches, ASlowStreamIsAnsweredAsItComes) {
     EXPECT_EQ(in.answeredAtRead[read], long(read)) << "at read " << read;
   }
   EXPECT_EQ(std::count(t.text.text.begin(), t.text.text.end(), '\n'), 20);
+}
+
+// Reads in bursts of random sizes, and says at random whether a read would wait, as a pipe fed
+// by a reader's log now and then does.
+class BurstInput : public Input {
+ public:
+  BurstInput(std::string text, std::uint64_t seed) : text_(std::move(text)), random_(seed) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t burst = random_() % 4 == 0 ? random_() % 5000 + 1 : random_() % 80 + 1;
+    const std::size_t n = text_.copy(buffer, std::min(size, burst), at_);
+    at_ += n;
+    return n;
+  }
+  bool waiting() const override { return at_ < text_.size() && random_() % 3 != 0; }
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+  mutable std::mt19937_64 random_;
+};
+
+TEST(Batches, AnyThreadsBurstsAndPausesWriteWhatOneThreadWrites) {
+  for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+    std::mt19937_64 random(seed);
+    std::string input;
+    const std::size_t lines = 50 + random() % 3000;
+    for (std::size_t i = 1; i <= lines; ++i) {
+      const auto kind = random() % 16;
+      input += kind == 0                         ? std::string()
+               : kind < 3                        ? "bad " + std::to_string(i)
+               : kind == 3 && random() % 50 == 0 ? std::string(LineReader::kMaxLineBytes + 1, 'x')
+                                                 : "line " + std::to_string(i);
+      input += random() % 2 ? "\n" : "\r\n";
+    }
+    int code = 0;
+    const std::string expected = Sequential(input, code);
+    const unsigned threads = unsigned(seed % 8 + 1);
+    Transcript t;
+    BurstInput in(input, seed);
+    forEachLineInBatches(in, t.out, t.reporter, threads, Echo);
+    t.out.flush();
+    ASSERT_EQ(t.text.text, expected) << "seed " << seed << ", " << threads << " threads";
+    EXPECT_EQ(t.reporter.exitCode(), code) << "seed " << seed;
+  }
 }
 
 TEST(ForEachInput, ASlowStreamIsAnsweredAsItComes) {
