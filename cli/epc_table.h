@@ -42,7 +42,8 @@ inline constexpr std::array<CommandSpec, 4> kCommands = {{
      "Reads each INPUT, or each line of standard input when there is none, in whatever form "
      "it comes, and prints one record for it. A bad input is reported on standard error with "
      "its line number and the rest go on; the exit status is then 1. Blank lines are skipped; "
-     "CR LF line ends and a UTF-8 byte-order mark at the start are accepted. Lines that do not "
+     "CR LF line ends and a UTF-8 byte-order mark at the start are accepted; a line of more "
+     "than 65,535 bytes is refused as too long for any EPC form. Lines that do not "
      "come from a terminal are shared among the machine's cores in batches; the records and "
      "reports come out in the order of the input all the same."},
     {"encode", "--scheme S [OPTIONS] [INPUT...]", "the EPC binary of a chosen scheme",
@@ -72,7 +73,9 @@ inline constexpr std::array<OptionSpec, 11> kOptions = {{
     {'c', "company-prefix-length", "L", Values::Number, kDecode | kEncode | kConvert,
      "how many digits of a GS1 key are its company prefix, in place of GS1's table"},
     {'\0', "dl-stem", "URL", Values::Url, kDecode | kEncode | kConvert,
-     "the start of the Digital Links written (default https://id.gs1.org)"},
+     "the start of the Digital Links written (default https://id.gs1.org): "
+     "http[s]://host[:port][/path], the host and path of letters, digits, - . _ ~ and %XX, no "
+     "query or fragment, at most 1024 bytes"},
     {'n', "count", "N", Values::Number, kEncode | kConvert,
      "N EPCs for consecutive serials (or serial, asset or service references) from the input's "
      "on; a batch that would leave the field's range is refused whole"},

@@ -57,8 +57,8 @@ struct Keyed {
   std::string_view ai;
   std::size_t digits;
 };
-constexpr Keyed kCheckedKeys[] = {{"00", 18},  {"01", 14},   {"02", 14},   {"253", 13},
-                                  {"255", 13}, {"414", 13},  {"417", 13},  {"8003", 14},
+constexpr Keyed kCheckedKeys[] = {{"00", 18},   {"01", 14},   {"02", 14},  {"253", 13},
+                                  {"255", 13},  {"414", 13},  {"417", 13}, {"8003", 14},
                                   {"8006", 14}, {"8017", 18}, {"8018", 18}};
 
 // The text as compared with what is written back: upper-case hex; a URI's escapes read as the
@@ -128,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto ais = AiListOf(*epc)) {
     for (const AiElement& e : *ais) {
       for (const Keyed& k : kCheckedKeys) {
-        if (e.ai == k.ai) require(e.value.size() >= k.digits && checkDigitHolds(std::string_view(e.value).substr(0, k.digits)));
+        if (e.ai == k.ai)
+          require(e.value.size() >= k.digits &&
+                  checkDigitHolds(std::string_view(e.value).substr(0, k.digits)));
       }
     }
     for (Form f : {Form::ElementString, Form::DigitalLink, Form::AiJson}) {
@@ -157,6 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto written = WriteForm(*epc, Form(f), "https://example.com/a");
     if (!written) continue;
     require(DetectForm(*written) == Form(f));
+    // A pure identity URI names the object: DSGTIN+'s date is not in it.
+    if (Form(f) == Form::PureUri && epc->plus && PlusSchemeDated(epc->schemeName())) continue;
     auto back = ParseAny(*written, again);
     require(bool(back));
     const bool bitForm = Form(f) == Form::Hex || Form(f) == Form::Bits || Form(f) == Form::RawUri;
@@ -166,8 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // where the bits read may have held them otherwise or in longer encodings.
       const auto& mine = epc->plusEpc;
       const auto& theirs = back->plusEpc;
+      // (Bits the encoder would not write, DSGTIN+ with a lower date type after the EPC, come
+      // back with the encoder's date in the EPC.)
       const bool ownOnly = Form(f) == Form::Bare || Form(f) == Form::PureUri;
-      require(back->plus && theirs.epc_ais == mine.epc_ais &&
+      require(back->plus && theirs.epc_ais == mine.epc_ais);
+      require(!mine.canonical ||
               std::equal(mine.ais.begin(), mine.ais.begin() + std::ptrdiff_t(mine.epc_ais),
                          theirs.ais.begin()));
       if (ownOnly && mine.data_toggle) continue;

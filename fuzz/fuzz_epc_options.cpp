@@ -1,7 +1,8 @@
 // The epc command line in-process on fuzzed arguments, one a line, so that the values of its
 // options (--dl-stem, --filter, --count, --company-prefix-length, --to, --scheme, --format)
-// are as much in the fuzzer's reach as its inputs. Any exit status but 0, 1 and 2 is a fault,
-// and so is output after a usage error. What it prints is printable ASCII, tabs and line ends
+// are as much in the fuzzer's reach as its inputs, long ones too (an argument HEAD "\xFE" N TEXT
+// is HEAD and TEXT N times). Any exit status but 0, 1 and 2 is a fault, and so is output after a
+// usage error. What it prints is printable ASCII, tabs and line ends
 // alone: no accepted input holds other bytes, and no option value reaches the output unchecked.
 // decode's TSV record has its nine columns, and its Digital Link, written on the stem given,
 // reads back to the AIs of its element string.
@@ -78,7 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string_view rest(reinterpret_cast<const char*>(bytes + 1), size - 1);
   while (!rest.empty() && args.size() <= kMostArguments) {
     const std::size_t end = rest.find('\n');
-    args.emplace_back(rest.substr(0, end));
+    const std::string_view arg = rest.substr(0, end);
+    // HEAD "\xFE" N TEXT is HEAD, then TEXT N times over, so that a long value (a stem of
+    // 1,000 bytes) is as near to hand as a short one.
+    const std::size_t mark = arg.find('\xFE');
+    std::string expanded(arg.substr(0, mark));
+    if (mark != std::string_view::npos && mark + 1 < arg.size()) {
+      for (unsigned n = static_cast<unsigned char>(arg[mark + 1]); n > 0; --n) {
+        expanded += arg.substr(mark + 2);
+      }
+    }
+    args.push_back(std::move(expanded));
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }

@@ -1,8 +1,9 @@
 // The GS1 forms of an AI list (codec/tds/gs1_forms.h): whatever text one of
 // the three parsers takes is a valid list whose element string, AI JSON and
 // (with a primary key) Digital Link each read back to the same list in
-// canonical order, and whose canonical texts rewrite to themselves. A refusal
-// points inside the text.
+// canonical order, and whose canonical texts rewrite to themselves; a Digital
+// Link it took holds well-formed escapes alone. A refusal points inside the
+// text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -46,6 +47,18 @@ void checkList(const AiList& list) {
   require(ParseGs1Form(*link) && ParseGs1Form(*es) && ParseGs1Form(*json));
 }
 
+// RFC 3986 section 2.1: every '%' of a URI the reader took starts two hex digits. (A reader and
+// writer that share a wrong idea of an escape pass every round trip.)
+bool escapesWellFormed(std::string_view text) {
+  auto hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  };
+  for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 1)) {
+    if (i + 2 >= text.size() || !hex(text[i + 1]) || !hex(text[i + 2])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto parse : {ParseElementString, ParseDigitalLink, ParseAiJson, ParseGs1Form}) {
     auto list = parse(text);
     if (list) {
+      if (parse == ParseDigitalLink) require(escapesWellFormed(text));
       checkList(*list);
     } else {
       require(list.refusal().position <= size);

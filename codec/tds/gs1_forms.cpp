@@ -557,6 +557,14 @@ std::optional<Refusal> AppendCheckedDigitalLink(const AiList& list, const Primar
   return std::nullopt;
 }
 
+// Where what follows "https://" or "http://" (either in any case) starts; 0 for neither.
+std::size_t AfterHttpScheme(std::string_view text) {
+  for (std::string_view scheme : {"https://", "http://"}) {
+    if (equalIgnoringCase(text.substr(0, scheme.size()), scheme)) return scheme.size();
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<Refusal> CheckDigitalLinkStem(std::string_view stem) {
@@ -566,13 +574,7 @@ std::optional<Refusal> CheckDigitalLinkStem(std::string_view stem) {
     r.maximum = kMaxDigitalLinkStem;
     return r;
   }
-  std::size_t at = 0;
-  for (std::string_view scheme : {"https://", "http://"}) {
-    if (equalIgnoringCase(stem.substr(0, scheme.size()), scheme)) {
-      at = scheme.size();
-      break;
-    }
-  }
+  std::size_t at = AfterHttpScheme(stem);
   if (at == 0) return Refusal{RefusalKind::UnknownForm};
   const std::size_t host = at;
   while (at < stem.size() && Unreserved(stem[at])) ++at;
@@ -601,18 +603,17 @@ std::optional<Refusal> CheckDigitalLinkStem(std::string_view stem) {
 }
 
 Result<AiList> ParseDigitalLink(std::string_view text) {
-  // RFC 3986 section 2: a URI is made of ASCII graphic characters alone.
+  // RFC 3986 section 2: a URI is made of ASCII graphic characters alone, and a '%' starts two
+  // hex digits wherever it stands (in a parameter that is skipped too).
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c <= ' ' || c >= 0x7F) return Malformed(i);
-  }
-  std::size_t at = 0;
-  for (std::string_view scheme : {"https://", "http://"}) {
-    if (equalIgnoringCase(text.substr(0, scheme.size()), scheme)) {
-      at = scheme.size();
-      break;
+    if (c == '%' && (i + 2 >= text.size() || epc96::hexValueOrNegative(text[i + 1]) < 0 ||
+                     epc96::hexValueOrNegative(text[i + 2]) < 0)) {
+      return Malformed(i);
     }
   }
+  const std::size_t at = AfterHttpScheme(text);
   if (at == 0) return Refusal{RefusalKind::UnknownForm};
   const std::size_t path_at = text.find('/', at);
   const std::size_t end = std::min(text.find('#'), text.size());

@@ -49,8 +49,8 @@ Result<std::string> WriteDigitalLink(const AiList& list,
                                      std::string_view stem = kDefaultDigitalLinkStem);
 // Any http or https host and path prefix; query parameters that are not AIs
 // (such as linkType) and the fragment are skipped. A text with a byte that no
-// URI holds (RFC 3986: a control character, a space or a byte outside ASCII)
-// is Malformed at that byte.
+// URI holds (RFC 3986: a control character, a space or a byte outside ASCII),
+// or a '%' that does not start two hex digits, is Malformed there.
 Result<AiList> ParseDigitalLink(std::string_view text);
 
 // A stem the Digital Link writers take and ParseDigitalLink reads back:

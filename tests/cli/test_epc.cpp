@@ -484,6 +484,14 @@ const Case kSoundCases[] = {
      0,
      kHex + "\n",
      ""},
+    {"a last hex digit that is none",
+     {"convert", "-t", "tag-uri", "3074257BF7194E4000001A8G", kGdti113.substr(0, 28) + "g"},
+     "",
+     1,
+     "",
+     "input '3074257BF7194E4000001A8G': is no EPC form: hex, bits, a urn:epc: URI, an element "
+     "string, a Digital Link, AI JSON or a bare identifier\n"
+     "epc: input '3A14257BF460720000000007AE7Fg': is no EPC form"},
     {"bits after the EPC in a raw URI",
      {"convert", "--to", "hex", "urn:epc:raw:128.x" + kHex + "00000010"},
      "",

@@ -127,6 +127,10 @@ const std::vector<Bad> kBad = {
     {"https://id.gs1.org/21/1", RefusalKind::Malformed, 18},
     {"https://id.gs1.org/01/09506000134352/21/1/10/2", RefusalKind::Malformed, 18},
     {"https://id.gs1.org/01/09506000134352/21/%2", RefusalKind::Malformed, 40},
+    // An escape is two hex digits (RFC 3986 section 2.1), no other letter.
+    {"https://id.gs1.org/01/09506000134352/21/A%HZ", RefusalKind::Malformed, 41},
+    {"https://id.gs1.org/01/09506000134352/21/A%4G", RefusalKind::Malformed, 41},
+    {"https://id.gs1.org/01/09506000134352?10=%g1", RefusalKind::Malformed, 40},
     {"https://id.gs1.org/01/09506000134352/21/%41%20", RefusalKind::BadCharacter, 43},
     {"https://id.gs1.org/01/09506000134352?17", RefusalKind::Malformed, 37},
     {"https://id.gs1.org/01/09506000134352?21=1&21=2", RefusalKind::Malformed, 42},
