@@ -1,11 +1,10 @@
 // The epc command line in-process on fuzzed arguments, one a line, so that the values of its
 // options (--dl-stem, --filter, --count, --company-prefix-length, --to, --scheme, --format)
-// are as much in the fuzzer's reach as its inputs, long ones too (an argument HEAD "\xFE" N TEXT
-// is HEAD and TEXT N times). Any exit status but 0, 1 and 2 is a fault, and so is output after a
-// usage error. What it prints is printable ASCII, tabs and line ends
-// alone: no accepted input holds other bytes, and no option value reaches the output unchecked.
-// decode's TSV record has its nine columns, and its Digital Link, written on the stem given,
-// reads back to the AIs of its element string.
+// are as much in the fuzzer's reach as its inputs, long ones too. Any exit status but 0, 1 and 2 is
+// a fault, and so is output after a usage error. What it prints is printable ASCII, tabs and line
+// ends alone: no accepted input holds other bytes, and no option value reaches the output
+// unchecked. decode's TSV record has its nine columns, and its Digital Link, written on the stem
+// given, reads back to the AIs of its element string.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -75,9 +74,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size < 1) return 0;
-  std::vector<std::string> args = {std::string(kCommands[bytes[0] % 3])};
+  std::vector<std::string> lines;
   std::string_view rest(reinterpret_cast<const char*>(bytes + 1), size - 1);
-  while (!rest.empty() && args.size() <= kMostArguments) {
+  while (!rest.empty() && lines.size() < kMostArguments) {
     const std::size_t end = rest.find('\n');
     const std::string_view arg = rest.substr(0, end);
     // HEAD "\xFE" N TEXT is HEAD, then TEXT N times over, so that a long value (a stem of
@@ -89,10 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         expanded += arg.substr(mark + 2);
       }
     }
-    args.push_back(std::move(expanded));
+    lines.push_back(std::move(expanded));
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
+  // The first byte: the command, and from its bit 2 up a stem, a host of that many times 16
+  // letters and the first line as its path (valid or not), so that stems of every length are
+  // near to hand; the lines are the other arguments.
+  std::vector<std::string> args = {std::string(kCommands[bytes[0] % 3])};
+  std::size_t first = 0;
+  if (const unsigned hostLetters = (bytes[0] >> 2) * 16u; hostLetters > 0) {
+    args.push_back("--dl-stem");
+    args.push_back("https://" + std::string(hostLetters, 'h') + (lines.empty() ? "" : lines[0]));
+    first = 1;
+  }
+  args.insert(args.end(), lines.begin() + std::ptrdiff_t(std::min(first, lines.size())),
+              lines.end());
   StringInput in("");
   BoundedOutput out;
   StringOutput err;
