@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -148,6 +149,46 @@ Settings settingsFrom(unsigned command, const Given& given) {
   s.pc = given.flag("pc");
   s.long_ = given.flag("long") || command == epc::kDecode;
   return s;
+}
+
+// Whether a field's value holds ';', '=' or '%', which the fields column escapes: eight bytes at
+// a time, each byte compared with the three at once (a byte that is zero after an xor is a match).
+bool holdsFieldSeparator(std::string_view value) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  auto matches = [&](std::uint64_t word, unsigned char c) {
+    const std::uint64_t x = word ^ (kOnes * c);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= value.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, value.data() + i, 8);
+    if (matches(word, ';') || matches(word, '=') || matches(word, '%')) return true;
+  }
+  for (; i < value.size(); ++i) {
+    if (value[i] == ';' || value[i] == '=' || value[i] == '%') return true;
+  }
+  return false;
+}
+
+// Whether a field of the numbered scheme may hold a character the fields column escapes: one of
+// its binary form's strings may (a number never does). By header, worked out once.
+bool fieldsMayHoldSeparators(const tds::Scheme& scheme) {
+  static const auto kByHeader = [] {
+    std::array<bool, 256> table{};
+    for (const tds::Scheme* s : tds::schemes()) {
+      for (const tds::Option& option : s->level(tds::Level::Binary).options) {
+        for (const tds::Token& t : option.grammar) {
+          const tds::Charset& set = tds::charsetOf(t);
+          table[s->header] =
+              table[s->header] || (t.kind == tds::TokenKind::Field &&
+                                   (set.allows(';') || set.allows('=') || set.allows('%')));
+        }
+      }
+    }
+    return table;
+  }();
+  return kByHeader[scheme.header & 0xFF];
 }
 
 // The EPC after a reader's PC word (EPC Gen2 air interface 6.3.2.1.2.2): its
@@ -313,8 +354,9 @@ class Runner {
     values[0] = input;
     for (std::size_t i = 1; i + 1 < kColumnNames.size(); ++i) values[i] = texts[i];
     values[1] = epc.schemeName();
-    texts[3] = std::to_string(epc.filter());
-    values[3] = texts[3];
+    // The filter's digits: a numbered scheme's field as it was read (none for GID-96: 0).
+    const std::string_view filter = epc.plus ? std::string_view() : epc.epc.field("filter");
+    values[3] = !filter.empty() ? filter : std::string_view("01234567").substr(epc.filter() & 7, 1);
     std::size_t n = kColumnNames.size() - 1;
     if (s_.format == Format::Json) {
       std::copy(kColumnNames.begin(), kColumnNames.end(), names_.begin());
@@ -325,10 +367,19 @@ class Runner {
       printer_.print({values.data(), n}, {names_.data(), n});
       return true;
     }
-    // name=value;name=value..., in room for the most it can take, then cut to size. A value's
-    // ';', '=' and '%' are written %3B, %3D and %25, so that the column splits one way only.
+    // name=value;name=value..., sized once and written in place. A value's ';', '=' and '%'
+    // are written %3B, %3D and %25, so that the column splits one way only: the rare record
+    // that holds one is given room for every character as three.
     std::size_t size = 0;
-    for (const auto& [name, value] : fields) size += name.size() + 3 * value.size() + 2;
+    bool escapes = false;
+    const bool mayHold = epc.plus || fieldsMayHoldSeparators(*epc.epc.scheme);
+    for (const auto& [name, value] : fields) {
+      size += name.size() + value.size() + 2;
+      escapes = escapes || (mayHold && holdsFieldSeparator(value));
+    }
+    if (escapes) {
+      for (const auto& field : fields) size += 2 * field.value.size();
+    }
     texts[8].resize(size);
     char* const start = texts[8].data();
     char* at = start;
@@ -336,16 +387,16 @@ class Runner {
       if (at != start) *at++ = ';';
       at = copyShort(name, at);
       *at++ = '=';
-      if (value.find_first_of(";=%") == std::string_view::npos) {
+      if (!escapes || !holdsFieldSeparator(value)) {
         at = copyShort(value, at);
-      } else {
-        tds::PercentEncode(
-            value, [](unsigned char c) { return c != ';' && c != '=' && c != '%'; },
-            [&](char c) {
-              *at++ = c;
-              return true;
-            });
+        continue;
       }
+      tds::PercentEncode(
+          value, [](unsigned char c) { return c != ';' && c != '=' && c != '%'; },
+          [&](char c) {
+            *at++ = c;
+            return true;
+          });
     }
     texts[8].resize(std::size_t(at - start));
     values[n++] = texts[8];

@@ -952,6 +952,8 @@ Result<Epc> parseRaw(std::string_view text) {
 
 // ---- the schemes ----
 
+const Charset& charsetOf(const Token& t) noexcept { return kCharsets[t.charset]; }
+
 std::optional<unsigned> filterMaximum(const Scheme& s) noexcept {
   for (const Token& t : s.level(Level::Binary).options.front().grammar) {
     if (t.kind == TokenKind::Field && s.slots[t.slot] == "filter") {

@@ -26,6 +26,9 @@ std::span<const Scheme* const> schemes() noexcept;
 const Scheme* schemeNamed(std::string_view name) noexcept;  // "SGTIN-96", any letter case
 const Scheme* schemeForHeader(unsigned header) noexcept;
 
+// The characters a token's field may hold.
+const Charset& charsetOf(const Token& t) noexcept;
+
 // The largest filter value the scheme's binary form holds (its filter field's range); nothing
 // for a scheme without a filter (GID-96).
 std::optional<unsigned> filterMaximum(const Scheme& s) noexcept;
