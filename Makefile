@@ -45,11 +45,13 @@ package:
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-# The command line's threads under ThreadSanitizer: the tests that hand lines to several.
+# The threads under ThreadSanitizer: the command line's tests that hand lines to several, and
+# the library's threads sharing one GCP table.
 test-threads: setup
 	@test -f build/tsan/build.ninja || cmake --preset tsan
 	@cmake --build --preset tsan
 	@build/tsan/tests/cli/cli_tests --gtest_filter='Batches.*:*Threads*'
+	@build/tsan/tests/library/library_tests --gtest_filter='Threads.*'
 
 # Everything built with clang too; warnings are errors in every preset.
 build-clang: setup
@@ -57,7 +59,7 @@ build-clang: setup
 	@cmake --build --preset clang
 
 # The C++ sources in the house style (.clang-format), and the check CI runs.
-SOURCES = $(shell git ls-files '*.cpp' '*.h')
+SOURCES = $(shell git ls-files '*.cpp' '*.hpp' '*.c' '*.h')
 format:
 	@bash scripts/setup.sh format
 	@clang-format -i $(SOURCES)
@@ -74,6 +76,7 @@ bench: build
 	@$(BUILD)/bench/orvanel_bench
 	@$(BUILD)/bench/orvanel_bench_window
 	@$(BUILD)/bench/orvanel_bench_gcp
+	@$(BUILD)/bench/orvanel_bench_library
 
 # The EPC schemes' decode to a tag URI against epc-tds, per scheme, side by side in one run.
 bench-schemes: setup

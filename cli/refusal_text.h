@@ -1,6 +1,5 @@
-// The command lines' English for the codec's refusals (codec/tds/refusal.h):
-// epc's one sentence template per kind, filled from the refusal's data, and
-// sgtin96's sentences.
+// sgtin96's English for the refusals of the SGTIN-96 rules; epc's is the
+// library's own, orvanel::describe (<orvanel/refusal.hpp>).
 #pragma once
 
 #include <string>
@@ -8,8 +7,6 @@
 #include "codec/tds/refusal.h"
 
 namespace orvanel::cli {
-
-std::string describe(const tds::Refusal& refusal);
 
 // sgtin96's sentences for the refusals of the SGTIN-96 rules (codec/tds.h),
 // worded as its scripts have always seen them; the offending text is the

@@ -16,21 +16,21 @@ QString fieldName(orvanel::NumberField field) {
 }
 
 QString render(const orvanel::RefusalDetails& d) {
-  using orvanel::Refusal;
+  using orvanel::InputRefusal;
   switch (d.kind) {
-    case Refusal::PartitionOutOfRange:
+    case InputRefusal::PartitionOutOfRange:
       return QStringLiteral("分区值 %1 无效：SGTIN-96 的分区值为 %2 到 %3")
           .arg(number(d.value), number(d.minimum), number(d.maximum));
-    case Refusal::FieldOutOfRange:
+    case InputRefusal::FieldOutOfRange:
       return QStringLiteral("%1 %2 超出范围：应为 %3 到 %4")
           .arg(fieldName(d.field), number(d.value), number(d.minimum), number(d.maximum));
-    case Refusal::BatchPastLastSerial:
+    case InputRefusal::BatchPastLastSerial:
       return QStringLiteral("产品序列号 %1 起批量产生 %2 个将超过 %3")
           .arg(number(d.value), number(d.quantity), number(d.maximum));
-    case Refusal::BatchSerialNotNineDigits:
+    case InputRefusal::BatchSerialNotNineDigits:
       return QStringLiteral("产品序列号 %1 无法批量产生：连续的序列号须为 %2 到 %3 的九位数字")
           .arg(QString::fromStdU16String(d.text), number(d.minimum), number(d.maximum));
-    case Refusal::EpcWidthInvalid:
+    case InputRefusal::EpcWidthInvalid:
       return QStringLiteral("EPC 共 %1 位，SGTIN-96 应为 %2 位：请检查标头值和滤值")
           .arg(number(d.value), number(d.maximum));
   }

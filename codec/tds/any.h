@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <orvanel/epc.hpp>
+
 #include "codec/tds/epc.h"
 #include "codec/tds/gcp.h"
 #include "codec/tds/gs1_forms.h"
@@ -20,21 +22,9 @@
 
 namespace orvanel::tds {
 
-enum class Form : std::uint8_t {
-  Hex,
-  Bits,
-  TagUri,
-  PureUri,
-  RawUri,
-  ElementString,
-  DigitalLink,
-  AiJson,
-  Bare,
-};
-// The forms' names, in the order of Form.
-inline constexpr std::array<std::string_view, 9> kFormNames = {
-    "hex",          "bits",    "tag-uri", "pure-uri", "raw-uri", "element-string",
-    "digital-link", "ai-json", "bare"};
+// One Form for the library and its modules (<orvanel/epc.hpp>).
+using orvanel::Form;
+using orvanel::kFormNames;
 std::optional<Form> FormNamed(std::string_view name);
 
 // The form a text has by its first characters; nothing for none. A text of

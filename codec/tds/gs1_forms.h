@@ -21,12 +21,14 @@
 #include <string>
 #include <string_view>
 
+#include <orvanel/epc.hpp>
+
 #include "codec/tds/ai.h"
 #include "codec/tds/refusal.h"
 
 namespace orvanel::tds {
 
-inline constexpr std::string_view kDefaultDigitalLinkStem = "https://id.gs1.org";
+using orvanel::kDefaultDigitalLinkStem;  // https://id.gs1.org
 
 // Whether the AI's value follows its format; a refusal's field is the AI and
 // its position an offset in the value.

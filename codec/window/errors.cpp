@@ -27,20 +27,20 @@ std::u16string range(const RefusalDetails& d) {
 // The English rendering, which what() returns.
 std::u16string describe(const RefusalDetails& d) {
   switch (d.kind) {
-    case Refusal::PartitionOutOfRange:
+    case InputRefusal::PartitionOutOfRange:
       return u"partition " + IntToText(d.value) + u" is invalid: SGTIN-96 partitions are " +
              range(d);
-    case Refusal::FieldOutOfRange:
+    case InputRefusal::FieldOutOfRange:
       return fieldName(d.field) + u" " + IntToText(d.value) + u" is out of range: it must be " +
              range(d);
-    case Refusal::BatchPastLastSerial:
+    case InputRefusal::BatchPastLastSerial:
       return u"a batch of " + IntToText(d.quantity) + u" from serial " + IntToText(d.value) +
              u" would pass " + IntToText(d.maximum);
-    case Refusal::BatchSerialNotNineDigits:
+    case InputRefusal::BatchSerialNotNineDigits:
       return u"serial '" + d.text +
              u"' cannot start a batch: consecutive serials must stay nine digits (" + range(d) +
              u")";
-    case Refusal::EpcWidthInvalid:
+    case InputRefusal::EpcWidthInvalid:
       return u"the EPC has " + IntToText(d.value) + u" bits; SGTIN-96 has " + IntToText(d.maximum) +
              u": check the header and filter";
   }
@@ -62,18 +62,18 @@ InvalidInputError::InvalidInputError(RefusalDetails details)
 
 InvalidInputError partitionOutOfRange(std::int64_t partition) {
   return InvalidInputError(
-      {.kind = Refusal::PartitionOutOfRange,
+      {.kind = InputRefusal::PartitionOutOfRange,
        .value = partition,
        .maximum = static_cast<std::int64_t>(sgtin96::kPartitionTable.size()) - 1});
 }
 
 InvalidInputError fieldOutOfRange(NumberField field, std::int64_t value, std::int64_t maximum) {
   return InvalidInputError(
-      {.kind = Refusal::FieldOutOfRange, .field = field, .value = value, .maximum = maximum});
+      {.kind = InputRefusal::FieldOutOfRange, .field = field, .value = value, .maximum = maximum});
 }
 
 InvalidInputError batchPastLastSerial(std::int64_t firstSerial, std::int64_t quantity) {
-  return InvalidInputError({.kind = Refusal::BatchPastLastSerial,
+  return InvalidInputError({.kind = InputRefusal::BatchPastLastSerial,
                             .value = firstSerial,
                             .minimum = kFirstNineDigitSerial,
                             .maximum = kLastSerial,
@@ -81,7 +81,7 @@ InvalidInputError batchPastLastSerial(std::int64_t firstSerial, std::int64_t qua
 }
 
 InvalidInputError batchSerialNotNineDigits(std::u16string_view serialText, std::int64_t serial) {
-  return InvalidInputError({.kind = Refusal::BatchSerialNotNineDigits,
+  return InvalidInputError({.kind = InputRefusal::BatchSerialNotNineDigits,
                             .value = serial,
                             .minimum = kFirstNineDigitSerial,
                             .maximum = kLastSerial,
@@ -90,7 +90,7 @@ InvalidInputError batchSerialNotNineDigits(std::u16string_view serialText, std::
 
 InvalidInputError epcWidthInvalid(std::size_t bits) {
   const auto epcBits = static_cast<std::int64_t>(sgtin96::kEpcBits);
-  return InvalidInputError({.kind = Refusal::EpcWidthInvalid,
+  return InvalidInputError({.kind = InputRefusal::EpcWidthInvalid,
                             .value = static_cast<std::int64_t>(bits),
                             .minimum = epcBits,
                             .maximum = epcBits});

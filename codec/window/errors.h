@@ -33,7 +33,7 @@ class ConversionError : public CodecError {
 };
 
 // Why an input that converts cannot form a valid SGTIN-96.
-enum class Refusal {
+enum class InputRefusal {
   PartitionOutOfRange,       // value: the partition; allowed minimum..maximum
   FieldOutOfRange,           // field, value; allowed minimum..maximum
   BatchPastLastSerial,       // value: the first serial; quantity; maximum: the last serial
@@ -45,7 +45,7 @@ enum class Refusal {
 enum class NumberField { CompanyPrefix, ItemReference, Serial };
 
 struct RefusalDetails {
-  Refusal kind;
+  InputRefusal kind;
   NumberField field = NumberField::Serial;  // FieldOutOfRange only
   std::int64_t value = 0;
   std::int64_t minimum = 0;

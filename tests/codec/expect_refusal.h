@@ -27,12 +27,12 @@ std::optional<Error> thrown(Call&& call) {
 // The window codec's refusals: kind, field (where the kind names one) and
 // value; the error comes back for further checks.
 template <class Call>
-std::optional<InvalidInputError> expectRefusal(Call&& call, Refusal kind, NumberField field,
+std::optional<InvalidInputError> expectRefusal(Call&& call, InputRefusal kind, NumberField field,
                                                std::int64_t value) {
   auto error = thrown<InvalidInputError>(std::forward<Call>(call));
   if (!error) return error;
   EXPECT_EQ(error->details().kind, kind);
-  if (kind == Refusal::FieldOutOfRange) {
+  if (kind == InputRefusal::FieldOutOfRange) {
     EXPECT_EQ(error->details().field, field);
   }
   EXPECT_EQ(error->details().value, value);

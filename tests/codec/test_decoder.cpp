@@ -99,7 +99,7 @@ TEST(Decoder, PartitionSevenShowsNoNumbers) {
   DecoderOutputs out;
   Decode(kExamples[0].epc, out);
   testing::expectRefusal([&] { Decode(u"303C0131C8616E40112A8801", out); },
-                         Refusal::PartitionOutOfRange, {}, 7);
+                         InputRefusal::PartitionOutOfRange, {}, 7);
   EXPECT_EQ(out.header, u"30");
   EXPECT_EQ(out.filter, u"001");
   EXPECT_EQ(out.partition, u"7");

@@ -193,7 +193,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
     const char* name;
     std::u16string_view upc, serial, partition, quantity;
     Run run;
-    Refusal kind;
+    InputRefusal kind;
     NumberField field;
     std::int64_t value, maximum;
     bool unchanged;
@@ -205,7 +205,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"7",
        u"2",
        One,
-       Refusal::PartitionOutOfRange,
+       InputRefusal::PartitionOutOfRange,
        {},
        7,
        6,
@@ -216,7 +216,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"7",
        u"2",
        Batch,
-       Refusal::PartitionOutOfRange,
+       InputRefusal::PartitionOutOfRange,
        {},
        7,
        6,
@@ -227,7 +227,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"-1",
        u"2",
        One,
-       Refusal::PartitionOutOfRange,
+       InputRefusal::PartitionOutOfRange,
        {},
        -1,
        6,
@@ -238,7 +238,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"-1",
        u"2",
        Batch,
-       Refusal::PartitionOutOfRange,
+       InputRefusal::PartitionOutOfRange,
        {},
        -1,
        6,
@@ -249,7 +249,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"100",
        u"2",
        One,
-       Refusal::PartitionOutOfRange,
+       InputRefusal::PartitionOutOfRange,
        {},
        100,
        6,
@@ -260,7 +260,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"100",
        u"2",
        Batch,
-       Refusal::PartitionOutOfRange,
+       InputRefusal::PartitionOutOfRange,
        {},
        100,
        6,
@@ -271,7 +271,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"$7",
        u"2",
        One,
-       Refusal::PartitionOutOfRange,
+       InputRefusal::PartitionOutOfRange,
        {},
        7,
        6,
@@ -282,24 +282,24 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"$7",
        u"2",
        Batch,
-       Refusal::PartitionOutOfRange,
+       InputRefusal::PartitionOutOfRange,
        {},
        7,
        6,
        true},
       // Numbers outside their field's bits, named by field.
       {"item for partition 0", u"019570997696", u"288000001", u"0", u"1", One,
-       Refusal::FieldOutOfRange, NumberField::ItemReference, 99769, 15, false},
+       InputRefusal::FieldOutOfRange, NumberField::ItemReference, 99769, 15, false},
       {"item for partition 3", u"019570997696", u"288000001", u"3", u"1", One,
-       Refusal::FieldOutOfRange, NumberField::ItemReference, 99769, 16383, false},
-      {"negative company", u"-19570997696", u"288000001", u"5", u"1", One, Refusal::FieldOutOfRange,
-       NumberField::CompanyPrefix, -19570, 16777215, false},
-      {"negative item", u"019570-97696", u"288000001", u"5", u"1", One, Refusal::FieldOutOfRange,
-       NumberField::ItemReference, -9769, 1048575, false},
-      {"negative serial", u"019570997696", u"-00000001", u"5", u"1", One, Refusal::FieldOutOfRange,
-       NumberField::Serial, -1, 274877906943, false},
-      {"serial $FFFFFFFF", u"019570997696", u"$FFFFFFFF", u"5", u"1", One, Refusal::FieldOutOfRange,
-       NumberField::Serial, -1, 274877906943, false},
+       InputRefusal::FieldOutOfRange, NumberField::ItemReference, 99769, 16383, false},
+      {"negative company", u"-19570997696", u"288000001", u"5", u"1", One,
+       InputRefusal::FieldOutOfRange, NumberField::CompanyPrefix, -19570, 16777215, false},
+      {"negative item", u"019570-97696", u"288000001", u"5", u"1", One,
+       InputRefusal::FieldOutOfRange, NumberField::ItemReference, -9769, 1048575, false},
+      {"negative serial", u"019570997696", u"-00000001", u"5", u"1", One,
+       InputRefusal::FieldOutOfRange, NumberField::Serial, -1, 274877906943, false},
+      {"serial $FFFFFFFF", u"019570997696", u"$FFFFFFFF", u"5", u"1", One,
+       InputRefusal::FieldOutOfRange, NumberField::Serial, -1, 274877906943, false},
       // A batch past the last nine-digit serial is refused whole.
       {"batch past 999999999",
        u"019570997696",
@@ -307,7 +307,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"5",
        u"3",
        Batch,
-       Refusal::BatchPastLastSerial,
+       InputRefusal::BatchPastLastSerial,
        {},
        999999998,
        999999999,
@@ -321,7 +321,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"5",
        u"3",
        Batch,
-       Refusal::BatchSerialNotNineDigits,
+       InputRefusal::BatchSerialNotNineDigits,
        {},
        12345678,
        999999999,
@@ -332,7 +332,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"5",
        u"3",
        Batch,
-       Refusal::BatchSerialNotNineDigits,
+       InputRefusal::BatchSerialNotNineDigits,
        {},
        12345678,
        999999999,
@@ -343,7 +343,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"5",
        u"3",
        Batch,
-       Refusal::BatchSerialNotNineDigits,
+       InputRefusal::BatchSerialNotNineDigits,
        {},
        31,
        999999999,
@@ -354,7 +354,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"5",
        u"3",
        Batch,
-       Refusal::BatchSerialNotNineDigits,
+       InputRefusal::BatchSerialNotNineDigits,
        {},
        5,
        999999999,
@@ -365,7 +365,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
        u"5",
        u"3",
        Batch,
-       Refusal::BatchSerialNotNineDigits,
+       InputRefusal::BatchSerialNotNineDigits,
        {},
        99999998,
        999999999,
@@ -389,7 +389,7 @@ TEST(Encoder, RefusalsByKindFieldAndValue) {
     if (error) {
       EXPECT_EQ(error->details().maximum, c.maximum);
     }
-    if (error && c.kind == Refusal::BatchSerialNotNineDigits) {
+    if (error && c.kind == InputRefusal::BatchSerialNotNineDigits) {
       EXPECT_EQ(error->details().text, c.serial);
     }
     EXPECT_TRUE(list.empty());

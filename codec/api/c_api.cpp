@@ -1,0 +1,190 @@
+// The C interface over the library's EPC: every call catches what the C++ side may throw (out
+// of memory) and turns it into a refusal, so that no exception crosses into C.
+#include <orvanel/orvanel.h>
+#include <orvanel/epc.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct orvanel_epc {
+  orvanel::Epc epc;
+  // Its fields, made when first asked for: the pointers handed out point into them.
+  mutable std::optional<std::vector<orvanel::Field>> fields;
+
+  const std::vector<orvanel::Field>& fieldList() const {
+    if (!fields) fields = epc.fields();
+    return *fields;
+  }
+};
+
+struct orvanel_gcp_table {
+  orvanel::GcpTable table;
+};
+
+namespace {
+
+// Copies `text` into a fixed field of the refusal, cut to fit with its NUL.
+template <std::size_t N>
+void copyInto(char (&to)[N], std::string_view text) {
+  const std::size_t n = std::min(text.size(), N - 1);
+  std::memcpy(to, text.data(), n);
+  to[n] = '\0';
+}
+
+void fill(orvanel_refusal* out, int kind, std::size_t offset, std::string_view field,
+          std::string_view message) {
+  if (out == nullptr) return;
+  out->kind = kind;
+  out->offset = offset;
+  copyInto(out->field, field);
+  copyInto(out->message, message);
+}
+
+void fill(orvanel_refusal* out, const orvanel::Refusal& r) {
+  fill(out, static_cast<int>(r.kind), r.position, r.field, orvanel::describe(r));
+}
+
+void succeed(orvanel_refusal* out) { fill(out, ORVANEL_OK, 0, "", ""); }
+
+// Runs a call; a C++ exception (out of memory) becomes a refusal and `failed`.
+template <class Call, class T>
+T guarded(orvanel_refusal* refusal, T failed, Call call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    fill(refusal, ORVANEL_OUT_OF_MEMORY, 0, "", "out of memory");
+  } catch (...) {
+    fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "the call failed");
+  }
+  return failed;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* orvanel_version(void) { return orvanel::version().data(); }
+
+int orvanel_form_named(const char* name) {
+  if (name == nullptr) return -1;
+  const auto form = orvanel::formNamed(name);
+  return form ? static_cast<int>(*form) : -1;
+}
+
+orvanel_epc* orvanel_epc_read(const char* text, size_t length, const orvanel_read_options* options,
+                              orvanel_refusal* refusal) {
+  return guarded(refusal, static_cast<orvanel_epc*>(nullptr), [&]() -> orvanel_epc* {
+    if (text == nullptr && length > 0) {
+      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no text");
+      return nullptr;
+    }
+    orvanel::ReadOptions o;
+    if (options != nullptr) {
+      if (options->scheme != nullptr) o.scheme = options->scheme;
+      if (options->filter < -1 || options->company_prefix_length < -1) {
+        fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "a filter or company prefix length below -1");
+        return nullptr;
+      }
+      if (options->filter >= 0) o.filter = static_cast<unsigned>(options->filter);
+      o.companyPrefixLength = options->company_prefix_length;
+      if (options->gcp != nullptr) o.gcp = &options->gcp->table;
+    }
+    auto epc = orvanel::Epc::read(std::string_view(text ? text : "", length), o);
+    if (!epc) {
+      fill(refusal, epc.refusal());
+      return nullptr;
+    }
+    auto* out = new orvanel_epc{std::move(*epc), std::nullopt};
+    succeed(refusal);
+    return out;
+  });
+}
+
+void orvanel_epc_free(orvanel_epc* epc) { delete epc; }
+
+// The schemes' names are literals of the generated tables, each ended by its NUL.
+const char* orvanel_epc_scheme(const orvanel_epc* epc) {
+  return epc == nullptr ? "" : epc->epc.scheme().name.data();
+}
+
+unsigned orvanel_epc_filter(const orvanel_epc* epc) {
+  return epc == nullptr ? 0 : epc->epc.filter();
+}
+
+size_t orvanel_epc_field_count(const orvanel_epc* epc) {
+  return guarded(nullptr, std::size_t{0},
+                 [&] { return epc == nullptr ? 0 : epc->fieldList().size(); });
+}
+
+const char* orvanel_epc_field_name(const orvanel_epc* epc, size_t i) {
+  return guarded(nullptr, static_cast<const char*>(nullptr), [&]() -> const char* {
+    return epc == nullptr || i >= epc->fieldList().size() ? nullptr
+                                                          : epc->fieldList()[i].name.c_str();
+  });
+}
+
+const char* orvanel_epc_field_value(const orvanel_epc* epc, size_t i) {
+  return guarded(nullptr, static_cast<const char*>(nullptr), [&]() -> const char* {
+    return epc == nullptr || i >= epc->fieldList().size() ? nullptr
+                                                          : epc->fieldList()[i].value.c_str();
+  });
+}
+
+size_t orvanel_epc_write(const orvanel_epc* epc, int form, const char* stem, char* buffer,
+                         size_t size, orvanel_refusal* refusal) {
+  return guarded(refusal, std::size_t{0}, [&]() -> std::size_t {
+    if (epc == nullptr || form < 0 || form >= static_cast<int>(orvanel::kFormNames.size()) ||
+        (buffer == nullptr && size > 0)) {
+      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no EPC, no such form, or no buffer");
+      return 0;
+    }
+    std::string text;
+    const std::string_view link = stem == nullptr ? orvanel::kDefaultDigitalLinkStem : stem;
+    if (auto r = epc->epc.appendTo(static_cast<orvanel::Form>(form), link, text)) {
+      fill(refusal, *r);
+      return 0;
+    }
+    if (text.size() >= size) {
+      fill(refusal, ORVANEL_BUFFER_TOO_SMALL, 0, "",
+           "the buffer holds fewer than " + std::to_string(text.size() + 1) + " bytes");
+      return text.size();
+    }
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    succeed(refusal);
+    return text.size();
+  });
+}
+
+orvanel_gcp_table* orvanel_gcp_table_parse(const char* bytes, size_t length,
+                                           orvanel_refusal* refusal) {
+  return guarded(refusal, static_cast<orvanel_gcp_table*>(nullptr), [&]() -> orvanel_gcp_table* {
+    if (bytes == nullptr && length > 0) {
+      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no bytes");
+      return nullptr;
+    }
+    const std::string_view text(bytes ? bytes : "", length);
+    auto table = text.starts_with("OGCP") ? orvanel::GcpTable::deserialise(text)
+                                          : orvanel::GcpTable::parse(text);
+    if (!table) {
+      fill(refusal, table.refusal());
+      return nullptr;
+    }
+    succeed(refusal);
+    return new orvanel_gcp_table{std::move(*table)};
+  });
+}
+
+void orvanel_gcp_table_free(orvanel_gcp_table* table) { delete table; }
+
+int orvanel_gcp_table_lookup(const orvanel_gcp_table* table, const char* digits) {
+  if (table == nullptr || digits == nullptr) return -1;
+  const auto length = table->table.lookup(digits);
+  return length ? static_cast<int>(*length) : -1;
+}
+
+}  // extern "C"

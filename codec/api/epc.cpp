@@ -1,0 +1,192 @@
+// The library's EPC and GCP table over the codec: every scheme's EPC is the codec's AnyEpc, read
+// and written by codec/tds/any.h.
+#include <orvanel/epc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "codec/tds/any.h"
+#include "codec/text.h"
+#include "orvanel/version.h"
+
+namespace orvanel {
+
+struct Epc::State {
+  tds::AnyEpc any;
+};
+
+struct GcpTable::State {
+  tds::GcpTable table;
+};
+
+namespace {
+
+// Every scheme: the numbered ones from their tables, then the '+' ones by header.
+const std::vector<SchemeInfo>& schemeTable() {
+  static const std::vector<SchemeInfo> table = [] {
+    std::vector<SchemeInfo> out;
+    for (const tds::Scheme* s : tds::schemes()) {
+      const auto filter = tds::filterMaximum(*s);
+      out.push_back({s->name, s->header, s->bits, false, filter.value_or(0), filter.has_value(),
+                     s->level(tds::Level::AiJson).present});
+    }
+    for (unsigned header = 0; header < 256; ++header) {
+      const std::string_view name = tds::PlusSchemeForHeader(header);
+      if (!name.empty()) out.push_back({name, header, 0, true, 7, true, true});
+    }
+    return out;
+  }();
+  return table;
+}
+
+const SchemeInfo& noScheme() {
+  static const SchemeInfo none{{}, 0, 0, false, 0, false, false};
+  return none;
+}
+
+tds::AnyOptions anyOptions(const ReadOptions& o) {
+  tds::AnyOptions any;
+  any.scheme = o.scheme;
+  any.filter = o.filter;
+  any.companyPrefixLength = o.companyPrefixLength;
+  any.gcp = o.gcp ? &o.gcp->state().table : nullptr;
+  return any;
+}
+
+}  // namespace
+
+std::optional<Form> formNamed(std::string_view name) noexcept {
+  const auto* at = std::find(kFormNames.begin(), kFormNames.end(), name);
+  if (at == kFormNames.end()) return std::nullopt;
+  return Form(at - kFormNames.begin());
+}
+
+std::span<const SchemeInfo> schemes() noexcept { return schemeTable(); }
+
+const SchemeInfo* schemeNamed(std::string_view name) noexcept {
+  for (const SchemeInfo& s : schemeTable()) {
+    if (equalIgnoringCase(s.name, name)) return &s;
+  }
+  return nullptr;
+}
+
+std::string_view version() noexcept { return ORVANEL_VERSION; }
+
+Epc::Epc() : state_(std::make_unique<State>()) {}
+Epc::Epc(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Epc::~Epc() = default;
+Epc::Epc(const Epc& other) : state_(std::make_unique<State>(*other.state_)) {}
+Epc::Epc(Epc&& other) noexcept : state_(std::exchange(other.state_, std::make_unique<State>())) {}
+Epc& Epc::operator=(const Epc& other) {
+  if (this != &other) *state_ = *other.state_;
+  return *this;
+}
+Epc& Epc::operator=(Epc&& other) noexcept {
+  std::swap(state_, other.state_);
+  return *this;
+}
+
+Result<Epc> Epc::read(std::string_view text, const ReadOptions& options) {
+  Epc epc;
+  if (auto r = epc.assign(text, options)) return *r;
+  return epc;
+}
+
+std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& options) {
+  return tds::ParseAny(text, anyOptions(options), state_->any);
+}
+
+const SchemeInfo& Epc::scheme() const noexcept {
+  const std::string_view name = state_->any.schemeName();
+  if (name.empty()) return noScheme();
+  for (const SchemeInfo& s : schemeTable()) {
+    if (s.name.data() == name.data() || s.name == name) return s;
+  }
+  return noScheme();
+}
+
+unsigned Epc::filter() const noexcept { return state_->any.filter(); }
+
+std::vector<Field> Epc::fields() const {
+  std::vector<Field> out;
+  if (state_->any.schemeName().empty()) return out;
+  for (const auto& [name, value] : tds::Fields(state_->any)) {
+    out.push_back({std::string(name), std::string(value)});
+  }
+  return out;
+}
+
+Result<std::string> Epc::to(Form form, std::string_view stem) const {
+  std::string out;
+  if (auto r = appendTo(form, stem, out)) return *r;
+  return out;
+}
+
+std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::string& out) const {
+  if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  if (static_cast<std::size_t>(form) >= kFormNames.size()) return Refusal{RefusalKind::UnknownForm};
+  if (form == Form::DigitalLink) {
+    if (auto r = tds::CheckDigitalLinkStem(stem)) return r;
+  }
+  return tds::AppendForm(state_->any, form, stem, out);
+}
+
+Result<std::vector<Ai>> Epc::ais() const {
+  if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  auto list = tds::AiListOf(state_->any);
+  if (!list) return list.refusal();
+  std::vector<Ai> out;
+  for (auto& e : *list) out.push_back({std::move(e.ai), std::move(e.value)});
+  return out;
+}
+
+Result<Epc> Epc::withSerialStep(std::uint64_t step) const {
+  if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  auto next = tds::AddToSerial(state_->any, step);
+  if (!next) return next.refusal();
+  return Epc(std::make_unique<State>(State{std::move(*next)}));
+}
+
+bool operator==(const Epc& a, const Epc& b) {
+  if (a.state_->any.schemeName() != b.state_->any.schemeName()) return false;
+  if (a.state_->any.schemeName().empty()) return true;
+  return a.to(Form::Hex) && b.to(Form::Hex) && *a.to(Form::Hex) == *b.to(Form::Hex);
+}
+
+GcpTable::GcpTable() : state_(std::make_unique<State>()) {}
+GcpTable::~GcpTable() = default;
+GcpTable::GcpTable(GcpTable&& other) noexcept
+    : state_(std::exchange(other.state_, std::make_unique<State>())) {}
+GcpTable& GcpTable::operator=(GcpTable&& other) noexcept {
+  std::swap(state_, other.state_);
+  return *this;
+}
+
+Result<GcpTable> GcpTable::parse(std::string_view bytes) {
+  auto table = tds::ParseGcpPrefixList(bytes);
+  if (!table) return table.refusal();
+  GcpTable out;
+  out.state_->table = std::move(*table);
+  return out;
+}
+
+Result<GcpTable> GcpTable::deserialise(std::string_view bytes) {
+  auto table = tds::GcpTable::Deserialise(bytes);
+  if (!table) return table.refusal();
+  GcpTable out;
+  out.state_->table = std::move(*table);
+  return out;
+}
+
+std::string GcpTable::serialise() const { return state_->table.serialise(); }
+
+std::optional<unsigned> GcpTable::lookup(std::string_view digits) const noexcept {
+  return state_->table.lookup(digits);
+}
+
+std::string_view GcpTable::date() const noexcept { return state_->table.date(); }
+
+std::size_t GcpTable::size() const noexcept { return state_->table.size(); }
+
+}  // namespace orvanel

@@ -1,0 +1,11 @@
+/* What liborvanel exports: every other symbol of the library is hidden. */
+#ifndef ORVANEL_EXPORT_H
+#define ORVANEL_EXPORT_H
+
+#if defined(__GNUC__)
+#define ORVANEL_API __attribute__((visibility("default")))
+#else
+#define ORVANEL_API
+#endif
+
+#endif
