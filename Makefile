@@ -32,14 +32,14 @@ run:
 	fi
 	@build/run/ui/orvanel
 
-# The Debian package orvanel_<version>_<arch>.deb, built hardened in
-# build/package: the only place a package is built. Configured every time, so
+# The Debian packages orvanel, liborvanel1 and liborvanel-dev (<name>_<version>_<arch>.deb),
+# built hardened in build/package: the only place a package is built. Configured every time, so
 # that a tree made before the preset last changed still gets all its settings.
 package:
 	@bash scripts/setup.sh package
 	@cmake --preset package >/dev/null
 	@cmake --build --preset package
-	@ls build/package/orvanel_*.deb
+	@ls build/package/*.deb
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:

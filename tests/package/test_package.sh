@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: the one make package built, unpacked
-# with dpkg-deb -x into a folder of its own (never installed), checked by
-# lintian, the freedesktop.org and AppStream validators and hardening-check,
-# and both programs run from the unpacked tree. Each case is one ctest test;
-# `unpack` unpacks for the rest.
+# The Debian packages as a user gets them: the ones make package built (orvanel,
+# liborvanel1, liborvanel-dev), unpacked with dpkg-deb -x into a folder of
+# their own (never installed), checked by lintian, the freedesktop.org and
+# AppStream validators and hardening-check, both programs run from the unpacked
+# tree, and the library's examples built against it and run. Each case is one
+# ctest test; `unpack` unpacks for the rest.
 #
-# Usage: test_package.sh unpack|lintian|files|hardening|cli|window
+# Usage: test_package.sh unpack|lintian|files|hardening|cli|library|window
 # Environment: DEB_DIR (where make package left the .deb), WORK (the folder
 # to unpack into), VERSION, APP_ID, SGTIN96 (the build tree's sgtin96),
-# UI_TESTS (the window tests, whose real-program tests run the unpacked one).
+# UI_TESTS (the window tests, whose real-program tests run the unpacked one),
+# SOURCE (the source tree, whose examples the library case builds).
 set -euo pipefail
 
 root="$WORK/root"
@@ -24,8 +26,11 @@ expect_eq() {
   [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
 }
 
+packages=(orvanel liborvanel1 liborvanel-dev)
+
+# the_deb [PACKAGE]: the .deb of the package, orvanel's by default.
 the_deb() {
-  local deb="$DEB_DIR/orvanel_${VERSION}_$(dpkg --print-architecture).deb"
+  local deb="$DEB_DIR/${1:-orvanel}_${VERSION}_$(dpkg --print-architecture).deb"
   [ -f "$deb" ] || { echo "no $deb: make package builds it" >&2; exit 1; }
   echo "$deb"
 }
@@ -43,12 +48,24 @@ case_unpack() {
   for needed in fonts- libqt6widgets6 libc6; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
   done
-  dpkg-deb -x "$deb" "$root"
+  # orvanel links the codec statically; the development files need the very library they are of.
+  [[ "$depends" != *liborvanel* ]] || fail "orvanel depends on the library: $depends"
+  expect_eq "liborvanel-dev's Depends" "$(dpkg-deb -f "$(the_deb liborvanel-dev)" Depends)" \
+    "liborvanel1 (= $VERSION)"
+  expect_eq "liborvanel1's shlibs" "$(dpkg-deb -I "$(the_deb liborvanel1)" shlibs)" \
+    "liborvanel 1 liborvanel1 (= $VERSION)"
+  local package
+  for package in "${packages[@]}"; do
+    dpkg-deb -x "$(the_deb "$package")" "$root"
+  done
 }
 
 case_lintian() {
-  # Warnings count too: the package has none today.
-  lintian --fail-on error,warning --info "$(the_deb)"
+  # Warnings count too: the packages have none today.
+  local package
+  for package in "${packages[@]}"; do
+    lintian --fail-on error,warning --info "$(the_deb "$package")" || fail "lintian: $package"
+  done
 }
 
 case_files() {
@@ -90,10 +107,13 @@ case_files() {
   expect_eq "bash completes a form" "$offered" "digital-link"
 
   # The licence, in Debian's machine-readable copyright and in the metainfo.
-  local copyright="$share/doc/orvanel/copyright"
-  grep -qx "License: Apache-2.0" "$copyright" || fail "the copyright file names no Apache-2.0 licence"
-  grep -q "/usr/share/common-licenses/Apache-2.0" "$copyright" ||
-    fail "the copyright file does not point to Debian's Apache-2.0 text"
+  local copyright package
+  for package in "${packages[@]}"; do
+    copyright="$share/doc/$package/copyright"
+    grep -qx "License: Apache-2.0" "$copyright" || fail "$copyright names no Apache-2.0 licence"
+    grep -q "/usr/share/common-licenses/Apache-2.0" "$copyright" ||
+      fail "$copyright does not point to Debian's Apache-2.0 text"
+  done
   grep -q "<project_license>Apache-2.0</project_license>" "$share/metainfo/$APP_ID.metainfo.xml" ||
     fail "the metainfo names no Apache-2.0 project licence"
 
@@ -128,13 +148,19 @@ case_files() {
 case_hardening() {
   local programs=() file
   while IFS= read -r -d '' file; do
-    [[ "$(file -b "$file")" == ELF* ]] && programs+=("$file")
+    [[ "$(file -b "$file")" == ELF*executable* ]] && programs+=("$file")
   done < <(find "$root" -type f -print0)
   local name
   for name in orvanel sgtin96 epc; do
     [[ " ${programs[*]##*/} " == *" $name "* ]] || fail "$name is not among the programs checked"
   done
   hardening-check --nocfprotection "${programs[@]}" || fail "hardening-check"
+  # The shared library is built with the same flags, but its copies go into buffers whose size
+  # only the caller knows, so no call can be fortified and the checker would find none.
+  local library=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/liborvanel.so.1.0.0
+  [ -f "$library" ] || fail "no $library"
+  hardening-check --nocfprotection --nofortify "$library" ||
+    fail "hardening-check of the library"
 }
 
 case_cli() {
@@ -148,6 +174,12 @@ case_cli() {
   decoded=$("$sgtin96" decode "$epc") || fail "sgtin96 decode $epc failed"
   [[ "$decoded" == *288000001* ]] || fail "sgtin96 decode $epc printed: $decoded"
   expect_eq "unpacked against built sgtin96 decode" "$decoded" "$("$SGTIN96" decode "$epc")"
+}
+
+# The library as its users get it: the examples built against the unpacked headers, pkg-config
+# file and CMake package, and run on the unpacked liborvanel.so.1.
+case_library() {
+  bash "$SOURCE/tests/library/installed.sh" "$SOURCE" --root "$root" || fail "the installed examples"
 }
 
 case_window() {
