@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan test-threads build-clang format check-format fuzz run package bench bench-schemes bench-epc clean
+.PHONY: all setup build test test-asan test-threads abi build-clang format check-format fuzz run package bench bench-schemes bench-epc clean
 
 all: build
 
@@ -52,6 +52,11 @@ test-threads: setup
 	@cmake --build --preset tsan
 	@build/tsan/tests/cli/cli_tests --gtest_filter='Batches.*:*Threads*'
 	@build/tsan/tests/library/library_tests --gtest_filter='Threads.*'
+
+# liborvanel's ABI recorded anew in abi/liborvanel.abi, after a change that make test's
+# Library.AbiIsTheOneRecorded reports; refused for a change that breaks it under the same SONAME.
+abi: build
+	@bash scripts/abi.sh record $(BUILD)/codec/liborvanel.so.1
 
 # Everything built with clang too; warnings are errors in every preset.
 build-clang: setup

@@ -35,12 +35,14 @@ if [ "$task" = package ] || [ "$task" = all ]; then
   packages+=(libcli11-dev librsvg2-bin dpkg-dev file)
 fi
 if [ "$task" = all ]; then
-  # devscripts is the one Debian package with hardening-check.
+  # devscripts is the one Debian package with hardening-check; abigail-tools has abidw and
+  # abidiff, which hold liborvanel's ABI to its record.
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick dbus-daemon
     lintian desktop-file-utils appstream man-db devscripts
     clang libclang-rt-14-dev clang-format
+    abigail-tools
   )
 fi
 
