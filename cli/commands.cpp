@@ -283,7 +283,8 @@ class Decoder {
         }
         record_.fillTds(epc, fields);
       }
-      printer_.print(record_.values());
+      // 24 hex digits, and what the record wrote of digits, letters and URI punctuation.
+      printer_.printPlain(record_.values());
       return;
     }
     const std::size_t length = characters ? *characters : characterCount(epc);

@@ -133,6 +133,11 @@ void RecordPrinter::print(std::span<const std::string_view> values,
   printLine(values, columns.empty() ? columns_ : columns);
 }
 
+void RecordPrinter::printPlain(std::span<const std::string_view> values) {
+  if (!headerDone_) printHeader();
+  printLine(values, columns_, true);
+}
+
 void RecordPrinter::printHeader() {
   if (!headerDone_ && format_ == Format::Csv) printLine(columns_, columns_);
   headerDone_ = true;
@@ -263,7 +268,7 @@ char* writeEscaped(std::string_view value, Format format, char* at) {
 }  // namespace
 
 void RecordPrinter::printLine(std::span<const std::string_view> values,
-                              std::span<const std::string_view> columns) {
+                              std::span<const std::string_view> columns, bool knownPlain) {
   // Quotes, colon and comma of a JSON member, and the record's braces and line end.
   constexpr std::size_t kPerColumn = 6, kPerRecord = 4;
   const Specials specials(format_);
@@ -296,6 +301,11 @@ void RecordPrinter::printLine(std::span<const std::string_view> values,
   std::size_t size = kPerRecord;
   for (std::size_t i = 0; i < values.size(); ++i) {
     size += values[i].size() + columns[i].size() + kPerColumn;
+  }
+  if (knownPlain && size <= Writer::kBlock) {
+    return out_.advance(frame(out_.room(size), [&](std::size_t i, char* at) {
+      return std::copy(values[i].begin(), values[i].end(), at);
+    }));
   }
   if (size <= Writer::kBlock) {
     char* const end = frame(out_.room(size), [&](std::size_t i, char* at) {

@@ -70,6 +70,9 @@ class RecordPrinter {
   // members vary by scheme).
   void print(std::span<const std::string_view> values,
              std::span<const std::string_view> columns = {});
+  // The same for values the caller wrote itself of digits, letters and URI punctuation (no
+  // separator, quote, backslash or control of any format): copied without being looked at.
+  void printPlain(std::span<const std::string_view> values);
   // A CSV file has its header line even when it has no records.
   void printHeader();
   // Another printer of the same columns writes the header.
@@ -77,7 +80,7 @@ class RecordPrinter {
 
  private:
   void printLine(std::span<const std::string_view> values,
-                 std::span<const std::string_view> columns);
+                 std::span<const std::string_view> columns, bool knownPlain = false);
 
   Writer& out_;
   Format format_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -245,10 +246,11 @@ constexpr Char* writeDigitsBefore(std::uint64_t value, Char* end) noexcept {
 }  // namespace detail
 
 // Decimal of `value` with zeros before it up to `width` digits (none when it
-// has that many or more); returns the end.
+// has that many or more); returns the end. The digits are counted first, so
+// that they are written in place from the end back.
 template <class Char>
 constexpr Char* writePaddedDecimal(std::uint64_t value, std::size_t width, Char* out) noexcept {
-  // 10^0 .. 10^19: a value below 10^width fits its width and is written in place.
+  // 10^0 .. 10^19.
   constexpr auto kPowersOfTen = [] {
     std::array<std::uint64_t, 20> powers{};
     std::uint64_t p = 1;
@@ -258,19 +260,13 @@ constexpr Char* writePaddedDecimal(std::uint64_t value, std::size_t width, Char*
     }
     return powers;
   }();
-  if (width > 0 && width < kPowersOfTen.size() && value < kPowersOfTen[width]) {
-    Char* const end = out + width;
-    for (Char* first = detail::writeDigitsBefore(value, end); out != first;) *out++ = Char('0');
-    return end;
-  }
-  constexpr std::size_t kMaxDigits = 20;
-  Char digits[kMaxDigits];
-  const Char* const first = detail::writeDigitsBefore(value, digits + kMaxDigits);
-  for (auto n = static_cast<std::size_t>(digits + kMaxDigits - first); n < width; ++n) {
-    *out++ = Char('0');
-  }
-  for (const Char* p = first; p != digits + kMaxDigits; ++p) *out++ = *p;
-  return out;
+  // floor(log10(2) * bits) is 1233 * bits / 4096 for every width up to 64: a value of 1 or more
+  // has that many digits, or one more; 0 has one.
+  const auto guess = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+  const std::size_t digits = value == 0 ? 1 : guess + (value >= kPowersOfTen[guess] ? 1 : 0);
+  Char* const end = out + (digits > width ? digits : width);
+  for (Char* first = detail::writeDigitsBefore(value, end); out != first;) *out++ = Char('0');
+  return end;
 }
 
 // Plain decimal of `value` written from `out` on; returns the end. At most 20

@@ -135,5 +135,22 @@ TEST(Epc96, WritesBitTextAndDecimals) {
   }
 }
 
+// The digits are counted before they are written: every count from 1 to 20, on each side of a
+// power of ten, with and without zeros before it.
+TEST(Epc96, PaddedDecimalsOnEitherSideOfEveryPowerOfTen) {
+  std::uint64_t power = 1;
+  for (int exponent = 0; exponent < 20; ++exponent, power *= 10) {
+    for (const std::uint64_t value : {power - 1, power, power + 1}) {
+      for (const std::size_t width : {0, 1, 5, 19, 20}) {
+        std::string expected = std::to_string(value);
+        if (expected.size() < width) expected.insert(0, width - expected.size(), '0');
+        char out[24];
+        EXPECT_EQ(std::string_view(out, writePaddedDecimal(value, width, out)), expected)
+            << value << " in " << width;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvanel::epc96
