@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan test-threads abi build-clang format check-format fuzz run package bench bench-schemes bench-epc clean
+.PHONY: all setup build test test-asan test-threads abi build-clang format check-format fuzz run package bench bench-schemes bench-epc docs clean
 
 all: build
 
@@ -97,6 +97,12 @@ bench-epc: setup
 	@cmake --build $(BUILD) --target epc sgtin96 tds_driver
 	@NODE_PATH=build/oracle/node_modules node --expose-gc bench/epc_vs.js $(BUILD)/cli/epc $(BUILD)/cli/sgtin96 \
 	  $(BUILD)/tests/oracle/tds_driver
+
+# The API reference from the public headers, in build/docs/html; any warning fails it.
+docs:
+	@bash scripts/setup.sh docs
+	@mkdir -p build
+	@doxygen docs/Doxyfile
 
 clean:
 	rm -rf build

@@ -5,16 +5,17 @@
 #   package  build the Debian package (make package)
 #   all      the whole suite, the benchmarks and the fuzzers (make test),
 #            and the pinned npm oracles the oracle tests compare with
-# and, on its own,
+# and, each on its own,
 #   format   clang-format alone (make format, make check-format)
-# Usage: scripts/setup.sh [run|package|all|format]  (default all)
+#   docs     Doxygen alone, for the API reference (make docs)
+# Usage: scripts/setup.sh [run|package|all|format|docs]  (default all)
 # Idempotent: when everything is present it only checks and returns at once.
 set -euo pipefail
 
 task=${1:-all}
 case "$task" in
-  run | package | all | format) ;;
-  *) echo "usage: $0 [run|package|all|format]" >&2; exit 2 ;;
+  run | package | all | format | docs) ;;
+  *) echo "usage: $0 [run|package|all|format|docs]" >&2; exit 2 ;;
 esac
 
 # The compiler, the build tools (Python runs the generator of the codec's GS1
@@ -27,6 +28,10 @@ packages=(
 # Formatting needs nothing but clang-format.
 if [ "$task" = format ]; then
   packages=(clang-format)
+fi
+# The API reference needs nothing but Doxygen.
+if [ "$task" = docs ]; then
+  packages=(doxygen)
 fi
 if [ "$task" = package ] || [ "$task" = all ]; then
   # The command line parses its options with CLI11. The icons are rendered at
@@ -41,7 +46,7 @@ if [ "$task" = all ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick dbus-daemon
     lintian desktop-file-utils appstream man-db devscripts
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format doxygen
     abigail-tools
   )
 fi

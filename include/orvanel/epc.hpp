@@ -1,11 +1,12 @@
-// Orvanel's EPC: one value type for an Electronic Product Code of any scheme of GS1's Tag Data
-// Translation 2.2 (the numbered schemes of TDS 1.13, SGTIN-96 ... USDOD-96, CPI-var, ADI-var,
-// and the '+' schemes of TDS 2.x), read from any of its forms and written in any other.
-//
-// An Epc is a scheme and its bits; every form comes from them. Reading never throws: a text
-// that is no EPC comes back as a Refusal (<orvanel/refusal.hpp>). An Epc and the tables behind
-// it are plain values: an Epc may be read by many threads at once, and each thread reads into
-// its own. A GcpTable may be shared by every thread once loaded.
+/// \file
+/// Orvanel's EPC: one value type for an Electronic Product Code of any scheme of GS1's Tag Data
+/// Translation 2.2 (the numbered schemes of TDS 1.13, SGTIN-96 ... USDOD-96, CPI-var, ADI-var,
+/// and the '+' schemes of TDS 2.x), read from any of its forms and written in any other.
+///
+/// An Epc is a scheme and its bits; every form comes from them. Reading never throws: a text
+/// that is no EPC comes back as a Refusal (`<orvanel/refusal.hpp>`). An Epc and the tables behind
+/// it are plain values: an Epc may be read by many threads at once, and each thread reads into
+/// its own. A GcpTable may be shared by every thread once loaded.
 #pragma once
 
 #include <orvanel/export.h>
@@ -21,97 +22,117 @@
 #include <string_view>
 #include <vector>
 
+/// The library's C++ interface.
 namespace orvanel {
 
-// The forms of an EPC, named as the epc command line names them.
+/// The forms of an EPC, named as the epc command line names them.
 enum class Form : std::uint8_t {
-  Hex,            // "hex": 3074257BF7194E4000001A85, zero-padded to whole 16-bit words
-  Bits,           // "bits": '0' and '1'
-  TagUri,         // "tag-uri": urn:epc:tag:sgtin-96:3.0614141.812345.6789 (TDS section 12)
-  PureUri,        // "pure-uri": urn:epc:id:sgtin:0614141.812345.6789 (TDS section 6)
-  RawUri,         // "raw-uri": urn:epc:raw:96.x3074257BF7194E4000001A85 (TDS section 12.4)
-  ElementString,  // "element-string": (01)80614141123458(21)6789
-  DigitalLink,    // "digital-link": https://id.gs1.org/01/80614141123458/21/6789
-  AiJson,         // "ai-json": {"01":"80614141123458","21":"6789"}
-  Bare,           // "bare": gtin=80614141123458;serial=6789 (TDT's BARE_IDENTIFIER)
+  Hex,            ///< "hex": 3074257BF7194E4000001A85, zero-padded to whole 16-bit words
+  Bits,           ///< "bits": '0' and '1'
+  TagUri,         ///< "tag-uri": urn:epc:tag:sgtin-96:3.0614141.812345.6789 (TDS section 12)
+  PureUri,        ///< "pure-uri": urn:epc:id:sgtin:0614141.812345.6789 (TDS section 6)
+  RawUri,         ///< "raw-uri": urn:epc:raw:96.x3074257BF7194E4000001A85 (TDS section 12.4)
+  ElementString,  ///< "element-string": (01)80614141123458(21)6789
+  DigitalLink,    ///< "digital-link": https://id.gs1.org/01/80614141123458/21/6789
+  AiJson,         ///< "ai-json": {"01":"80614141123458","21":"6789"}
+  Bare,           ///< "bare": gtin=80614141123458;serial=6789 (TDT's BARE_IDENTIFIER)
 };
+/// The forms' names, in the order of Form: `kFormNames[std::size_t(form)]`.
 inline constexpr std::array<std::string_view, 9> kFormNames = {
     "hex",          "bits",    "tag-uri", "pure-uri", "raw-uri", "element-string",
     "digital-link", "ai-json", "bare"};
+/// The form so named ("tag-uri"), or nothing.
 ORVANEL_API std::optional<Form> formNamed(std::string_view name) noexcept;
 
+/// The start of a Digital Link URI when the caller gives none: GS1's own resolver.
 inline constexpr std::string_view kDefaultDigitalLinkStem = "https://id.gs1.org";
 
-// A scheme of GS1's Tag Data Translation.
+/// A scheme of GS1's Tag Data Translation.
 struct SchemeInfo {
-  std::string_view name;  // "SGTIN-96", "SGTIN+"
-  unsigned header;        // its 8-bit header
-  unsigned bits;          // its length in bits; 0 for a variable length (the '+' schemes, -var)
-  bool plus;              // a TDS 2.x '+' scheme, whose fields are GS1 Application Identifiers
-  unsigned maxFilter;     // the largest filter value its binary form holds
-  bool hasFilter;         // false for GID-96
-  bool hasAis;            // whether it is a GS1 key, with the AI forms
+  std::string_view name;  ///< "SGTIN-96", "SGTIN+"
+  unsigned header;        ///< its 8-bit header
+  unsigned bits;          ///< its length in bits; 0 for a variable length (the '+' schemes, -var)
+  bool plus;              ///< a TDS 2.x '+' scheme, whose fields are GS1 Application Identifiers
+  unsigned maxFilter;     ///< the largest filter value its binary form holds
+  bool hasFilter;         ///< false for GID-96
+  bool hasAis;            ///< whether it is a GS1 key, with the AI forms
 };
-// Every scheme, the numbered ones in header order, then the '+' ones.
+/// Every scheme, the numbered ones in header order, then the '+' ones.
 ORVANEL_API std::span<const SchemeInfo> schemes() noexcept;
-// The scheme so named in any letter case, or nullptr.
+/// The scheme so named in any letter case, or nullptr.
 ORVANEL_API const SchemeInfo* schemeNamed(std::string_view name) noexcept;
 
-// A field of an EPC, named as GS1's TDT names it ("gs1companyprefix", "itemref", "serial";
-// a '+' scheme's "gtin", "serial", ...), and a GS1 Application Identifier with its value.
+/// A field of an EPC, named as GS1's TDT names it ("gs1companyprefix", "itemref", "serial";
+/// a '+' scheme's "gtin", "serial", ...), with its value.
 struct Field {
+  /// Its name and its value: "serial", "6789".
+  ///@{
   std::string name, value;
+  ///@}
+  /// The same name and value.
   friend bool operator==(const Field&, const Field&) = default;
 };
+/// A GS1 Application Identifier with its value.
 struct Ai {
-  std::string ai, value;  // "01", "80614141123458"
+  /// The AI and its value: "01", "80614141123458".
+  ///@{
+  std::string ai, value;
+  ///@}
+  /// The same AI and value.
   friend bool operator==(const Ai&, const Ai&) = default;
 };
 
 class GcpTable;
 
-// What a form does not say, given by the caller.
+/// What a form does not say, given by the caller.
 struct ReadOptions {
-  // The scheme to make (any letter case); empty: the scheme the text names, or for a form that
-  // names none (element string, Digital Link, AI JSON, bare identifier, pure identity URI) the
-  // first of its key's schemes that holds the value, numbered before '+'.
+  /// The scheme to make (any letter case); empty: the scheme the text names, or for a form that
+  /// names none (element string, Digital Link, AI JSON, bare identifier, pure identity URI) the
+  /// first of its key's schemes that holds the value, numbered before '+'.
   std::string_view scheme = {};
-  std::optional<unsigned> filter = {};  // else the text's, or 0
-  int companyPrefixLength = -1;         // else the text's, or the table's
-  const GcpTable* gcp = nullptr;        // GS1's company prefix length table, when loaded
+  std::optional<unsigned> filter = {};  ///< else the text's, or 0
+  int companyPrefixLength = -1;         ///< else the text's, or the table's
+  const GcpTable* gcp = nullptr;        ///< GS1's company prefix length table, when loaded
 };
 
+/// An Electronic Product Code of any scheme: the scheme and its bits, from which every form is
+/// written.
 class ORVANEL_API Epc {
  public:
-  Epc();  // an empty EPC of no scheme, to read into
-  ~Epc();
-  Epc(const Epc&);
-  Epc(Epc&&) noexcept;
-  Epc& operator=(const Epc&);
-  Epc& operator=(Epc&&) noexcept;
+  Epc();                           ///< an empty EPC of no scheme, to read into
+  ~Epc();                          ///< releases its storage
+  Epc(const Epc&);                 ///< the same scheme and bits, in storage of its own
+  Epc(Epc&&) noexcept;             ///< takes the other's storage, leaving it empty, of no scheme
+  Epc& operator=(const Epc&);      ///< the same scheme and bits, in the storage it has
+  Epc& operator=(Epc&&) noexcept;  ///< the other's scheme and bits; the other is left valid
 
-  // Any form, told apart by how the text starts (hex, bits, urn:epc:tag:, urn:epc:id:,
-  // urn:epc:raw:, "(", "{", http:// or https://, a bare identifier's label).
+  /// Any form, told apart by how the text starts (hex, bits, urn:epc:tag:, urn:epc:id:,
+  /// urn:epc:raw:, "(", "{", http:// or https://, a bare identifier's label).
+  /// \return the EPC, or the refusal that says why the text is none
   static Result<Epc> read(std::string_view text, const ReadOptions& options = {});
-  // The same into this EPC, whose storage is used again: for a caller that reads many. On a
-  // refusal, what it holds is unspecified.
+  /// The same into this EPC, whose storage is used again: for a caller that reads many. On a
+  /// refusal, what it holds is unspecified.
+  /// \return nothing when it read the text, else why not
   std::optional<Refusal> assign(std::string_view text, const ReadOptions& options = {});
 
+  /// Its scheme; for the empty EPC, a SchemeInfo with an empty name and all else 0 or false.
   const SchemeInfo& scheme() const noexcept;
+  /// Its filter value (TDS 1.13 section 10.1, TDS 2.x section 14.5); 0 for a scheme without one.
   unsigned filter() const noexcept;
-  // The scheme's own fields, the filter left out.
+  /// The scheme's own fields, the filter left out; none for the empty EPC.
   std::vector<Field> fields() const;
-  // The EPC in a form; DoesNotFit (detail: the form's name) for a form its scheme lacks.
+  /// The EPC in a form; DoesNotFit (detail: the form's name) for a form its scheme lacks.
   Result<std::string> to(Form form, std::string_view stem = kDefaultDigitalLinkStem) const;
-  // The same appended to `out`, which is as it was on a refusal.
+  /// The same appended to `out`, which is as it was on a refusal.
+  /// \return nothing when it wrote the form, else why not
   std::optional<Refusal> appendTo(Form form, std::string_view stem, std::string& out) const;
-  // Its GS1 Application Identifiers, as the element string writes them.
+  /// Its GS1 Application Identifiers, as the element string writes them.
   Result<std::vector<Ai>> ais() const;
-  // The same EPC with its numeric serial (or serial, asset or service reference) raised by
-  // `step`; refused when the scheme has none or the result leaves its range.
+  /// The same EPC with its numeric serial (or serial, asset or service reference) raised by
+  /// `step`; refused when the scheme has none or the result leaves its range.
   Result<Epc> withSerialStep(std::uint64_t step) const;
 
-  // The same scheme and bits.
+  /// The same scheme and bits.
   friend ORVANEL_API bool operator==(const Epc& a, const Epc& b);
 
   struct State;  // the codec's own
@@ -121,36 +142,44 @@ class ORVANEL_API Epc {
   std::unique_ptr<State> state_;
 };
 
-// GS1's table of GS1 Company Prefix lengths (GCPPrefixFormatList), which a GTIN, element string
-// or Digital Link needs to become a numbered scheme's EPC. Loaded once, it may be shared by
-// every thread.
+/// GS1's table of GS1 Company Prefix lengths (GCPPrefixFormatList), which a GTIN, element string
+/// or Digital Link needs to become a numbered scheme's EPC. Loaded once, it may be shared by
+/// every thread.
 class ORVANEL_API GcpTable {
  public:
-  GcpTable();
-  ~GcpTable();
-  GcpTable(GcpTable&&) noexcept;
-  GcpTable& operator=(GcpTable&&) noexcept;
+  GcpTable();                                ///< an empty table, which lists no prefix
+  ~GcpTable();                               ///< releases its storage
+  GcpTable(GcpTable&&) noexcept;             ///< takes the other's table, leaving it empty
+  GcpTable& operator=(GcpTable&&) noexcept;  ///< the other's table; the other is left valid
 
-  // GS1's XML or JSON, checked whole.
+  /// GS1's XML or JSON, checked whole.
   static Result<GcpTable> parse(std::string_view bytes);
-  // The compact form that serialise() writes.
+  /// The compact form that serialise() writes.
   static Result<GcpTable> deserialise(std::string_view bytes);
+  /// The table in a compact form of its own, which deserialise() reads back.
   std::string serialise() const;
 
-  // The company prefix length for a key's digits from where its prefix may start (a GTIN-14
-  // without its indicator digit, an SSCC without its extension digit, a GLN as it is).
+  /// The company prefix length for a key's digits from where its prefix may start (a GTIN-14
+  /// without its indicator digit, an SSCC without its extension digit, a GLN as it is).
+  /// \return the length its longest listed prefix gives; nothing when none is listed, or it
+  ///   lists 0 (GS1 gives the key no company prefix)
   std::optional<unsigned> lookup(std::string_view digits) const noexcept;
+  /// The date GS1's file gives (YYYY-MM-DD, then perhaps more), empty when it gives none.
   std::string_view date() const noexcept;
+  /// How many prefixes it lists.
   std::size_t size() const noexcept;
 
+  /// \cond INTERNAL
+  // Left out of the reference: the library's own calls read the codec's table through it.
   struct State;  // the codec's own
   const State& state() const noexcept { return *state_; }
+  /// \endcond
 
  private:
   std::unique_ptr<State> state_;
 };
 
-// The library's version, "1.0".
+/// The library's version, "1.0".
 ORVANEL_API std::string_view version() noexcept;
 
 }  // namespace orvanel

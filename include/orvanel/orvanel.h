@@ -1,4 +1,5 @@
-/* Orvanel's C interface: the EPCs of RFID tags in every scheme of GS1's Tag Data Translation 2.2,
+/** \file
+ * Orvanel's C interface: the EPCs of RFID tags in every scheme of GS1's Tag Data Translation 2.2,
  * read from any form and written in any other, for C and for every language that calls C (Java's
  * FFM, .NET P/Invoke, Go, Rust, Python's ctypes). Plain C99; no C++ type or exception crosses it.
  *
@@ -20,89 +21,97 @@
 extern "C" {
 #endif
 
-/* The forms, as the epc command line names them ("hex", "tag-uri", ...). */
+/** The forms, as the epc command line names them ("hex", "tag-uri", ...). */
 typedef enum orvanel_form {
-  ORVANEL_FORM_HEX = 0,
-  ORVANEL_FORM_BITS = 1,
-  ORVANEL_FORM_TAG_URI = 2,
-  ORVANEL_FORM_PURE_URI = 3,
-  ORVANEL_FORM_RAW_URI = 4,
-  ORVANEL_FORM_ELEMENT_STRING = 5,
-  ORVANEL_FORM_DIGITAL_LINK = 6,
-  ORVANEL_FORM_AI_JSON = 7,
-  ORVANEL_FORM_BARE = 8
+  ORVANEL_FORM_HEX = 0,            /**< "hex": orvanel::Form::Hex */
+  ORVANEL_FORM_BITS = 1,           /**< "bits": orvanel::Form::Bits */
+  ORVANEL_FORM_TAG_URI = 2,        /**< "tag-uri": orvanel::Form::TagUri */
+  ORVANEL_FORM_PURE_URI = 3,       /**< "pure-uri": orvanel::Form::PureUri */
+  ORVANEL_FORM_RAW_URI = 4,        /**< "raw-uri": orvanel::Form::RawUri */
+  ORVANEL_FORM_ELEMENT_STRING = 5, /**< "element-string": orvanel::Form::ElementString */
+  ORVANEL_FORM_DIGITAL_LINK = 6,   /**< "digital-link": orvanel::Form::DigitalLink */
+  ORVANEL_FORM_AI_JSON = 7,        /**< "ai-json": orvanel::Form::AiJson */
+  ORVANEL_FORM_BARE = 8            /**< "bare": orvanel::Form::Bare */
 } orvanel_form;
 
-/* Why a call did not do what was asked. The kinds are stable: new ones go at the end. */
+/** Why a call did not do what was asked. The kinds are stable: new ones go at the end. */
 typedef enum orvanel_refusal_kind {
-  ORVANEL_OK = -1, /* not a refusal: the call succeeded */
-  ORVANEL_UNKNOWN_HEADER = 0,
-  ORVANEL_WRONG_LENGTH = 1,
-  ORVANEL_NOT_HEX = 2,
-  ORVANEL_NOT_BITS = 3,
-  ORVANEL_OUT_OF_RANGE = 4,
-  ORVANEL_BAD_CHARACTER = 5,
-  ORVANEL_NO_PARTITION_ROW = 6,
-  ORVANEL_BAD_CHECK_DIGIT = 7,
-  ORVANEL_UNKNOWN_FORM = 8,
-  ORVANEL_MALFORMED = 9,
-  ORVANEL_UNKNOWN_SCHEME = 10,
+  ORVANEL_OK = -1,              /**< not a refusal: the call succeeded */
+  ORVANEL_UNKNOWN_HEADER = 0,   /**< orvanel::RefusalKind::UnknownHeader */
+  ORVANEL_WRONG_LENGTH = 1,     /**< orvanel::RefusalKind::WrongLength */
+  ORVANEL_NOT_HEX = 2,          /**< orvanel::RefusalKind::NotHex */
+  ORVANEL_NOT_BITS = 3,         /**< orvanel::RefusalKind::NotBits */
+  ORVANEL_OUT_OF_RANGE = 4,     /**< orvanel::RefusalKind::OutOfRange */
+  ORVANEL_BAD_CHARACTER = 5,    /**< orvanel::RefusalKind::BadCharacter */
+  ORVANEL_NO_PARTITION_ROW = 6, /**< orvanel::RefusalKind::NoPartitionRow */
+  ORVANEL_BAD_CHECK_DIGIT = 7,  /**< orvanel::RefusalKind::BadCheckDigit */
+  ORVANEL_UNKNOWN_FORM = 8,     /**< orvanel::RefusalKind::UnknownForm */
+  ORVANEL_MALFORMED = 9,        /**< orvanel::RefusalKind::Malformed */
+  ORVANEL_UNKNOWN_SCHEME = 10,  /**< orvanel::RefusalKind::UnknownScheme */
+  /** orvanel::RefusalKind::MissingCompanyPrefixLength */
   ORVANEL_MISSING_COMPANY_PREFIX_LENGTH = 11,
-  ORVANEL_DOES_NOT_FIT = 12,
-  ORVANEL_UNKNOWN_AI = 13,
-  ORVANEL_NON_ZERO_PADDING = 14,
-  ORVANEL_NOT_ENCODABLE = 15,
-  ORVANEL_DUPLICATE_ENTRY = 16,
-  ORVANEL_CONFLICTING_ENTRY = 17,
+  ORVANEL_DOES_NOT_FIT = 12,      /**< orvanel::RefusalKind::DoesNotFit */
+  ORVANEL_UNKNOWN_AI = 13,        /**< orvanel::RefusalKind::UnknownAi */
+  ORVANEL_NON_ZERO_PADDING = 14,  /**< orvanel::RefusalKind::NonZeroPadding */
+  ORVANEL_NOT_ENCODABLE = 15,     /**< orvanel::RefusalKind::NotEncodable */
+  ORVANEL_DUPLICATE_ENTRY = 16,   /**< orvanel::RefusalKind::DuplicateEntry */
+  ORVANEL_CONFLICTING_ENTRY = 17, /**< orvanel::RefusalKind::ConflictingEntry */
   /* The C interface's own: a null pointer, a length or value no call takes, an out-of-memory. */
-  ORVANEL_BAD_ARGUMENT = 100,
-  ORVANEL_BUFFER_TOO_SMALL = 101,
-  ORVANEL_OUT_OF_MEMORY = 102
+  ORVANEL_BAD_ARGUMENT = 100,     /**< a null pointer, or a length or value no call takes */
+  ORVANEL_BUFFER_TOO_SMALL = 101, /**< orvanel_epc_write()'s buffer is too small for the text */
+  ORVANEL_OUT_OF_MEMORY = 102     /**< the library could not allocate */
 } orvanel_refusal_kind;
 
-/* A refusal, filled by a call that takes one (it may be NULL). `field` (a TDT field name or an
+/** A refusal, filled by a call that takes one (it may be NULL). `field` (a TDT field name or an
  * AI, "" when about the whole input) and `message` (English, as the epc command line prints it)
  * live in the refusal's own storage until the next call that fills it. */
 typedef struct orvanel_refusal {
-  int kind;      /* an orvanel_refusal_kind */
-  size_t offset; /* where in the input (characters or bits), 0 when not known */
-  char field[32];
-  char message[256];
+  int kind;          /**< an orvanel_refusal_kind */
+  size_t offset;     /**< where in the input (characters or bits), 0 when not known */
+  char field[32];    /**< a TDT field name or an AI, "" when about the whole input */
+  char message[256]; /**< English, as the epc command line prints it */
 } orvanel_refusal;
 
+/** An EPC of any scheme, made by orvanel_epc_read() and released by orvanel_epc_free(). */
 typedef struct orvanel_epc orvanel_epc;
+/** GS1's table of GS1 Company Prefix lengths, made by orvanel_gcp_table_parse() and released by
+ * orvanel_gcp_table_free(). */
 typedef struct orvanel_gcp_table orvanel_gcp_table;
 
-/* What a form does not say. Zero it (or pass NULL) for none of these. */
+/** What a form does not say. Zero it (or pass NULL) for none of these. */
 typedef struct orvanel_read_options {
-  const char* scheme;           /* NULL or "": the text's own, or the first that holds it */
-  int filter;                   /* -1: the text's, or 0 */
-  int company_prefix_length;    /* -1: the text's, or the table's */
-  const orvanel_gcp_table* gcp; /* NULL: none */
+  const char* scheme;           /**< NULL or "": the text's own, or the first that holds it */
+  int filter;                   /**< -1: the text's, or 0 */
+  int company_prefix_length;    /**< -1: the text's, or the table's */
+  const orvanel_gcp_table* gcp; /**< NULL: none */
 } orvanel_read_options;
 
-/* "1.0" */
+/** The library's version, "1.0". */
 ORVANEL_API const char* orvanel_version(void);
 
-/* The form so named ("tag-uri"), or -1. */
+/** The form so named ("tag-uri"), an orvanel_form, or -1. */
 ORVANEL_API int orvanel_form_named(const char* name);
 
-/* Reads `length` bytes of `text` (UTF-8, any form) as an EPC. Returns the EPC, or NULL with the
+/** Reads `length` bytes of `text` (UTF-8, any form) as an EPC. Returns the EPC, or NULL with the
  * refusal filled in. */
 ORVANEL_API orvanel_epc* orvanel_epc_read(const char* text, size_t length,
                                           const orvanel_read_options* options,
                                           orvanel_refusal* refusal);
+/** Releases an EPC that orvanel_epc_read() made; releasing NULL does nothing. */
 ORVANEL_API void orvanel_epc_free(orvanel_epc* epc);
 
-/* Its scheme's name ("SGTIN-96"), filter, and count of fields (the filter left out). */
+/** Its scheme's name ("SGTIN-96"). */
 ORVANEL_API const char* orvanel_epc_scheme(const orvanel_epc* epc);
+/** Its filter. */
 ORVANEL_API unsigned orvanel_epc_filter(const orvanel_epc* epc);
+/** Its count of fields (the filter left out). */
 ORVANEL_API size_t orvanel_epc_field_count(const orvanel_epc* epc);
-/* Field i's name and value ("serial", "6789"), or NULL past the last. */
+/** Field i's name ("serial"), or NULL past the last. */
 ORVANEL_API const char* orvanel_epc_field_name(const orvanel_epc* epc, size_t i);
+/** Field i's value ("6789"), or NULL past the last. */
 ORVANEL_API const char* orvanel_epc_field_value(const orvanel_epc* epc, size_t i);
 
-/* Writes the EPC in `form` into `buffer` of `size` bytes, NUL-terminated. `stem` is the start of
+/** Writes the EPC in `form` into `buffer` of `size` bytes, NUL-terminated. `stem` is the start of
  * a Digital Link (NULL: https://id.gs1.org). Returns the text's length without the NUL; when
  * that is `size` or more, nothing is written and the refusal says ORVANEL_BUFFER_TOO_SMALL: call
  * again with a buffer of the length returned plus one. Returns 0 with the refusal filled in when
@@ -110,12 +119,13 @@ ORVANEL_API const char* orvanel_epc_field_value(const orvanel_epc* epc, size_t i
 ORVANEL_API size_t orvanel_epc_write(const orvanel_epc* epc, int form, const char* stem,
                                      char* buffer, size_t size, orvanel_refusal* refusal);
 
-/* GS1's GCPPrefixFormatList (XML or JSON) in `length` bytes, or the compact form epc keeps;
+/** GS1's GCPPrefixFormatList (XML or JSON) in `length` bytes, or the compact form epc keeps;
  * NULL with the refusal filled in. */
 ORVANEL_API orvanel_gcp_table* orvanel_gcp_table_parse(const char* bytes, size_t length,
                                                        orvanel_refusal* refusal);
+/** Releases a table that orvanel_gcp_table_parse() made; releasing NULL does nothing. */
 ORVANEL_API void orvanel_gcp_table_free(orvanel_gcp_table* table);
-/* The company prefix length of a key's digits, or -1 when the table has none. */
+/** The company prefix length of a key's digits, or -1 when the table has none. */
 ORVANEL_API int orvanel_gcp_table_lookup(const orvanel_gcp_table* table, const char* digits);
 
 #ifdef __cplusplus
