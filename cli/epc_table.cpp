@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/help_text.h"
 #include "codec/tds/any.h"
 
 namespace orvanel::cli::epc {
@@ -36,32 +37,12 @@ constexpr std::string_view kExamples =
     "  epc gcp import gcpprefixformatlist.xml\n"
     "  epc encode --scheme SSCC-96 --count 3 '(00)106141411234567897'\n";
 
-std::string wrap(std::string_view text, std::size_t indent, std::size_t first = 0) {
-  std::string out, line(first < indent ? indent - first : 0, ' ');
-  std::size_t used = std::max(first, indent);
-  while (!text.empty()) {
-    const std::size_t space = text.find(' ');
-    const std::string_view word = text.substr(0, space);
-    text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
-    if (used + word.size() > kWidth && used > indent) {
-      out += line + "\n";
-      line.assign(indent, ' ');
-      used = indent;
-    } else if (used > indent || (used == indent && !line.empty() && line.back() != ' ')) {
-      line += ' ';
-      ++used;
-    }
-    line += word;
-    used += word.size();
-  }
-  return out + line + "\n";
+std::string wrap(std::string_view text, std::size_t indent = 0) {
+  return help::wrap(text, kWidth, indent);
 }
 
 std::string optionName(const OptionSpec& o) {
-  std::string name = o.shortName ? std::string("-") + o.shortName + ", " : "    ";
-  name += "--" + std::string(o.longName);
-  if (!o.value.empty()) name += " " + std::string(o.value);
-  return name;
+  return help::optionName(o.shortName, o.longName, o.value);
 }
 
 std::string schemeList() {
@@ -114,36 +95,29 @@ std::string Help(std::string_view command) {
                                  [&](const CommandSpec& c) { return c.name == command; });
   std::string out;
   if (spec == kCommands.end()) {
-    out = "Usage: epc COMMAND [OPTIONS] [INPUT...]\n" + wrap(kAbout, 0) + "\nCommands:\n";
-    for (const CommandSpec& c : kCommands) {
-      out += "  " + std::string(c.name) + std::string(10 - c.name.size(), ' ') +
-             std::string(c.summary) + "\n";
-    }
-    out +=
-        "\nOptions:\n  -h, --help     show this help; 'epc COMMAND --help' shows a "
-        "command's\n      --version  show the version\n\n" +
-        wrap(kExit, 0) + "\nExamples:\n" + std::string(kExamples);
-    return out;
+    std::array<help::Entry, kCommands.size()> commands{};
+    std::transform(kCommands.begin(), kCommands.end(), commands.begin(), [](const CommandSpec& c) {
+      return help::Entry{c.name, c.summary};
+    });
+    return help::program("epc", "[INPUT...]", kAbout, commands, kExit, kExamples, kWidth);
   }
   const auto mask = unsigned(1u << (spec - kCommands.begin()));
   out = "Usage: epc " + std::string(spec->name) + " " + std::string(spec->usage) + "\n" +
-        wrap(spec->text, 0);
-  if (mask != kGcp) out += "\n" + wrap(kInputs, 0);
+        wrap(spec->text);
+  if (mask != kGcp) out += "\n" + wrap(kInputs);
   out += "\nOptions:\n";
   for (const OptionSpec& o : kOptions) {
     if (!(o.commands & mask)) continue;
-    const std::string name = "  " + optionName(o);
-    out += name + wrap(o.help, 33, name.size());
+    out += help::row(optionName(o), o.help, 33, kWidth);
   }
   if (mask & (kDecode | kEncode | kConvert)) {
     out += "\nColumns (decode, and --long), in this order:\n";
     for (const ColumnSpec& c : kColumns) {
-      const std::string name = "  " + std::string(c.name);
-      out += name + wrap(c.help, 21, name.size());
+      out += help::row(c.name, c.help, 21, kWidth);
     }
     out += "\nSchemes:\n" + wrap(schemeList(), 2) + "\nForms:\n" + wrap(formList(), 2);
   }
-  out += "\n" + wrap(kExit, 0);
+  out += "\n" + wrap(kExit);
   return out;
 }
 

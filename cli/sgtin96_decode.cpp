@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/option_table.h"
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
@@ -44,6 +45,8 @@ std::string hexProblem(std::string_view epc) {
   return "EPC " + quoteInput(epc) + " is not 24 hex digits";
 }
 
+std::string name(OptionRow<kOptions> row) { return cliNames(kOptions[row.index]); }
+
 struct DecodeOptions {
   Format format = Format::Tsv;
   bool raw = false;
@@ -55,7 +58,8 @@ class Decoder {
   Decoder(const DecodeOptions& options, Writer& out, Reporter& reporter)
       : options_(options),
         printer_(out, options.format,
-                 options.raw ? std::span<const std::string_view>(kRawColumns) : kTdsColumns),
+                 options.raw ? std::span<const std::string_view>(kColumnsOf<kRawRecord>)
+                             : kColumnsOf<kTdsRecord>),
         reporter_(reporter) {}
 
   // A report names the line when `lineNumber` is not 0; `characters` is the
@@ -109,10 +113,10 @@ int decode(const std::vector<std::string>& args, Input& in, Writer& out, Reporte
   std::string format = "tsv";
   std::vector<std::string> epcs;
   CLI::App app("", "decode");
-  app.add_option("-f,--format", format);
-  app.add_flag("--raw", options.raw);
+  app.add_option(name("format"), format);
+  app.add_flag(name("raw"), options.raw);
   app.add_option("EPC", epcs);
-  if (!parseArguments(app, kDecodeHelp, kVersion, args, out)) return kOk;
+  if (!parseArguments(app, Help("decode"), kVersion, args, out)) return kOk;
   options.format = parseFormat(format);
 
   Decoder decoder(options, out, reporter);

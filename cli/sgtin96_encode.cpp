@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/option_table.h"
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
@@ -19,6 +20,8 @@
 
 namespace orvanel::cli::sgtin96 {
 namespace {
+
+std::string name(OptionRow<kOptions> row) { return cliNames(kOptions[row.index]); }
 
 // The option texts as given, then their values, all checked before
 // anything is encoded.
@@ -91,8 +94,9 @@ class Encoder {
   Encoder(const EncodeOptions& options, Writer& out)
       : options_(options),
         printer_(out, options.format,
-                 options.long_ ? std::span<const std::string_view>(kTdsColumns)
-                               : std::span(kShortColumns.data(), options.withUrn ? 2 : 1)) {}
+                 options.long_
+                     ? std::span<const std::string_view>(kColumnsOf<kTdsRecord>)
+                     : std::span(kColumnsOf<kShortRecord>.data(), options.withUrn ? 2 : 1)) {}
 
   void print(const epc96::Fields& fields) {
     epc96::Bits bits{};
@@ -173,20 +177,20 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
   EncodeOptions options;
   std::string format = "tsv";
   CLI::App app("", "encode");
-  auto* gtin = app.add_option("-g,--gtin", options.gtin);
-  auto* companyDigits = app.add_option("-c,--company-prefix-length", options.companyDigits);
-  auto* uri = app.add_option("-u,--uri", options.uris);
-  auto* partition = app.add_option("-p,--partition", options.partition);
-  auto* filter = app.add_option("--filter", options.filter);
-  app.add_option("-n,--count", options.count);
-  app.add_flag("-l,--long", options.long_);
-  app.add_flag("--with-urn", options.withUrn);
-  app.add_option("-f,--format", format);
+  auto* gtin = app.add_option(name("gtin"), options.gtin);
+  auto* companyDigits = app.add_option(name("company-prefix-length"), options.companyDigits);
+  auto* uri = app.add_option(name("uri"), options.uris);
+  auto* partition = app.add_option(name("partition"), options.partition);
+  auto* filter = app.add_option(name("filter"), options.filter);
+  app.add_option(name("count"), options.count);
+  app.add_flag(name("long"), options.long_);
+  app.add_flag(name("with-urn"), options.withUrn);
+  app.add_option(name("format"), format);
   app.add_option("ARGUMENTS", options.operands);
   gtin->needs(companyDigits)->excludes(uri)->excludes(partition);
   companyDigits->needs(gtin);
   uri->excludes(partition);
-  if (!parseArguments(app, kEncodeHelp, kVersion, args, out)) return kOk;
+  if (!parseArguments(app, Help("encode"), kVersion, args, out)) return kOk;
 
   // Every usage error is found before anything is printed.
   options.format = parseFormat(format);

@@ -17,10 +17,10 @@ class Record {
  public:
   std::span<const std::string_view> values() const { return {values_.data(), count_}; }
 
-  // The columns of kTdsColumns for an EPC that tds::check accepts.
+  // The columns of a kTdsRecord for an EPC that tds::check accepts.
   void fillTds(std::string_view epc, const epc96::Fields& f);
 
-  // The columns of kRawColumns, the window's texts, for partitions 0 to 6.
+  // The columns of a kRawRecord, the window's texts, for partitions 0 to 6.
   void fillRaw(std::string_view epc, const epc96::Fields& f);
 
   // The EPC alone, or with its urn_body.
@@ -38,7 +38,7 @@ class Record {
   }
 
   std::array<char, 512> scratch_{};
-  std::array<std::string_view, kTdsColumns.size()> values_{};
+  std::array<std::string_view, kColumns.size()> values_{};
   std::size_t count_ = 0;
   char* at_ = nullptr;
   char* mark_ = nullptr;
