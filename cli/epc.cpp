@@ -12,6 +12,7 @@
 #include "cli/batches.h"
 #include "cli/epc_table.h"
 #include "cli/gcp_store.h"
+#include "cli/option_table.h"
 #include "cli/refusal_text.h"
 #include "codec/epc96.h"
 #include "codec/tds/any.h"
@@ -37,24 +38,20 @@ constexpr std::array<std::string_view, epc::kColumns.size()> columnNames() {
 }
 constexpr auto kColumnNames = columnNames();
 
-// The options of one command as given, by their row in epc::kOptions.
+// The options of one command as given, by their row in epc::kOptions; the
+// code names a row by its long name, found when it compiles.
 struct Given {
+  using Row = OptionRow<epc::kOptions>;
   std::array<std::string, epc::kOptions.size()> values;
   std::array<bool, epc::kOptions.size()> flags{};
   std::array<CLI::Option*, epc::kOptions.size()> options{};
   std::vector<std::string> inputs;
 
-  static std::size_t row(std::string_view longName) {
-    const auto* o = std::find_if(epc::kOptions.begin(), epc::kOptions.end(),
-                                 [&](const auto& spec) { return spec.longName == longName; });
-    return std::size_t(o - epc::kOptions.begin());
+  bool has(Row row) const {
+    return options[row.index] != nullptr && options[row.index]->count() > 0;
   }
-  bool has(std::string_view longName) const {
-    const std::size_t i = row(longName);
-    return options[i] != nullptr && options[i]->count() > 0;
-  }
-  const std::string& value(std::string_view longName) const { return values[row(longName)]; }
-  bool flag(std::string_view longName) const { return flags[row(longName)]; }
+  const std::string& value(Row row) const { return values[row.index]; }
+  bool flag(Row row) const { return flags[row.index]; }
 };
 
 [[noreturn]] void usage(std::string message) { throw Failure{kUsage, std::move(message)}; }
@@ -482,8 +479,7 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
   for (std::size_t i = 0; i < epc::kOptions.size(); ++i) {
     const auto& o = epc::kOptions[i];
     if (!(o.commands & command) || o.longName == "help" || o.longName == "version") continue;
-    const std::string names =
-        (o.shortName ? std::string("-") + o.shortName + "," : "") + "--" + std::string(o.longName);
+    const std::string names = cliNames(o);
     given.options[i] = o.value.empty() ? app.add_flag(names, given.flags[i])
                                        : app.add_option(names, given.values[i]);
   }

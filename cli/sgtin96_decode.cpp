@@ -4,7 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "cli/option_table.h"
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
@@ -44,8 +43,6 @@ std::string hexProblem(std::string_view epc) {
   }
   return "EPC " + quoteInput(epc) + " is not 24 hex digits";
 }
-
-std::string name(OptionRow<kOptions> row) { return cliNames(kOptions[row.index]); }
 
 struct DecodeOptions {
   Format format = Format::Tsv;

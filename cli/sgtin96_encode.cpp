@@ -5,7 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "cli/option_table.h"
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
@@ -20,8 +19,6 @@
 
 namespace orvanel::cli::sgtin96 {
 namespace {
-
-std::string name(OptionRow<kOptions> row) { return cliNames(kOptions[row.index]); }
 
 // The option texts as given, then their values, all checked before
 // anything is encoded.

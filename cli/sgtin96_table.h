@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/help_text.h"
+#include "cli/option_table.h"
 #include "orvanel/version.h"
 
 namespace orvanel::cli::sgtin96 {
@@ -156,6 +157,9 @@ inline constexpr auto kColumnsOf = [] {
   }
   return names;
 }();
+
+// An option's names as CLI11 takes them, by its long name.
+inline std::string name(OptionRow<kOptions> row) { return cliNames(kOptions[row.index]); }
 
 // The help of one command, or of the program for an empty name.
 std::string Help(std::string_view command);
