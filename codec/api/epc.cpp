@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "codec/tds/any.h"
@@ -22,18 +23,34 @@ struct GcpTable::State {
 
 namespace {
 
+constexpr std::uint16_t formBits(std::initializer_list<Form> forms) {
+  std::uint16_t bits = 0;
+  for (Form f : forms) bits |= std::uint16_t(1U << unsigned(f));
+  return bits;
+}
+constexpr std::uint16_t kAiForms = formBits({Form::ElementString, Form::DigitalLink, Form::AiJson});
+
 // Every scheme: the numbered ones from their tables, then the '+' ones by header.
 const std::vector<SchemeInfo>& schemeTable() {
   static const std::vector<SchemeInfo> table = [] {
     std::vector<SchemeInfo> out;
     for (const tds::Scheme* s : tds::schemes()) {
       const auto filter = tds::filterMaximum(*s);
-      out.push_back({s->name, s->header, s->bits, false, filter.value_or(0), filter.has_value(),
-                     s->level(tds::Level::AiJson).present});
+      const bool ais = s->level(tds::Level::AiJson).present;
+      std::uint16_t forms = formBits({Form::Hex, Form::Bits, Form::RawUri});
+      if (s->level(tds::Level::TagUri).present) forms |= formBits({Form::TagUri});
+      if (s->level(tds::Level::PureUri).present) forms |= formBits({Form::PureUri});
+      if (s->level(tds::Level::Bare).present) forms |= formBits({Form::Bare});
+      if (ais) forms |= kAiForms;
+      out.push_back(
+          {s->name, s->header, s->bits, false, filter.value_or(0), filter.has_value(), ais, forms});
     }
+    // The '+' schemes have no tag URI (TDS 2.x section 12): their binary is their encoding.
+    const std::uint16_t plusForms =
+        kAiForms | formBits({Form::Hex, Form::Bits, Form::RawUri, Form::PureUri, Form::Bare});
     for (unsigned header = 0; header < 256; ++header) {
       const std::string_view name = tds::PlusSchemeForHeader(header);
-      if (!name.empty()) out.push_back({name, header, 0, true, 7, true, true});
+      if (!name.empty()) out.push_back({name, header, 0, true, 7, true, true, plusForms});
     }
     return out;
   }();
@@ -41,7 +58,7 @@ const std::vector<SchemeInfo>& schemeTable() {
 }
 
 const SchemeInfo& noScheme() {
-  static const SchemeInfo none{{}, 0, 0, false, 0, false, false};
+  static const SchemeInfo none{{}, 0, 0, false, 0, false, false, 0};
   return none;
 }
 
@@ -146,6 +163,13 @@ Result<Epc> Epc::withSerialStep(std::uint64_t step) const {
   auto next = tds::AddToSerial(state_->any, step);
   if (!next) return next.refusal();
   return Epc(std::make_unique<State>(State{std::move(*next)}));
+}
+
+Result<Epc> Epc::as(const ReadOptions& options) const {
+  if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  auto other = tds::ConvertAny(state_->any, anyOptions(options));
+  if (!other) return other.refusal();
+  return Epc(std::make_unique<State>(State{std::move(*other)}));
 }
 
 bool operator==(const Epc& a, const Epc& b) {

@@ -422,15 +422,39 @@ unsigned AnyEpc::filter() const {
 
 namespace {
 
+// A '+' EPC's company prefix length, which its pure identity URI needs: the options', or the
+// table's for its key.
+void learnCompanyPrefixLength(AnyEpc& epc, const AnyOptions& o) {
+  if (!epc.plus || epc.plusEpc.epc_ais == 0) return;
+  const AiElement& key = epc.plusEpc.ais.front();
+  epc.companyPrefixLength = o.companyPrefixLength >= 0
+                                ? o.companyPrefixLength
+                                : lookUpCompanyPrefixLength(o.gcp, key.ai, key.value);
+}
+
+// The scheme so named in any letter case, as its definition spells it.
+Result<std::string_view> wantedScheme(std::string_view name) {
+  const Scheme* numbered = schemeNamed(name);
+  const std::string_view plus = PlusSchemeNamed(name);
+  if (!numbered && plus.empty()) return refusal(RefusalKind::UnknownScheme, {}, std::string(name));
+  return numbered ? numbered->name : plus;
+}
+
+// The EPC as the scheme wanted (empty: its own) with the filter the options ask for.
+Result<AnyEpc> convertTo(AnyEpc epc, std::string_view wanted, const AnyOptions& o) {
+  const bool otherScheme = !wanted.empty() && wanted != epc.schemeName();
+  const bool otherFilter = o.filter && *o.filter != epc.filter();
+  if (!otherScheme && !otherFilter) return epc;
+  return convert(epc, wanted.empty() ? epc.schemeName() : wanted, o);
+}
+
 Result<AnyEpc> parseAny(std::optional<Form> form, std::string_view text, const AnyOptions& o) {
   if (!form) return refusal(RefusalKind::UnknownForm);
   std::string_view wanted = {};
   if (!o.scheme.empty()) {
-    const Scheme* numbered = schemeNamed(o.scheme);
-    const std::string_view plus = PlusSchemeNamed(o.scheme);
-    if (!numbered && plus.empty())
-      return refusal(RefusalKind::UnknownScheme, {}, std::string(o.scheme));
-    wanted = numbered ? numbered->name : plus;
+    auto named = wantedScheme(o.scheme);
+    if (!named) return named.refusal();
+    wanted = *named;
   }
   // A pure identity URI, bare identifier or AI form reads as the scheme asked
   // for; the forms that carry their scheme are converted to it.
@@ -438,13 +462,26 @@ Result<AnyEpc> parseAny(std::optional<Form> form, std::string_view text, const A
       *form == Form::Hex || *form == Form::Bits || *form == Form::TagUri || *form == Form::RawUri;
   auto epc = parseAs(*form, text, o, carriesScheme ? std::string_view{} : wanted);
   if (!epc) return epc;
-  const bool otherScheme = !wanted.empty() && wanted != epc->schemeName();
-  const bool otherFilter = o.filter && *o.filter != epc->filter();
-  if (!otherScheme && !otherFilter) return epc;
-  return convert(*epc, wanted.empty() ? epc->schemeName() : wanted, o);
+  return convertTo(std::move(*epc), wanted, o);
 }
 
 }  // namespace
+
+Result<AnyEpc> ConvertAny(const AnyEpc& from, const AnyOptions& o) {
+  std::string_view wanted = {};
+  if (!o.scheme.empty()) {
+    auto named = wantedScheme(o.scheme);
+    if (!named) return named.refusal();
+    wanted = *named;
+  }
+  auto epc = convertTo(from, wanted, o);
+  if (epc && epc->companyPrefixLength < 0) {
+    AnyOptions known = o;
+    if (known.companyPrefixLength < 0) known.companyPrefixLength = from.companyPrefixLength;
+    learnCompanyPrefixLength(*epc, known);
+  }
+  return epc;
+}
 
 Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& o) {
   AnyEpc epc;
@@ -472,12 +509,7 @@ std::optional<Refusal> ParseAny(std::string_view text, const AnyOptions& o, AnyE
   auto epc = parseAny(form, text, o);
   if (!epc) return epc.refusal();
   out = std::move(*epc);
-  if (out.plus && out.plusEpc.epc_ais > 0) {
-    const AiElement& key = out.plusEpc.ais.front();
-    out.companyPrefixLength = o.companyPrefixLength >= 0
-                                  ? o.companyPrefixLength
-                                  : lookUpCompanyPrefixLength(o.gcp, key.ai, key.value);
-  }
+  learnCompanyPrefixLength(out, o);
   return std::nullopt;
 }
 

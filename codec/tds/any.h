@@ -68,6 +68,10 @@ Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& options = {});
 // refusal, what `out` holds is unspecified.
 std::optional<Refusal> ParseAny(std::string_view text, const AnyOptions& options, AnyEpc& out);
 
+// The same EPC as another scheme of its GS1 key (options.scheme; empty: its own) or with
+// another filter (options.filter), as ParseAny converts a text: through its AIs.
+Result<AnyEpc> ConvertAny(const AnyEpc& from, const AnyOptions& options);
+
 // The EPC in another form. The '+' schemes have no tag URI (DoesNotFit), a pure
 // identity URI (of the object, whatever the tag's encoding: TDS section 6)
 // only when their company prefix length is known (MissingCompanyPrefixLength),

@@ -56,6 +56,11 @@ struct SchemeInfo {
   unsigned maxFilter;     ///< the largest filter value its binary form holds
   bool hasFilter;         ///< false for GID-96
   bool hasAis;            ///< whether it is a GS1 key, with the AI forms
+  std::uint16_t forms;    ///< the forms it has: bit `i` for the Form of value `i`
+
+  /// Whether the scheme has the form. A '+' scheme's pure identity URI needs the company
+  /// prefix length besides (TDS section 6: the URI of the numbered scheme of its key).
+  constexpr bool has(Form form) const noexcept { return (forms >> unsigned(form) & 1U) != 0; }
 };
 /// Every scheme, the numbered ones in header order, then the '+' ones.
 ORVANEL_API std::span<const SchemeInfo> schemes() noexcept;
@@ -131,6 +136,13 @@ class ORVANEL_API Epc {
   /// The same EPC with its numeric serial (or serial, asset or service reference) raised by
   /// `step`; refused when the scheme has none or the result leaves its range.
   Result<Epc> withSerialStep(std::uint64_t step) const;
+  /// The same identity as another scheme of its GS1 key, carried through its Application
+  /// Identifiers (SGTIN-96 to SGTIN-198 or SGTIN+), or with another filter: `options.scheme`
+  /// names the scheme (empty: its own), `options.filter` the filter (else its own), and the
+  /// company prefix length comes from the EPC, `options` or `options.gcp`, as read() takes it.
+  /// Refused with UnknownScheme for a name no scheme has, DoesNotFit when the value does not fit
+  /// the scheme, UnknownAi when the scheme is of another key.
+  Result<Epc> as(const ReadOptions& options) const;
 
   /// The same scheme and bits.
   friend ORVANEL_API bool operator==(const Epc& a, const Epc& b);

@@ -1,0 +1,81 @@
+// The C++ interface as a program sees it: a scheme's forms are the ones it writes, and an EPC
+// becomes another scheme of its key.
+#include <gtest/gtest.h>
+
+#include <orvanel/epc.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using orvanel::Epc;
+using orvanel::Form;
+using orvanel::kFormNames;
+using orvanel::ReadOptions;
+using orvanel::RefusalKind;
+
+// A scheme says it has a form exactly when an EPC of it is written in that form (a '+' scheme's
+// pure identity URI with the company prefix length given).
+TEST(EpcApi, ASchemesFormsAreTheOnesItsEpcsAreWrittenIn) {
+  struct Case {
+    std::string_view text;
+    std::string_view plus;  // the '+' scheme of its key, also checked; empty for none
+  } const cases[] = {
+      {"3074257BF7194E4000001A85", "SGTIN+"},               // SGTIN-96
+      {"urn:epc:tag:sgtin-198:3.0614141.812345.6789", ""},  // SGTIN-198
+      {"urn:epc:id:sscc:0614141.1234567890", "SSCC+"},      // SSCC-96
+      {"urn:epc:id:gid:952056.2718.1414", ""},              // GID-96: no AIs
+      {"urn:epc:tag:usdod-96:3.CAGEY.5678", ""},            // USDOD-96: no AIs
+      {"urn:epc:tag:adi-var:3.35962.PQ7VZ4.M37GXB92", ""},  // ADI-var
+  };
+  for (const auto& c : cases) {
+    auto epc = Epc::read(c.text);
+    ASSERT_TRUE(epc) << c.text;
+    std::vector<Epc> epcs = {*epc};
+    if (!c.plus.empty()) {
+      auto plus = epc->as({.scheme = c.plus, .companyPrefixLength = 7});
+      ASSERT_TRUE(plus) << c.text << " as " << c.plus;
+      epcs.push_back(*plus);
+    }
+    for (const Epc& e : epcs) {
+      for (std::size_t f = 0; f < kFormNames.size(); ++f) {
+        EXPECT_EQ(e.scheme().has(Form(f)), bool(e.to(Form(f))))
+            << e.scheme().name << " " << kFormNames[f] << " from " << c.text;
+      }
+    }
+  }
+}
+
+TEST(EpcApi, AnEpcBecomesAnotherSchemeOfItsKey) {
+  const auto epc = Epc::read("3074257BF7194E4000001A85");
+  ASSERT_TRUE(epc);
+  struct Case {
+    ReadOptions options;
+    Form form;
+    std::string_view written;  // empty: refused with `kind`
+    RefusalKind kind;
+  } const cases[] = {
+      {{.scheme = "sgtin-198"}, Form::TagUri, "urn:epc:tag:sgtin-198:3.0614141.812345.6789", {}},
+      {{.scheme = "SGTIN+"}, Form::ElementString, "(01)80614141123458(21)6789", {}},
+      {{.filter = 1}, Form::TagUri, "urn:epc:tag:sgtin-96:1.0614141.812345.6789", {}},
+      {{.scheme = "SGTIN-96", .filter = 8}, Form::Hex, "", RefusalKind::OutOfRange},
+      {{.scheme = "SSCC-96"}, Form::Hex, "", RefusalKind::UnknownAi},
+      {{.scheme = "NOPE"}, Form::Hex, "", RefusalKind::UnknownScheme},
+  };
+  for (const auto& c : cases) {
+    const auto other = epc->as(c.options);
+    if (c.written.empty()) {
+      ASSERT_FALSE(other) << c.options.scheme;
+      EXPECT_EQ(other.refusal().kind, c.kind) << c.options.scheme;
+      continue;
+    }
+    ASSERT_TRUE(other) << c.options.scheme << ": " << orvanel::describe(other.refusal());
+    EXPECT_EQ(*other->to(c.form), c.written);
+  }
+  // The EPC it came from is as it was.
+  EXPECT_EQ(*epc->to(Form::Hex), "3074257BF7194E4000001A85");
+}
+
+}  // namespace
