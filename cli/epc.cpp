@@ -15,11 +15,11 @@
 #include "cli/option_table.h"
 #include "cli/refusal_text.h"
 #include "codec/epc96.h"
+#include "codec/sgtin96_layout.h"
 #include "codec/tds/any.h"
 #include "codec/tds/percent.h"
 #include "codec/tds/sgtin96.h"
 #include "codec/text.h"
-#include "codec/window/sgtin96.h"
 #include "orvanel/version.h"
 
 namespace orvanel::cli {

@@ -1,7 +1,7 @@
 #include "cli/sgtin96_record.h"
 
+#include "codec/sgtin96_layout.h"
 #include "codec/tds/sgtin96.h"
-#include "codec/window/sgtin96.h"
 
 namespace orvanel::cli::sgtin96 {
 namespace {

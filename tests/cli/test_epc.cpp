@@ -12,8 +12,8 @@
 
 #include "cli/epc_table.h"
 #include "codec/epc96.h"
+#include "codec/sgtin96_layout.h"
 #include "codec/tds/sgtin96.h"
-#include "codec/window/sgtin96.h"
 
 namespace orvanel::cli {
 namespace {
