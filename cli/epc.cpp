@@ -295,34 +295,30 @@ class Runner {
     add(epc96::writeDecimal(f.filter, at));
     add(tds::writePureIdentityUri(f, at));
     add(tds::writeTagUri(f, at));
-    char gtin[tds::kGtinDigits];
-    tds::writeGtin14(f, gtin);
-    char serial[20];
-    const std::string_view serialText(serial,
-                                      std::size_t(epc96::writeDecimal(f.serial, serial) - serial));
-    const std::string_view gtinText(gtin, sizeof gtin);
-    add(copy(serialText, copy("(21)", copy(gtinText, copy("(01)", at)))));
-    add(copy(serialText, copy("/21/", copy(gtinText, copy("/01/", copy(s_.stem, at))))));
+    const auto gs1 = tds::writeGs1Forms(f, s_.stem, at);
+    add(gs1.elementString);
+    add(gs1.digitalLink);
+    // The fields, in the order of tds::kFieldNames.
     char* company = at;
-    const std::string_view companyText(company,
-                                       std::size_t(tds::writeCompanyPrefix(f, company) - company));
-    char* item = company + companyText.size();
-    const std::string_view itemText(item, std::size_t(tds::writeItemReference(f, item) - item));
-    at = item + itemText.size();
+    char* item = tds::writeCompanyPrefix(f, company);
+    char* serial = tds::writeItemReference(f, item);
+    at = epc96::writeDecimal(f.serial, serial);
+    const std::string_view fieldValues[] = {{company, std::size_t(item - company)},
+                                            {item, std::size_t(serial - item)},
+                                            {serial, std::size_t(at - serial)}};
     if (s_.format == Format::Json) {
-      constexpr std::string_view kNames[] = {"gs1companyprefix", "itemref", "serial"};
       std::copy(kColumnNames.begin(), kColumnNames.end() - 1, names_.begin());
-      std::copy(std::begin(kNames), std::end(kNames), names_.begin() + n);
-      values_[n++] = companyText;
-      values_[n++] = itemText;
-      values_[n++] = serialText;
+      std::copy(tds::kFieldNames.begin(), tds::kFieldNames.end(), names_.begin() + n);
+      for (std::string_view value : fieldValues) values_[n++] = value;
       printer_.print({values_.data(), n}, {names_.data(), n});
       return true;
     }
-    add(copy(
-        serialText,
-        copy(";serial=",
-             copy(itemText, copy(";itemref=", copy(companyText, copy("gs1companyprefix=", at)))))));
+    char* const start = at;
+    for (std::size_t i = 0; i < tds::kFieldNames.size(); ++i) {
+      if (i > 0) *at++ = ';';
+      at = copy(fieldValues[i], copy("=", copy(tds::kFieldNames[i], at)));
+    }
+    values_[n++] = {start, std::size_t(at - start)};
     printer_.print({values_.data(), n});
     return true;
   }

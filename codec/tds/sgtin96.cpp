@@ -139,6 +139,23 @@ char* writeGtin14(const epc96::Fields& f, char* out) noexcept {
   return out + 1;
 }
 
+Gs1FormsEnd writeGs1Forms(const epc96::Fields& f, std::string_view stem, char* out) noexcept {
+  char gtin[kGtinDigits];
+  writeGtin14(f, gtin);
+  char serial[20];
+  const std::string_view serialText(serial,
+                                    std::size_t(epc96::writeDecimal(f.serial, serial) - serial));
+  const std::string_view gtinText(gtin, sizeof gtin);
+  Gs1FormsEnd end{};
+  end.elementString =
+      writeText(serialText, writeText("(21)", writeText(gtinText, writeText("(01)", out))));
+  end.digitalLink = writeText(
+      serialText,
+      writeText("/21/",
+                writeText(gtinText, writeText("/01/", writeText(stem, end.elementString)))));
+  return end;
+}
+
 unsigned checkDigit(std::string_view digits) noexcept {
   // Pairs from the right: the first of each pair weighs 3, the second 1.
   unsigned threes = 0, ones = 0;

@@ -54,6 +54,20 @@ char* writeGtin14(const epc96::Fields& fields, char* out) noexcept;
 // Room enough for the longest of these forms.
 constexpr std::size_t kLongestForm = 64;
 
+// Its GS1 Application Identifiers 01 and 21 in two forms at once, the GTIN worked out once for
+// both: the element string "(01)GTIN(21)serial" from `out` on, then the Digital Link
+// "STEM/01/GTIN/21/serial" (GS1 Digital Link 1.1 section 4.4; a serial of digits needs no
+// escape). Returns the end of each; the Digital Link takes kLongestForm bytes and the stem.
+struct Gs1FormsEnd {
+  char* elementString;
+  char* digitalLink;
+};
+Gs1FormsEnd writeGs1Forms(const epc96::Fields& fields, std::string_view stem, char* out) noexcept;
+
+// The fields of its TDT definition, in the order of its pure identity URI.
+inline constexpr std::array<std::string_view, 3> kFieldNames = {"gs1companyprefix", "itemref",
+                                                                "serial"};
+
 // The GS1 check digit of a run of decimal digits (weights 3, 1, 3, ... from
 // the right).
 unsigned checkDigit(std::string_view digits) noexcept;
