@@ -38,6 +38,20 @@ constexpr std::array<std::string_view, epc::kColumns.size()> columnNames() {
 }
 constexpr auto kColumnNames = columnNames();
 
+// A column of epc::kColumns named in the code, found when it compiles: a name the table lacks
+// does not compile.
+consteval std::size_t column(std::string_view name) {
+  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+    if (kColumnNames[i] == name) return i;
+  }
+  throw "no column of that name";
+}
+constexpr std::size_t kHex = column("hex"), kPureUri = column("pure_identity_uri"),
+                      kTagUri = column("tag_uri"), kElementString = column("element_string"),
+                      kDigitalLink = column("digital_link"), kFields = column("fields");
+// JSON writes each field as a member of its own in the place of the fields column.
+static_assert(kFields + 1 == kColumnNames.size(), "the fields column is the last");
+
 // The options of one command as given, by their row in epc::kOptions; the
 // code names a row by its long name, found when it compiles.
 struct Given {
@@ -280,24 +294,25 @@ class Runner {
       return false;
     }
     char* at = scratch_.data();
-    std::size_t n = 0;
-    auto add = [&](char* end) {
-      values_[n++] = {at, static_cast<std::size_t>(end - at)};
+    // Each column's value written from `at` on, to `end`.
+    auto put = [&](std::size_t column, char* end) {
+      values_[column] = {at, static_cast<std::size_t>(end - at)};
       at = end;
     };
     auto copy = [](std::string_view text, char* to) {
       return std::copy(text.begin(), text.end(), to);
     };
-    values_[n++] = text;
-    values_[n++] = "SGTIN-96";
+    values_[column("input")] = text;
+    values_[column("scheme")] = "SGTIN-96";
     epc96::writeHex(bits, at);
-    add(at + sgtin96::kEpcHexDigits);
-    add(epc96::writeDecimal(f.filter, at));
-    add(tds::writePureIdentityUri(f, at));
-    add(tds::writeTagUri(f, at));
+    put(kHex, at + sgtin96::kEpcHexDigits);
+    put(column("filter"), epc96::writeDecimal(f.filter, at));
+    put(kPureUri, tds::writePureIdentityUri(f, at));
+    put(kTagUri, tds::writeTagUri(f, at));
     const auto gs1 = tds::writeGs1Forms(f, s_.stem, at);
-    add(gs1.elementString);
-    add(gs1.digitalLink);
+    put(kElementString, gs1.elementString);
+    put(kDigitalLink, gs1.digitalLink);
+    std::size_t n = kFields;
     // The fields, in the order of tds::kFieldNames.
     char* company = at;
     char* item = tds::writeCompanyPrefix(f, company);
@@ -307,7 +322,7 @@ class Runner {
                                             {item, std::size_t(serial - item)},
                                             {serial, std::size_t(at - serial)}};
     if (s_.format == Format::Json) {
-      std::copy(kColumnNames.begin(), kColumnNames.end() - 1, names_.begin());
+      std::copy(kColumnNames.begin(), kColumnNames.begin() + kFields, names_.begin());
       std::copy(tds::kFieldNames.begin(), tds::kFieldNames.end(), names_.begin() + n);
       for (std::string_view value : fieldValues) values_[n++] = value;
       printer_.print({values_.data(), n}, {names_.data(), n});
@@ -338,19 +353,22 @@ class Runner {
       printer_.print(values);
       return true;
     }
-    tds::AppendForm(epc, Form::Hex, s_.stem, texts[2]);
-    tds::AppendForm(epc, Form::PureUri, s_.stem, texts[4]);
-    if (!epc.plus) tds::appendText(epc.epc, tds::Level::TagUri, texts[5]);
-    if (!tds::AiListOf(epc, ais_)) tds::AppendGs1Forms(ais_, s_.stem, texts[6], texts[7]);
+    tds::AppendForm(epc, Form::Hex, s_.stem, texts[kHex]);
+    tds::AppendForm(epc, Form::PureUri, s_.stem, texts[kPureUri]);
+    if (!epc.plus) tds::appendText(epc.epc, tds::Level::TagUri, texts[kTagUri]);
+    if (!tds::AiListOf(epc, ais_)) {
+      tds::AppendGs1Forms(ais_, s_.stem, texts[kElementString], texts[kDigitalLink]);
+    }
     const auto fields = tds::Fields(epc);
     auto& values = values_;
-    values[0] = input;
-    for (std::size_t i = 1; i + 1 < kColumnNames.size(); ++i) values[i] = texts[i];
-    values[1] = epc.schemeName();
+    for (std::size_t i = 0; i < kFields; ++i) values[i] = texts[i];
+    values[column("input")] = input;
+    values[column("scheme")] = epc.schemeName();
     // The filter's digits: a numbered scheme's field as it was read (none for GID-96: 0).
     const std::string_view filter = epc.plus ? std::string_view() : epc.epc.field("filter");
-    values[3] = !filter.empty() ? filter : std::string_view("01234567").substr(epc.filter() & 7, 1);
-    std::size_t n = kColumnNames.size() - 1;
+    values[column("filter")] =
+        !filter.empty() ? filter : std::string_view("01234567").substr(epc.filter() & 7, 1);
+    std::size_t n = kFields;
     if (s_.format == Format::Json) {
       std::copy(kColumnNames.begin(), kColumnNames.end(), names_.begin());
       for (const auto& [name, value] : fields) {
@@ -373,8 +391,9 @@ class Runner {
     if (escapes) {
       for (const auto& field : fields) size += 2 * field.value.size();
     }
-    texts[8].resize(size);
-    char* const start = texts[8].data();
+    std::string& text = texts[kFields];
+    text.resize(size);
+    char* const start = text.data();
     char* at = start;
     for (const auto& [name, value] : fields) {
       if (at != start) *at++ = ';';
@@ -391,8 +410,8 @@ class Runner {
             return true;
           });
     }
-    texts[8].resize(std::size_t(at - start));
-    values[n++] = texts[8];
+    text.resize(std::size_t(at - start));
+    values[n++] = text;
     printer_.print({values.data(), n});
     return true;
   }
@@ -408,7 +427,7 @@ class Runner {
   // What each record is read into and written from, kept from one record to the next, so that
   // a stream of EPCs asks for no new memory.
   AnyEpc any_;
-  std::array<std::string, 9> texts_;
+  std::array<std::string, kColumnNames.size()> texts_;
   tds::AiList ais_;
   RecordPrinter printer_;
   Reporter& reporter_;
