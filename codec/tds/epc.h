@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "codec/tds/ai.h"
+#include "codec/tds/bits.h"
 #include "codec/tds/refusal.h"
 #include "codec/tds/scheme.h"
 
@@ -52,20 +53,7 @@ struct Epc {
   }
 };
 
-// A run of bits, most significant first.
-struct BitString {
-  static constexpr std::size_t kMaxBits = 512;
-  std::array<std::uint8_t, kMaxBits / 8> bytes = {};
-  std::size_t size = 0;
-
-  bool bit(std::size_t i) const noexcept { return (bytes[i >> 3] >> (7 - (i & 7))) & 1; }
-  friend bool operator==(const BitString&, const BitString&) = default;
-};
-
-// The bits as upper-case hex, zero bits added up to whole 16-bit words as tags store them.
-std::string toHex(const BitString& bits);
-void appendHex(const BitString& bits, std::string& out);
-std::string toBitText(const BitString& bits);
+// BitString, and its hex (toHex, appendHex) and bit text (toBitText): bits.h.
 
 // Hex of the scheme's bits then zeros up to whole 16-bit words, or of exactly ceil(bits/4) digits.
 // `read`, when given, receives the EPC's bits for a scheme of fixed length.
