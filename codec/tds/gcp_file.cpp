@@ -26,6 +26,9 @@ void put(std::string& out, std::uint64_t value, int bytes) {
 
 std::uint64_t get(std::string_view in, std::size_t at, int bytes) {
   std::uint64_t value = 0;
+  // Unrolled: left a loop, its few steps for each of Deserialise's million nodes ran a few per
+  // cent slower or faster with where the compiler happened to place them.
+#pragma GCC unroll 8
   for (int i = 0; i < bytes; ++i) {
     value |= std::uint64_t(static_cast<unsigned char>(in[at + std::size_t(i)])) << (8 * i);
   }
