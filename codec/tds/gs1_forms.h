@@ -15,6 +15,9 @@
 // the company prefix of a GIAI, CPI or GINC. The writers put the list in
 // canonical order (see CanonicalOrder) so the three forms of a list read back
 // the same.
+// One job a file: ai_checks.cpp (the checks), element_string.cpp,
+// digital_link.cpp, ai_json.cpp, and gs1_forms.cpp (the order and what spans
+// the forms); what they share is in gs1_forms_internal.h.
 #pragma once
 
 #include <optional>

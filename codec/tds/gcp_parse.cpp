@@ -1,50 +1,21 @@
-#include "codec/tds/gcp.h"
-
+// GS1's GCPPrefixFormatList read from XML or JSON: only what the table holds, its entries
+// handed to GcpTable::Build.
 #include <algorithm>
-#include <bit>
+#include <optional>
 #include <utility>
 
-#include "codec/tds/ai_rules.h"
+#include "codec/tds/chars.h"
+#include "codec/tds/gcp.h"
+#include "codec/tds/gcp_internal.h"
 
 namespace orvanel::tds {
 namespace {
 
-constexpr std::uint8_t kNone = 0xFF;
-constexpr std::string_view kMagic = "OGCP";
-constexpr std::uint16_t kVersion = 1;
-constexpr std::size_t kHeader = 24;
-constexpr std::size_t kMaxDate = 64;
-constexpr std::size_t kNodeBytes = 2 + 1 + 4;
-constexpr unsigned kDigitBits = 0x3FF;
+using gcp_internal::malformed;
+using gcp_internal::validDate;
+
 // JSON nesting skipped in unknown members before the input counts as hostile.
 constexpr int kMaxDepth = 32;
-
-Refusal malformed(std::size_t position, std::string field = {}) {
-  return Refusal{.kind = RefusalKind::Malformed, .field = std::move(field), .position = position};
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// A GS1 date-time as the table carries it: a day of the calendar as YYYY-MM-DD, then printable
-// ASCII; empty only in a table built without one.
-bool validDate(std::string_view date) {
-  if (date.empty()) return true;
-  if (date.size() < 10 || date.size() > kMaxDate) return false;
-  for (std::size_t i = 0; i < date.size(); ++i) {
-    const char c = date[i];
-    const bool dash = i == 4 || i == 7;
-    if (i < 10 && (dash ? c != '-' : !isDigit(c))) return false;
-    if (c < 0x20 || c > 0x7E) return false;
-  }
-  auto number = [&](std::size_t at, std::size_t n) {
-    unsigned v = 0;
-    for (std::size_t i = at; i < at + n; ++i) v = v * 10 + unsigned(date[i] - '0');
-    return v;
-  };
-  const unsigned year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
-}
 
 // A raw field of the source and where it starts.
 struct Field {
@@ -65,11 +36,11 @@ Result<std::uint8_t> lengthValue(const Field& f) {
   }
   unsigned value = 0;
   for (std::size_t i = 0; i < f.text.size(); ++i) {
-    if (!isDigit(f.text[i])) {
+    if (!IsDigit(f.text[i])) {
       return Refusal{
           .kind = RefusalKind::BadCharacter, .field = "gcpLength", .position = f.position + i};
     }
-    value = std::min(255u, value * 10 + unsigned(f.text[i] - '0'));
+    value = std::min(255u, value * 10 + DigitValue(f.text[i]));
   }
   return static_cast<std::uint8_t>(value);
 }
@@ -113,9 +84,7 @@ class Parser {
     pos_ += lit.size();
     return true;
   }
-  void skipSpace() {
-    while (pos_ < s_.size() && isSpace(s_[pos_])) ++pos_;
-  }
+  void skipSpace() { SkipSpace(s_, pos_); }
   bool skipPast(std::string_view end) {
     const auto found = s_.find(end, pos_);
     if (found == std::string_view::npos) return false;
@@ -153,7 +122,7 @@ class Parser {
     const std::size_t start = pos_;
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
-      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == ':' ||
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == ':' ||
                       c == '_' || c == '-' || c == '.';
       if (!ok) break;
       ++pos_;
@@ -210,8 +179,8 @@ class Parser {
     const auto end = empty ? pos_ : s_.find('<', pos_);
     if (end == std::string_view::npos) return malformed(start);
     std::size_t stop = end;
-    while (start < stop && isSpace(s_[start])) ++start;
-    while (stop > start && isSpace(s_[stop - 1])) --stop;
+    while (start < stop && IsSpace(s_[start])) ++start;
+    while (stop > start && IsSpace(s_[stop - 1])) --stop;
     field = {s_.substr(start, stop - start), start, true};
     pos_ = end;
     if (!empty && !closeTag(name)) return malformed(pos_);
@@ -287,7 +256,7 @@ class Parser {
 
   std::optional<Refusal> jsonScalar(Field& field) {
     const std::size_t start = pos_;
-    while (pos_ < s_.size() && (isDigit(s_[pos_]) || std::string_view("+-.eE").find(s_[pos_]) !=
+    while (pos_ < s_.size() && (IsDigit(s_[pos_]) || std::string_view("+-.eE").find(s_[pos_]) !=
                                                          std::string_view::npos)) {
       ++pos_;
     }
@@ -390,247 +359,7 @@ class Parser {
   std::vector<GcpEntry> entries_;
 };
 
-std::optional<Refusal> checkEntry(const GcpEntry& e) {
-  if (e.prefix.empty() || e.prefix.size() > kGcpMaxPrefix) {
-    return Refusal{.kind = RefusalKind::WrongLength,
-                   .field = "prefix",
-                   .position = e.position,
-                   .length = e.prefix.size(),
-                   .minimum = 1,
-                   .maximum = kGcpMaxPrefix};
-  }
-  for (std::size_t i = 0; i < e.prefix.size(); ++i) {
-    if (!isDigit(e.prefix[i])) {
-      return Refusal{
-          .kind = RefusalKind::BadCharacter, .field = "prefix", .position = e.position + i};
-    }
-  }
-  const std::uint64_t least = std::max<std::uint64_t>(kGcpMinLength, e.prefix.size());
-  if (e.length != 0 && (e.length < least || e.length > kGcpMaxLength)) {
-    return Refusal{.kind = RefusalKind::OutOfRange,
-                   .field = "gcpLength",
-                   .position = e.position,
-                   .minimum = least,
-                   .maximum = kGcpMaxLength};
-  }
-  return std::nullopt;
-}
-
-void put(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t get(std::string_view in, std::size_t at, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) {
-    value |= std::uint64_t(static_cast<unsigned char>(in[at + std::size_t(i)])) << (8 * i);
-  }
-  return value;
-}
-
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 }  // namespace
-
-GcpTable::GcpTable() : nodes_{pack(1, 0, kNone)} {}
-
-Result<GcpTable> GcpTable::Build(std::string date, std::vector<GcpEntry> entries) {
-  if (!validDate(date)) return malformed(0, "date");
-  for (const auto& e : entries) {
-    if (auto r = checkEntry(e)) return *r;
-  }
-  std::sort(entries.begin(), entries.end(), [](const GcpEntry& a, const GcpEntry& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : a.position < b.position;
-  });
-  for (std::size_t i = 1; i < entries.size(); ++i) {
-    if (entries[i].prefix == entries[i - 1].prefix) {
-      return Refusal{.kind = RefusalKind::DuplicateEntry,
-                     .position = entries[i].position,
-                     .detail = entries[i].prefix};
-    }
-  }
-
-  // Breadth-first: the node of a prefix covers the sorted entries that start
-  // with it, itself first; its children split the rest by the next digit.
-  struct Span {
-    std::uint32_t begin, end;
-    std::uint32_t owner;  // nearest entry above with a GCP length, or kNoOwner
-  };
-  constexpr std::uint32_t kNoOwner = 0xFFFFFFFF;
-  GcpTable table;
-  table.date_ = std::move(date);
-  table.entries_ = entries.size();
-  table.nodes_.clear();
-  std::vector<Span> queue{{0, std::uint32_t(entries.size()), kNoOwner}};
-  std::size_t depth = 0, levelEnd = 1;
-  for (std::size_t node = 0; node < queue.size(); ++node) {
-    if (node == levelEnd) {
-      ++depth;
-      levelEnd = queue.size();
-    }
-    auto [b, end, owner] = queue[node];
-    std::uint8_t value = kNone;
-    if (b < end && entries[b].prefix.size() == depth) {
-      const GcpEntry& e = entries[b];
-      if (owner != kNoOwner && depth > entries[owner].length) {
-        return Refusal{.kind = RefusalKind::ConflictingEntry,
-                       .field = entries[owner].prefix,
-                       .position = e.position,
-                       .detail = e.prefix};
-      }
-      value = e.length;
-      owner = e.length != 0 ? b : kNoOwner;
-      ++b;
-    }
-    std::uint16_t mask = 0;
-    const auto first = std::uint32_t(queue.size());
-    while (b < end) {
-      const char digit = entries[b].prefix[depth];
-      std::uint32_t e = b;
-      while (e < end && entries[e].prefix[depth] == digit) ++e;
-      queue.push_back({b, e, owner});
-      mask = std::uint16_t(mask | (1u << (digit - '0')));
-      b = e;
-    }
-    table.nodes_.push_back(pack(first, mask, value));
-  }
-  return table;
-}
-
-std::optional<unsigned> GcpTable::lookup(std::string_view digits) const noexcept {
-  const std::uint8_t best = longest(digits);
-  if (best == kNone || best == 0) return std::nullopt;
-  return best;
-}
-
-bool GcpTable::listsNoCompanyPrefix(std::string_view digits) const noexcept {
-  return longest(digits) == 0;
-}
-
-std::uint8_t GcpTable::longest(std::string_view digits) const noexcept {
-  std::uint32_t node = 0;
-  std::uint8_t best = kNone;
-  const std::size_t n = std::min(digits.size(), kGcpMaxPrefix);
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned d = unsigned(static_cast<unsigned char>(digits[i])) - '0';
-    const std::uint64_t here = nodes_[node];
-    const unsigned mask = maskOf(here);
-    if (d > 9 || !((mask >> d) & 1u)) break;
-    node = firstOf(here) + unsigned(std::popcount(mask & ((1u << d) - 1)));
-    const std::uint8_t value = valueOf(nodes_[node]);
-    if (value != kNone) best = value;
-  }
-  return best;
-}
-
-std::vector<GcpEntry> GcpTable::entries() const {
-  std::vector<std::string> prefixes(nodes_.size());
-  std::vector<GcpEntry> out;
-  for (std::size_t node = 0; node < nodes_.size(); ++node) {
-    const std::uint64_t here = nodes_[node];
-    if (valueOf(here) != kNone) out.push_back({prefixes[node], valueOf(here), 0});
-    std::uint32_t child = firstOf(here);
-    for (char d = '0'; d <= '9'; ++d) {
-      if ((maskOf(here) >> (d - '0')) & 1u) prefixes[child++] = prefixes[node] + d;
-    }
-  }
-  std::sort(out.begin(), out.end(),
-            [](const GcpEntry& a, const GcpEntry& b) { return a.prefix < b.prefix; });
-  return out;
-}
-
-std::string GcpTable::serialise() const {
-  std::string out;
-  out.reserve(kHeader + date_.size() + nodes_.size() * kNodeBytes);
-  out.append(kMagic);
-  put(out, kVersion, 2);
-  put(out, date_.size(), 2);
-  put(out, entries_, 4);
-  put(out, nodes_.size(), 4);
-  put(out, 0, 8);
-  out += date_;
-  for (const auto node : nodes_) put(out, maskOf(node), 2);
-  for (const auto node : nodes_) put(out, valueOf(node), 1);
-  for (const auto node : nodes_) put(out, firstOf(node), 4);
-  const std::uint64_t sum = fnv1a(std::string_view(out).substr(kHeader));
-  for (int i = 0; i < 8; ++i) out[16 + std::size_t(i)] = static_cast<char>((sum >> (8 * i)) & 0xFF);
-  return out;
-}
-
-Result<GcpTable> GcpTable::Deserialise(std::string_view bytes) {
-  auto wrongLength = [&](std::uint64_t expected) {
-    return Refusal{.kind = RefusalKind::WrongLength,
-                   .length = bytes.size(),
-                   .minimum = expected,
-                   .maximum = expected};
-  };
-  if (bytes.size() < kHeader) return wrongLength(kHeader);
-  if (!bytes.starts_with(kMagic)) {
-    return Refusal{.kind = RefusalKind::UnknownHeader, .detail = std::string(bytes.substr(0, 4))};
-  }
-  const auto version = get(bytes, 4, 2);
-  if (version != kVersion) {
-    return Refusal{.kind = RefusalKind::OutOfRange,
-                   .field = "version",
-                   .position = 4,
-                   .minimum = kVersion,
-                   .maximum = kVersion};
-  }
-  const std::uint64_t dateSize = get(bytes, 6, 2);
-  const std::uint64_t entries = get(bytes, 8, 4);
-  const std::uint64_t nodes = get(bytes, 12, 4);
-  const std::uint64_t expected = kHeader + dateSize + nodes * kNodeBytes;
-  if (bytes.size() != expected) return wrongLength(expected);
-  const std::uint64_t sum = fnv1a(bytes.substr(kHeader));
-  if (get(bytes, 16, 8) != sum) {
-    return Refusal{
-        .kind = RefusalKind::BadCheckDigit, .field = "checksum", .position = 16, .maximum = sum};
-  }
-  const std::string_view date = bytes.substr(kHeader, dateSize);
-  if (!validDate(date)) return malformed(kHeader, "date");
-  if (nodes == 0) return malformed(12, "nodes");
-
-  GcpTable table;
-  table.date_ = std::string(date);
-  table.entries_ = entries;
-  const std::size_t n = nodes;
-  const std::size_t masksAt = kHeader + dateSize, valuesAt = masksAt + 2 * n,
-                    firstsAt = valuesAt + n;
-  table.nodes_.resize(n);
-  // The walk serialise() wrote: each node's children follow those of the
-  // nodes before it, levels in order, at most 12 deep.
-  std::size_t next = 1, depth = 0, levelEnd = 1, valued = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i == levelEnd) {
-      ++depth;
-      levelEnd = next;
-    }
-    const auto mask = static_cast<std::uint16_t>(get(bytes, masksAt + 2 * i, 2));
-    const auto value = static_cast<std::uint8_t>(get(bytes, valuesAt + i, 1));
-    const auto first = static_cast<std::uint32_t>(get(bytes, firstsAt + 4 * i, 4));
-    const bool goodValue =
-        value == kNone
-            ? (i == 0 || mask != 0)
-            : i != 0 && (value == 0 || (value >= std::max<std::size_t>(kGcpMinLength, depth) &&
-                                        value <= kGcpMaxLength));
-    if ((mask & ~kDigitBits) || first != next || depth > kGcpMaxPrefix || !goodValue) {
-      return malformed(masksAt + 2 * i, "node");
-    }
-    next += std::size_t(std::popcount(unsigned(mask)));
-    if (next > n) return malformed(masksAt + 2 * i, "node");
-    valued += value != kNone;
-    table.nodes_[i] = pack(first, mask, value);
-  }
-  if (next != n || valued != entries) return malformed(8, "entries");
-  return table;
-}
 
 Result<GcpTable> ParseGcpPrefixList(std::string_view bytes) { return Parser(bytes).run(); }
 
