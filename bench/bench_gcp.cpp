@@ -66,7 +66,7 @@ const Texts& texts() {
 void import(benchmark::State& state, const std::string& text) {
   std::size_t compact = 0, nodes = 0, entries = 0;
   for (auto _ : state) {
-    auto table = ParseGcpPrefixList(text);
+    auto table = parseGcpPrefixList(text);
     if (!table) {
       state.SkipWithError("refused");
       return;
@@ -86,16 +86,16 @@ void BM_GcpImportXml(benchmark::State& state) { import(state, texts().xml); }
 void BM_GcpImportJson(benchmark::State& state) { import(state, texts().json); }
 
 void BM_GcpLoadCompact(benchmark::State& state) {
-  const std::string bytes = ParseGcpPrefixList(texts().xml)->serialise();
+  const std::string bytes = parseGcpPrefixList(texts().xml)->serialise();
   for (auto _ : state) {
-    auto table = GcpTable::Deserialise(bytes);
+    auto table = GcpTable::deserialise(bytes);
     benchmark::DoNotOptimize(table->size());
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
 }
 
 void lookups(benchmark::State& state, const std::vector<std::string>& keys) {
-  const GcpTable table = *ParseGcpPrefixList(texts().xml);
+  const GcpTable table = *parseGcpPrefixList(texts().xml);
   std::size_t i = 0, found = 0;
   for (auto _ : state) {
     const auto length = table.lookup(keys[i++ & 4095]);

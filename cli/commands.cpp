@@ -22,7 +22,7 @@ int run(const std::vector<std::string>& args, Input& in, Output& out, Output& er
     if (command == "encode") return sgtin96::encode(args, writer, reporter);
     if (command == "decode") return sgtin96::decode(args, in, writer, reporter);
     if (command == "--help" || command == "-h" || command == "help") {
-      writer.append(sgtin96::Help(""));
+      writer.append(sgtin96::help(""));
     } else if (command == "--version") {
       writer.append(kVersion);
     } else if (command.empty()) {

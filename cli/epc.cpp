@@ -101,7 +101,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
   if (given.has("scheme")) {
     const std::string& name = given.value("scheme");
     const tds::Scheme* numbered = tds::schemeNamed(name);
-    const std::string_view plus = tds::PlusSchemeNamed(name);
+    const std::string_view plus = tds::plusSchemeNamed(name);
     if (!numbered && plus.empty()) {
       usage("unknown scheme " + quoteInput(name));
     }
@@ -111,7 +111,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
     usage("encode needs --scheme");
   }
   if (given.has("to")) {
-    s.to = tds::FormNamed(given.value("to"));
+    s.to = tds::formNamed(given.value("to"));
     if (!s.to) {
       std::string forms;
       for (std::string_view f : tds::kFormNames)
@@ -126,7 +126,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
   if (given.has("filter")) {
     // The scheme asked for bounds it; otherwise the widest filter, and each input's scheme.
     const auto most =
-        s.scheme.empty() ? std::optional(tds::MaxFilterOfAnyScheme()) : tds::MaxFilter(s.scheme);
+        s.scheme.empty() ? std::optional(tds::maxFilterOfAnyScheme()) : tds::maxFilter(s.scheme);
     if (!most) usage(s.scheme + " has no filter");
     s.any.filter = smallNumber("filter", given.value("filter"), 0, *most);
   }
@@ -137,7 +137,7 @@ Settings settingsFrom(unsigned command, const Given& given) {
   }
   if (given.has("dl-stem")) {
     s.stem = given.value("dl-stem");
-    if (auto r = tds::CheckDigitalLinkStem(s.stem)) {
+    if (auto r = tds::checkDigitalLinkStem(s.stem)) {
       usage("Digital Link stem " + quoteInput(s.stem) +
             (r->kind == tds::RefusalKind::UnknownForm ? " does not start with https:// or http://"
              : r->kind == tds::RefusalKind::WrongLength
@@ -243,13 +243,13 @@ class Runner {
       epcText = text.substr(4);
     }
     if (fastSgtin96_ && printSgtin96(text)) return;
-    if (auto r = tds::ParseAny(epcText, s_.any, any_)) {
+    if (auto r = tds::readAny(epcText, s_.any, any_)) {
       return report(lineNumber, text, {}, describe(*r));
     }
     const AnyEpc* epc = &any_;
     if (s_.count > 1) {
       // The last of the batch first, so that a batch out of range prints nothing.
-      auto last = tds::AddToSerial(*epc, s_.count - 1);
+      auto last = tds::addToSerial(*epc, s_.count - 1);
       if (!last) {
         const auto& r = last.refusal();
         return report(lineNumber, text, {},
@@ -270,7 +270,7 @@ class Runner {
         if (!print(text, *epc, lineNumber)) return;
         continue;
       }
-      auto next = tds::AddToSerial(*epc, i);
+      auto next = tds::addToSerial(*epc, i);
       if (!next || !print(text, *next, lineNumber)) return;
     }
   }
@@ -342,7 +342,7 @@ class Runner {
     auto& texts = texts_;
     for (auto& text : texts) text.clear();
     if (!s_.long_) {
-      if (auto r = tds::AppendForm(epc, *s_.to, s_.stem, texts[0])) {
+      if (auto r = tds::appendForm(epc, *s_.to, s_.stem, texts[0])) {
         report(lineNumber, input, {},
                r->kind == tds::RefusalKind::DoesNotFit && r->field.empty()
                    ? std::string(epc.schemeName()) + " has no " + r->detail + " form"
@@ -353,11 +353,11 @@ class Runner {
       printer_.print(values);
       return true;
     }
-    tds::AppendForm(epc, Form::Hex, s_.stem, texts[kHex]);
-    tds::AppendForm(epc, Form::PureUri, s_.stem, texts[kPureUri]);
+    tds::appendForm(epc, Form::Hex, s_.stem, texts[kHex]);
+    tds::appendForm(epc, Form::PureUri, s_.stem, texts[kPureUri]);
     if (!epc.plus) tds::appendText(epc.epc, tds::Level::TagUri, texts[kTagUri]);
-    if (!tds::AiListOf(epc, ais_)) {
-      tds::AppendGs1Forms(ais_, s_.stem, texts[kElementString], texts[kDigitalLink]);
+    if (!tds::aiListOf(epc, ais_)) {
+      tds::appendGs1Forms(ais_, s_.stem, texts[kElementString], texts[kDigitalLink]);
     }
     const auto fields = tds::Fields(epc);
     auto& values = values_;
@@ -403,7 +403,7 @@ class Runner {
         at = copyShort(value, at);
         continue;
       }
-      tds::PercentEncode(
+      tds::percentEncode(
           value, [](unsigned char c) { return c != ';' && c != '=' && c != '%'; },
           [&](char c) {
             *at++ = c;
@@ -445,10 +445,10 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
   CLI::App app("", "gcp");
   std::vector<std::string> operands;
   app.add_option("ARGUMENTS", operands);
-  if (!parseArguments(app, epc::Help("gcp"), kVersion, args, out)) return kOk;
+  if (!parseArguments(app, epc::help("gcp"), kVersion, args, out)) return kOk;
   const std::string action = operands.empty() ? std::string() : operands[0];
   if (action == "import" && operands.size() == 2) {
-    auto info = ImportGcpTable(operands[1]);
+    auto info = importGcpTable(operands[1]);
     if (!info) {
       const tds::Refusal& r = info.refusal();
       const std::string why =
@@ -467,14 +467,14 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
     return kOk;
   }
   if (action == "show" && operands.size() == 1) {
-    auto info = ShowGcpTable();
+    auto info = showGcpTable();
     if (!info) {
       out.append("no table: import GS1's with 'epc gcp import FILE' (it would go to " +
-                 GcpStorePath().string() + ")\n");
+                 gcpStorePath().string() + ")\n");
       return kOk;
     }
     if (!*info) {
-      reporter.report("the table at " + GcpStorePath().string() + " is damaged (" +
+      reporter.report("the table at " + gcpStorePath().string() + " is damaged (" +
                       describe(info->refusal()) + "): import it again");
       return kFailure;
     }
@@ -499,14 +499,14 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
                                        : app.add_option(names, given.values[i]);
   }
   app.add_option("INPUT", given.inputs);
-  if (!parseArguments(app, epc::Help(epc::kCommands[index].name), kVersion, args, out)) return kOk;
+  if (!parseArguments(app, epc::help(epc::kCommands[index].name), kVersion, args, out)) return kOk;
   Settings settings = settingsFrom(command, given);
   // GS1's table, when imported and no length is given.
   if (settings.any.companyPrefixLength < 0) {
     try {
-      if (auto table = LoadGcpTable()) {
+      if (auto table = loadGcpTable()) {
         if (!*table) {
-          reporter.report("the GCP table at " + GcpStorePath().string() + " is damaged (" +
+          reporter.report("the GCP table at " + gcpStorePath().string() + " is damaged (" +
                           describe(table->refusal()) + "): import it again");
         } else {
           settings.gcp = std::move(**table);
@@ -559,7 +559,7 @@ int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output&
       return codecCommand(mask, args, in, writer, reporter, threads);
     }
     if (command == "--help" || command == "-h" || command == "help") {
-      writer.append(epc::Help(""));
+      writer.append(epc::help(""));
     } else if (command == "--version") {
       writer.append(kVersion);
     } else if (command.empty()) {

@@ -11,11 +11,11 @@ int main(int argc, char** argv) {
   const std::string what = argc > 2 ? argv[1] : "";
   std::string text;
   if (what == "man" && argc == 5) {
-    text = ManPage(argv[3], argv[4]);
+    text = manPage(argv[3], argv[4]);
   } else if (what == "bash") {
-    text = BashCompletion();
+    text = bashCompletion();
   } else if (what == "zsh") {
-    text = ZshCompletion();
+    text = zshCompletion();
   } else {
     std::cerr << "usage: epc_docs man|bash|zsh OUTPUT [VERSION DATE]\n";
     return 2;

@@ -48,7 +48,7 @@ std::string optionName(const OptionSpec& o) {
 std::string schemeList() {
   std::string names;
   for (const tds::Scheme* s : tds::schemes()) names += std::string(s->name) + " ";
-  for (std::string_view s : tds::PlusSchemeNames()) names += std::string(s) + " ";
+  for (std::string_view s : tds::plusSchemeNames()) names += std::string(s) + " ";
   names.pop_back();
   return names;
 }
@@ -90,7 +90,7 @@ std::string roff(std::string_view text) {
 
 }  // namespace
 
-std::string Help(std::string_view command) {
+std::string help(std::string_view command) {
   const auto spec = std::find_if(kCommands.begin(), kCommands.end(),
                                  [&](const CommandSpec& c) { return c.name == command; });
   std::string out;
@@ -121,7 +121,7 @@ std::string Help(std::string_view command) {
   return out;
 }
 
-std::string ManPage(std::string_view version, std::string_view date) {
+std::string manPage(std::string_view version, std::string_view date) {
   std::string out = ".TH EPC 1 \"" + std::string(date) + "\" \"Orvanel " + std::string(version) +
                     "\" \"User Commands\"\n.SH NAME\nepc \\- read and write the EPCs of RFID "
                     "tags in every GS1 scheme and form\n.SH SYNOPSIS\n";
@@ -152,7 +152,7 @@ std::string ManPage(std::string_view version, std::string_view date) {
   return out;
 }
 
-std::string BashCompletion() {
+std::string bashCompletion() {
   std::string commands;
   for (const CommandSpec& c : kCommands) commands += std::string(c.name) + " ";
   commands.pop_back();
@@ -205,7 +205,7 @@ std::string BashCompletion() {
   return out;
 }
 
-std::string ZshCompletion() {
+std::string zshCompletion() {
   std::string out =
       "#compdef epc\n"
       "# zsh completion for epc(1)\n"

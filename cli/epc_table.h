@@ -112,9 +112,9 @@ inline constexpr std::array<ColumnSpec, 9> kColumns = {{
 inline constexpr std::array<std::string_view, 3> kFormats = {"tsv", "csv", "json"};
 
 // The help of one command, or of the program for an empty name.
-std::string Help(std::string_view command);
-std::string ManPage(std::string_view version, std::string_view date);
-std::string BashCompletion();
-std::string ZshCompletion();
+std::string help(std::string_view command);
+std::string manPage(std::string_view version, std::string_view date);
+std::string bashCompletion();
+std::string zshCompletion();
 
 }  // namespace orvanel::cli::epc

@@ -116,7 +116,7 @@ GcpStoreInfo infoOf(const fs::path& store, const tds::GcpTable& table, std::uint
 
 }  // namespace
 
-fs::path GcpStorePath() {
+fs::path gcpStorePath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "orvanel" / kGcpFileName;
   const char* home = std::getenv("HOME");
@@ -125,26 +125,26 @@ fs::path GcpStorePath() {
   return fs::path(home) / ".local" / "share" / "orvanel" / kGcpFileName;
 }
 
-tds::Result<GcpStoreInfo> ImportGcpTable(const fs::path& source, const fs::path& store) {
+tds::Result<GcpStoreInfo> importGcpTable(const fs::path& source, const fs::path& store) {
   const std::string text = readWhole(source);
-  auto table = tds::ParseGcpPrefixList(text);
+  auto table = tds::parseGcpPrefixList(text);
   if (!table) return table.refusal();
   const std::string compact = table->serialise();
   replaceAtomically(store, compact);
   return infoOf(store, *table, compact.size());
 }
 
-std::optional<tds::Result<tds::GcpTable>> LoadGcpTable(const fs::path& store) {
+std::optional<tds::Result<tds::GcpTable>> loadGcpTable(const fs::path& store) {
   std::error_code ec;
   if (!fs::exists(store, ec)) {
     if (ec) fail("cannot read", store, ec.value());
     return std::nullopt;
   }
-  return tds::GcpTable::Deserialise(readWhole(store));
+  return tds::GcpTable::deserialise(readWhole(store));
 }
 
-std::optional<tds::Result<GcpStoreInfo>> ShowGcpTable(const fs::path& store) {
-  auto table = LoadGcpTable(store);
+std::optional<tds::Result<GcpStoreInfo>> showGcpTable(const fs::path& store) {
+  auto table = loadGcpTable(store);
   if (!table) return std::nullopt;
   if (!*table) return tds::Result<GcpStoreInfo>((*table).refusal());
   std::error_code ec;

@@ -20,7 +20,7 @@ namespace orvanel::cli {
 inline constexpr std::string_view kGcpFileName = "gcp-prefixes.bin";
 
 // Where the copy lives; throws IoError when neither variable gives a folder.
-std::filesystem::path GcpStorePath();
+std::filesystem::path gcpStorePath();
 
 struct GcpStoreInfo {
   std::filesystem::path path;
@@ -34,17 +34,17 @@ struct GcpStoreInfo {
 // need be), synced, read back, and only then renamed over the old copy. A
 // table the codec refuses comes back as the refusal; a file that cannot be
 // read or written throws IoError. Either way the old copy is untouched.
-tds::Result<GcpStoreInfo> ImportGcpTable(const std::filesystem::path& source,
-                                         const std::filesystem::path& store = GcpStorePath());
+tds::Result<GcpStoreInfo> importGcpTable(const std::filesystem::path& source,
+                                         const std::filesystem::path& store = gcpStorePath());
 
 // The copy at `store`: nothing when there is none; a refusal when it is
 // corrupt or truncated; IoError when it cannot be read.
-std::optional<tds::Result<tds::GcpTable>> LoadGcpTable(
-    const std::filesystem::path& store = GcpStorePath());
+std::optional<tds::Result<tds::GcpTable>> loadGcpTable(
+    const std::filesystem::path& store = gcpStorePath());
 
 // Where the copy is, its date and entry count, for `epc gcp show`; nothing
 // when there is no copy.
-std::optional<tds::Result<GcpStoreInfo>> ShowGcpTable(
-    const std::filesystem::path& store = GcpStorePath());
+std::optional<tds::Result<GcpStoreInfo>> showGcpTable(
+    const std::filesystem::path& store = gcpStorePath());
 
 }  // namespace orvanel::cli

@@ -29,7 +29,7 @@ std::string describeSgtin96(const tds::Refusal& r) {
     case RefusalKind::UnknownHeader: {
       const unsigned header = unsigned(std::stoul(r.detail, nullptr, 16));
       const tds::Scheme* numbered = tds::schemeForHeader(header);
-      const std::string_view scheme = numbered ? numbered->name : tds::PlusSchemeForHeader(header);
+      const std::string_view scheme = numbered ? numbered->name : tds::plusSchemeForHeader(header);
       return "header " + r.detail +
              (scheme.empty() ? " is not an EPC header TDS assigns" : " is " + std::string(scheme)) +
              "; SGTIN-96 has header 30";

@@ -113,7 +113,7 @@ int decode(const std::vector<std::string>& args, Input& in, Writer& out, Reporte
   app.add_option(name("format"), format);
   app.add_flag(name("raw"), options.raw);
   app.add_option("EPC", epcs);
-  if (!parseArguments(app, Help("decode"), kVersion, args, out)) return kOk;
+  if (!parseArguments(app, help("decode"), kVersion, args, out)) return kOk;
   options.format = parseFormat(format);
 
   Decoder decoder(options, out, reporter);

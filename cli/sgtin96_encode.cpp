@@ -187,7 +187,7 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
   gtin->needs(companyDigits)->excludes(uri)->excludes(partition);
   companyDigits->needs(gtin);
   uri->excludes(partition);
-  if (!parseArguments(app, Help("encode"), kVersion, args, out)) return kOk;
+  if (!parseArguments(app, help("encode"), kVersion, args, out)) return kOk;
 
   // Every usage error is found before anything is printed.
   options.format = parseFormat(format);

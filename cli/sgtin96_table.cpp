@@ -42,7 +42,7 @@ std::string optionName(const OptionSpec& o) {
 
 }  // namespace
 
-std::string Help(std::string_view command) {
+std::string help(std::string_view command) {
   const auto spec = std::find_if(kCommands.begin(), kCommands.end(),
                                  [&](const CommandSpec& c) { return c.name == command; });
   if (spec == kCommands.end()) {

@@ -162,6 +162,6 @@ inline constexpr auto kColumnsOf = [] {
 inline std::string name(OptionRow<kOptions> row) { return cliNames(kOptions[row.index]); }
 
 // The help of one command, or of the program for an empty name.
-std::string Help(std::string_view command);
+std::string help(std::string_view command);
 
 }  // namespace orvanel::cli::sgtin96

@@ -102,16 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned length = data[0] >> 4;
   if (length >= 6 && length <= 12) options.companyPrefixLength = int(length);
 
-  const auto form = DetectForm(text);
-  auto epc = ParseAny(text, options);
+  const auto form = detectForm(text);
+  auto epc = readAny(text, options);
   if (!form) require(!epc && epc.refusal().kind == RefusalKind::UnknownForm);
   // Read into storage that held the EPCs of the inputs before: the same EPC.
   static AnyEpc reused;
-  const auto refused = ParseAny(text, options, reused);
+  const auto refused = readAny(text, options, reused);
   require(refused.has_value() == !epc);
   if (!epc) return 0;
   for (std::size_t f = 0; f < kFormNames.size(); ++f) {
-    auto mine = WriteForm(*epc, Form(f)), theirs = WriteForm(reused, Form(f));
+    auto mine = writeForm(*epc, Form(f)), theirs = writeForm(reused, Form(f));
     require(bool(mine) == bool(theirs) && (!mine || *mine == *theirs));
   }
   const FieldList fields = Fields(*epc), reread = Fields(reused);
@@ -124,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options.filter && !(epc->schemeName().starts_with("GID"))) {
     require(epc->filter() == *options.filter);
   }
-  const std::string hex = *WriteForm(*epc, Form::Hex);
-  if (auto ais = AiListOf(*epc)) {
+  const std::string hex = *writeForm(*epc, Form::Hex);
+  if (auto ais = aiListOf(*epc)) {
     for (const AiElement& e : *ais) {
       for (const Keyed& k : kCheckedKeys) {
         if (e.ai == k.ai)
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     for (Form f : {Form::ElementString, Form::DigitalLink, Form::AiJson}) {
-      require(bool(WriteForm(*epc, f)));
+      require(bool(writeForm(*epc, f)));
     }
   } else {
     // Only the schemes that are no GS1 key have no AIs.
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options.scheme.empty() && !options.filter &&
       (*form == Form::Hex || *form == Form::Bits || *form == Form::TagUri ||
        *form == Form::PureUri)) {
-    auto written = WriteForm(*epc, *form);
+    auto written = writeForm(*epc, *form);
     require(bool(written));
     static std::string read, wrote;
     require(normalise(*form, text, read) && normalise(*form, *written, wrote) && read == wrote);
@@ -156,12 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       epc->plus ? std::string() : std::string(epc->epc.field("gs1companyprefix"));
   if (!prefix.empty()) again.companyPrefixLength = int(prefix.size());
   for (std::size_t f = 0; f < kFormNames.size(); ++f) {
-    auto written = WriteForm(*epc, Form(f), "https://example.com/a");
+    auto written = writeForm(*epc, Form(f), "https://example.com/a");
     if (!written) continue;
-    require(DetectForm(*written) == Form(f));
+    require(detectForm(*written) == Form(f));
     // A pure identity URI names the object: DSGTIN+'s date is not in it.
-    if (Form(f) == Form::PureUri && epc->plus && PlusSchemeDated(epc->schemeName())) continue;
-    auto back = ParseAny(*written, again);
+    if (Form(f) == Form::PureUri && epc->plus && plusSchemeDated(epc->schemeName())) continue;
+    auto back = readAny(*written, again);
     require(bool(back));
     const bool bitForm = Form(f) == Form::Hex || Form(f) == Form::Bits || Form(f) == Form::RawUri;
     if (epc->plus && !bitForm) {
@@ -173,15 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // (Bits the encoder would not write, DSGTIN+ with a lower date type after the EPC, come
       // back with the encoder's date in the EPC.)
       const bool ownOnly = Form(f) == Form::Bare || Form(f) == Form::PureUri;
-      require(back->plus && theirs.epc_ais == mine.epc_ais);
+      require(back->plus && theirs.epcAis == mine.epcAis);
       require(!mine.canonical ||
-              std::equal(mine.ais.begin(), mine.ais.begin() + std::ptrdiff_t(mine.epc_ais),
+              std::equal(mine.ais.begin(), mine.ais.begin() + std::ptrdiff_t(mine.epcAis),
                          theirs.ais.begin()));
-      if (ownOnly && mine.data_toggle) continue;
+      if (ownOnly && mine.dataToggle) continue;
       require(sorted(theirs.ais) == sorted(mine.ais));
-      if (!mine.canonical || CanonicalOrder(mine.ais) != mine.ais) continue;
+      if (!mine.canonical || canonicalOrder(mine.ais) != mine.ais) continue;
     }
-    require(*WriteForm(*back, Form::Hex) == hex);
+    require(*writeForm(*back, Form::Hex) == hex);
   }
   return 0;
 }

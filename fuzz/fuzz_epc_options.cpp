@@ -126,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const auto columns = split(line, '\t');
     require(columns.size() == 9);
     if (columns[7].empty()) continue;
-    const auto elements = ParseElementString(unescapedTsv(columns[6]));
-    const auto link = ParseDigitalLink(unescapedTsv(columns[7]));
+    const auto elements = parseElementString(unescapedTsv(columns[6]));
+    const auto link = parseDigitalLink(unescapedTsv(columns[7]));
     require(elements && link && sorted(*elements) == sorted(*link));
   }
   return 0;

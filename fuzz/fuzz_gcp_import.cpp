@@ -34,7 +34,7 @@ std::optional<unsigned> scan(const std::vector<GcpEntry>& entries, std::string_v
 
 void checkTable(const GcpTable& table, std::string_view text) {
   const std::string bytes = table.serialise();
-  auto back = GcpTable::Deserialise(bytes);
+  auto back = GcpTable::deserialise(bytes);
   require(bool(back));
   const auto entries = table.entries();
   require(entries.size() == table.size());
@@ -61,12 +61,12 @@ void checkTable(const GcpTable& table, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (auto table = ParseGcpPrefixList(bytes)) {
+  if (auto table = parseGcpPrefixList(bytes)) {
     checkTable(*table, bytes);
   } else {
     require(table.refusal().position <= size);
   }
-  if (auto compact = GcpTable::Deserialise(bytes)) {
+  if (auto compact = GcpTable::deserialise(bytes)) {
     require(compact->serialise() == bytes);
     require(compact->entries().size() == compact->size());
   }

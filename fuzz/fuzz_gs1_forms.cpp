@@ -20,31 +20,31 @@ void require(bool condition) {
 }
 
 void checkList(const AiList& list) {
-  require(!CheckAiList(list));
-  const AiList canonical = CanonicalOrder(list);
-  require(CanonicalOrder(canonical) == canonical);
+  require(!checkAiList(list));
+  const AiList canonical = canonicalOrder(list);
+  require(canonicalOrder(canonical) == canonical);
 
-  auto es = WriteElementString(list);
+  auto es = writeElementString(list);
   require(bool(es));
-  auto fromEs = ParseElementString(*es);
+  auto fromEs = parseElementString(*es);
   require(fromEs && *fromEs == canonical);
-  require(*WriteElementString(*fromEs) == *es);
+  require(*writeElementString(*fromEs) == *es);
 
-  auto json = WriteAiJson(list);
+  auto json = writeAiJson(list);
   require(bool(json));
-  auto fromJson = ParseAiJson(*json);
+  auto fromJson = parseAiJson(*json);
   require(fromJson && *fromJson == canonical);
-  require(*WriteAiJson(*fromJson) == *json);
+  require(*writeAiJson(*fromJson) == *json);
 
-  auto link = WriteDigitalLink(list);
+  auto link = writeDigitalLink(list);
   if (!link) {
     require(link.refusal().kind == RefusalKind::DoesNotFit);
     return;
   }
-  auto fromLink = ParseDigitalLink(*link);
+  auto fromLink = parseDigitalLink(*link);
   require(fromLink && *fromLink == canonical);
-  require(*WriteDigitalLink(*fromLink) == *link);
-  require(ParseGs1Form(*link) && ParseGs1Form(*es) && ParseGs1Form(*json));
+  require(*writeDigitalLink(*fromLink) == *link);
+  require(parseGs1Form(*link) && parseGs1Form(*es) && parseGs1Form(*json));
 }
 
 // RFC 3986 section 2.1: every '%' of a URI the reader took starts two hex digits. (A reader and
@@ -63,10 +63,10 @@ bool escapesWellFormed(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (auto parse : {ParseElementString, ParseDigitalLink, ParseAiJson, ParseGs1Form}) {
+  for (auto parse : {parseElementString, parseDigitalLink, parseAiJson, parseGs1Form}) {
     auto list = parse(text);
     if (list) {
-      if (parse == ParseDigitalLink) require(escapesWellFormed(text));
+      if (parse == parseDigitalLink) require(escapesWellFormed(text));
       checkList(*list);
     } else {
       require(list.refusal().position <= size);

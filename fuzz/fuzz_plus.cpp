@@ -38,17 +38,17 @@ std::string_view withoutTrailingZeros(std::string_view bits) {
 }
 
 void checkDecoded(const PlusEpc& epc, std::string_view inputBits) {
-  require(epc.epc_ais <= epc.ais.size() && epc.data_toggle == (epc.epc_ais < epc.ais.size()));
-  auto bits = EncodePlus(epc.scheme, epc.filter, epc.ais);
+  require(epc.epcAis <= epc.ais.size() && epc.dataToggle == (epc.epcAis < epc.ais.size()));
+  auto bits = encodePlus(epc.scheme, epc.filter, epc.ais);
   require(bool(bits));
   require(bits->size() % 16 == 0);
-  auto again = DecodePlusBits(*bits);
+  auto again = decodePlusBits(*bits);
   require(again && again->scheme == epc.scheme && again->filter == epc.filter && again->canonical);
   // Bits the encoder would not write (DSGTIN+ with a lower date type after
   // the EPC) come back with the same elements, the encoder's date first.
   require(epc.canonical ? again->ais == epc.ais : sorted(again->ais) == sorted(epc.ais));
   if (epc.canonical) require(withoutTrailingZeros(*bits) == withoutTrailingZeros(inputBits));
-  require(DecodePlusHex(BitsToHex(*bits))->ais == again->ais);
+  require(decodePlusHex(bitsToHex(*bits))->ais == again->ais);
 }
 
 std::string hexToBits(std::string_view hex) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (data[0] % 3) {
     case 0: {
-      auto epc = DecodePlusHex(rest);
+      auto epc = decodePlusHex(rest);
       if (!epc) {
         require(epc.refusal().position <= rest.size() * 4);
         break;
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (unsigned char byte : rest) {
         for (int i = 7; i >= 0; --i) bits += ((byte >> i) & 1) ? '1' : '0';
       }
-      auto epc = DecodePlusBits(bits);
+      auto epc = decodePlusBits(bits);
       if (!epc) {
         require(epc.refusal().position <= bits.size());
         break;
@@ -92,11 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (rest.size() < 2) break;
       const std::string_view scheme = kSchemes[static_cast<unsigned char>(rest[0]) % 12];
       const auto filter = static_cast<std::uint8_t>(static_cast<unsigned char>(rest[1]) % 8);
-      auto list = ParseElementString(rest.substr(2));
+      auto list = parseElementString(rest.substr(2));
       if (!list) break;
-      auto bits = EncodePlus(scheme, filter, *list);
+      auto bits = encodePlus(scheme, filter, *list);
       if (!bits) break;
-      auto epc = DecodePlusBits(*bits);
+      auto epc = decodePlusBits(*bits);
       require(epc && epc->scheme == scheme && epc->filter == filter && epc->canonical);
       // The same elements; those after the EPC in the list's order. SGLN+'s extension "0" is no
       // extension, as an SGLN's is (TDS 1.13 section 7.5).
@@ -106,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::sort(sorted.begin(), sorted.end(), byAi);
       std::sort(decoded.begin(), decoded.end(), byAi);
       require(sorted == decoded);
-      auto further = epc->ais.begin() + static_cast<std::ptrdiff_t>(epc->epc_ais);
+      auto further = epc->ais.begin() + static_cast<std::ptrdiff_t>(epc->epcAis);
       auto at = list->begin();
       for (; further != epc->ais.end(); ++further) {
         at = std::find(at, list->end(), *further);
         require(at != list->end());
       }
-      require(*EncodePlus(scheme, filter, epc->ais) == *bits);
+      require(*encodePlus(scheme, filter, epc->ais) == *bits);
       break;
     }
   }

@@ -49,7 +49,7 @@ const std::vector<SchemeInfo>& schemeTable() {
     const std::uint16_t plusForms =
         kAiForms | formBits({Form::Hex, Form::Bits, Form::RawUri, Form::PureUri, Form::Bare});
     for (unsigned header = 0; header < 256; ++header) {
-      const std::string_view name = tds::PlusSchemeForHeader(header);
+      const std::string_view name = tds::plusSchemeForHeader(header);
       if (!name.empty()) out.push_back({name, header, 0, true, 7, true, true, plusForms});
     }
     return out;
@@ -111,7 +111,7 @@ Result<Epc> Epc::read(std::string_view text, const ReadOptions& options) {
 }
 
 std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& options) {
-  return tds::ParseAny(text, anyOptions(options), state_->any);
+  return tds::readAny(text, anyOptions(options), state_->any);
 }
 
 const SchemeInfo& Epc::scheme() const noexcept {
@@ -144,14 +144,14 @@ std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::stri
   if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
   if (static_cast<std::size_t>(form) >= kFormNames.size()) return Refusal{RefusalKind::UnknownForm};
   if (form == Form::DigitalLink) {
-    if (auto r = tds::CheckDigitalLinkStem(stem)) return r;
+    if (auto r = tds::checkDigitalLinkStem(stem)) return r;
   }
-  return tds::AppendForm(state_->any, form, stem, out);
+  return tds::appendForm(state_->any, form, stem, out);
 }
 
 Result<std::vector<Ai>> Epc::ais() const {
   if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  auto list = tds::AiListOf(state_->any);
+  auto list = tds::aiListOf(state_->any);
   if (!list) return list.refusal();
   std::vector<Ai> out;
   for (auto& e : *list) out.push_back({std::move(e.ai), std::move(e.value)});
@@ -160,14 +160,14 @@ Result<std::vector<Ai>> Epc::ais() const {
 
 Result<Epc> Epc::withSerialStep(std::uint64_t step) const {
   if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  auto next = tds::AddToSerial(state_->any, step);
+  auto next = tds::addToSerial(state_->any, step);
   if (!next) return next.refusal();
   return Epc(std::make_unique<State>(State{std::move(*next)}));
 }
 
 Result<Epc> Epc::as(const ReadOptions& options) const {
   if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  auto other = tds::ConvertAny(state_->any, anyOptions(options));
+  auto other = tds::convertAny(state_->any, anyOptions(options));
   if (!other) return other.refusal();
   return Epc(std::make_unique<State>(State{std::move(*other)}));
 }
@@ -188,7 +188,7 @@ GcpTable& GcpTable::operator=(GcpTable&& other) noexcept {
 }
 
 Result<GcpTable> GcpTable::parse(std::string_view bytes) {
-  auto table = tds::ParseGcpPrefixList(bytes);
+  auto table = tds::parseGcpPrefixList(bytes);
   if (!table) return table.refusal();
   GcpTable out;
   out.state_->table = std::move(*table);
@@ -196,7 +196,7 @@ Result<GcpTable> GcpTable::parse(std::string_view bytes) {
 }
 
 Result<GcpTable> GcpTable::deserialise(std::string_view bytes) {
-  auto table = tds::GcpTable::Deserialise(bytes);
+  auto table = tds::GcpTable::deserialise(bytes);
   if (!table) return table.refusal();
   GcpTable out;
   out.state_->table = std::move(*table);

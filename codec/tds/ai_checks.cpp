@@ -14,8 +14,8 @@ namespace orvanel::tds {
 
 using namespace gs1_forms_internal;
 
-const tdt::AiRule* FindAiRule(std::string_view ai) noexcept {
-  const std::size_t row = RuleRow(ai);
+const tdt::AiRule* findAiRule(std::string_view ai) noexcept {
+  const std::size_t row = ruleRow(ai);
   return row == kNoRule ? nullptr : &tdt::kAiRules[row];
 }
 
@@ -24,30 +24,30 @@ namespace {
 using tdt::Method;
 
 // A value of `length` characters where min to max are allowed.
-Refusal Lengths(std::string_view ai, std::size_t length, std::size_t min, std::size_t max) {
-  return Refuse(RefusalKind::WrongLength, ai, 0, length, min, max);
+Refusal lengths(std::string_view ai, std::size_t length, std::size_t min, std::size_t max) {
+  return refuse(RefusalKind::WrongLength, ai, 0, length, min, max);
 }
 
 Refusal BadCharacter(std::string_view ai, std::size_t position) {
-  return Refuse(RefusalKind::BadCharacter, ai, position, 1);
+  return refuse(RefusalKind::BadCharacter, ai, position, 1);
 }
 
-unsigned TwoDigits(std::string_view s, std::size_t at) {
-  return DigitValue(s[at]) * 10 + DigitValue(s[at + 1]);
+unsigned twoDigits(std::string_view s, std::size_t at) {
+  return digitValue(s[at]) * 10 + digitValue(s[at + 1]);
 }
 
-std::optional<Refusal> CheckDateDigits(std::string_view ai, std::string_view s,
+std::optional<Refusal> checkDateDigits(std::string_view ai, std::string_view s,
                                        std::size_t offset) {
   for (std::size_t f = 0; f * 2 < s.size(); ++f) {
-    const unsigned v = TwoDigits(s, f * 2);
+    const unsigned v = twoDigits(s, f * 2);
     if (v < kDateFields[f].min || v > kDateFields[f].max) {
-      return Refuse(RefusalKind::OutOfRange, ai, offset + f * 2, 2, kDateFields[f].min,
+      return refuse(RefusalKind::OutOfRange, ai, offset + f * 2, 2, kDateFields[f].min,
                     kDateFields[f].max);
     }
   }
   // A day the month has (00 stands for its last); YY as 20YY serves leap years (see daysInMonth).
-  const unsigned day = TwoDigits(s, 4), last = daysInMonth(2000 + TwoDigits(s, 0), TwoDigits(s, 2));
-  if (day > last) return Refuse(RefusalKind::OutOfRange, ai, offset + 4, 2, 0, last);
+  const unsigned day = twoDigits(s, 4), last = daysInMonth(2000 + twoDigits(s, 0), twoDigits(s, 2));
+  if (day > last) return refuse(RefusalKind::OutOfRange, ai, offset + 4, 2, 0, last);
   return std::nullopt;
 }
 
@@ -56,8 +56,8 @@ struct Span {
 };
 
 // optional: the component may be left out (a key's serial).
-Span Chars(const tdt::Component& c, bool optional = false) {
-  if (optional) return {0, Chars(c).max};
+Span chars(const tdt::Component& c, bool optional = false) {
+  if (optional) return {0, chars(c).max};
   switch (c.method) {
     case Method::None: return {0, 0};
     case Method::FixedBitNumeric:
@@ -78,17 +78,17 @@ Span Chars(const tdt::Component& c, bool optional = false) {
   return {0, 0};
 }
 
-std::optional<Refusal> CheckComponent(std::string_view ai, const tdt::Component& c, bool set39,
+std::optional<Refusal> checkComponent(std::string_view ai, const tdt::Component& c, bool set39,
                                       bool optional, std::string_view part, std::size_t offset) {
-  const Span span = Chars(c, optional);
+  const Span span = chars(c, optional);
   if (part.size() < span.min || part.size() > span.max)
-    return Lengths(ai, part.size(), span.min, span.max);
+    return lengths(ai, part.size(), span.min, span.max);
   auto bad = [&](std::size_t i) { return BadCharacter(ai, offset + i); };
   switch (c.method) {
     case Method::DelimitedNumeric:
     case Method::VariableAlphanumeric:
       for (std::size_t i = 0; i < part.size(); ++i) {
-        if (!InSet(set39 ? tdt::kSet39 : tdt::kSet82, part[i])) return bad(i);
+        if (!inSet(set39 ? tdt::kSet39 : tdt::kSet82, part[i])) return bad(i);
       }
       return std::nullopt;
     case Method::CountryCode:
@@ -101,51 +101,51 @@ std::optional<Refusal> CheckComponent(std::string_view ai, const tdt::Component&
       return std::nullopt;
     case Method::SequenceIndicator:  // N1 '/' N1
       for (std::size_t i = 0; i < part.size(); ++i) {
-        if (i == 1 ? part[i] != '/' : !IsDigit(part[i])) return bad(i);
+        if (i == 1 ? part[i] != '/' : !isDigit(part[i])) return bad(i);
       }
       return std::nullopt;
     default: break;
   }
-  if (auto i = FirstNonDigit(part)) return bad(*i);
+  if (auto i = firstNonDigit(part)) return bad(*i);
   switch (c.method) {
     case Method::SingleBit:
       if (part[0] > '1') return bad(0);
       return std::nullopt;
     case Method::DateYYMMDD:
     case Method::PrioritisedDate:
-    case Method::DateTime: return CheckDateDigits(ai, part, offset);
+    case Method::DateTime: return checkDateDigits(ai, part, offset);
     case Method::DateOrRange:
-      if (part.size() != 6 && part.size() != 12) return Lengths(ai, part.size(), 6, 12);
-      if (auto r = CheckDateDigits(ai, part.substr(0, 6), offset)) return r;
-      return part.size() == 12 ? CheckDateDigits(ai, part.substr(6), offset + 6) : std::nullopt;
+      if (part.size() != 6 && part.size() != 12) return lengths(ai, part.size(), 6, 12);
+      if (auto r = checkDateDigits(ai, part.substr(0, 6), offset)) return r;
+      return part.size() == 12 ? checkDateDigits(ai, part.substr(6), offset + 6) : std::nullopt;
     case Method::VariablePrecisionDateTime:
-      if (part.size() % 2 != 0) return Lengths(ai, part.size(), 6, 12);
-      return CheckDateDigits(ai, part, offset);
+      if (part.size() % 2 != 0) return lengths(ai, part.size(), 6, 12);
+      return checkDateDigits(ai, part, offset);
     default: return std::nullopt;
   }
 }
 
 }  // namespace
 
-std::optional<Refusal> CheckAiValue(std::string_view ai, std::string_view value) {
-  const tdt::AiRule* rule = FindAiRule(ai);
-  if (rule == nullptr) return NamingAi(RefusalKind::UnknownAi, ai, 0, 0);
+std::optional<Refusal> checkAiValue(std::string_view ai, std::string_view value) {
+  const tdt::AiRule* rule = findAiRule(ai);
+  if (rule == nullptr) return namingAi(RefusalKind::UnknownAi, ai, 0, 0);
   // Every character an AI allows is ASCII, so a value's length is counted in
   // bytes once any other character is refused for what it is.
   const auto nonAscii = std::find_if(value.begin(), value.end(),
                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (nonAscii != value.end()) return BadCharacter(ai, std::size_t(nonAscii - value.begin()));
-  const Span first = Chars(rule->first);
-  const Span second = Chars(rule->second, rule->optional_second);
+  const Span first = chars(rule->first);
+  const Span second = chars(rule->second, rule->optional_second);
   if (value.size() < first.min + second.min || value.size() > first.max + second.max) {
-    return Lengths(ai, value.size(), first.min + second.min, first.max + second.max);
+    return lengths(ai, value.size(), first.min + second.min, first.max + second.max);
   }
   const std::size_t split = rule->second.method == Method::None ? value.size() : first.max;
-  if (auto r = CheckComponent(ai, rule->first, rule->set39, false, value.substr(0, split), 0)) {
+  if (auto r = checkComponent(ai, rule->first, rule->set39, false, value.substr(0, split), 0)) {
     return r;
   }
   if (rule->second.method != Method::None) {
-    if (auto r = CheckComponent(ai, rule->second, rule->set39, rule->optional_second,
+    if (auto r = checkComponent(ai, rule->second, rule->set39, rule->optional_second,
                                 value.substr(split), split)) {
       return r;
     }
@@ -153,29 +153,29 @@ std::optional<Refusal> CheckAiValue(std::string_view ai, std::string_view value)
   if (rule->zero_first && value[0] != '0') return BadCharacter(ai, 0);
   if (rule->gcp_first) {  // a GS1 Company Prefix has 4 digits or more
     if (value.size() < kMinCompanyPrefix) {
-      return Lengths(ai, value.size(), kMinCompanyPrefix, first.max);
+      return lengths(ai, value.size(), kMinCompanyPrefix, first.max);
     }
-    if (auto i = FirstNonDigit(value.substr(0, kMinCompanyPrefix))) return BadCharacter(ai, *i);
+    if (auto i = firstNonDigit(value.substr(0, kMinCompanyPrefix))) return BadCharacter(ai, *i);
   }
   if (rule->check_digit_key != 0) {
     const std::size_t n = rule->check_digit_key;
     const char right = static_cast<char>('0' + checkDigit(value.substr(0, n - 1)));
     if (value[n - 1] != right) {
-      return Refuse(RefusalKind::BadCheckDigit, ai, n - 1, 1, 0,
+      return refuse(RefusalKind::BadCheckDigit, ai, n - 1, 1, 0,
                     static_cast<std::uint64_t>(right - '0'));
     }
   }
   return std::nullopt;
 }
 
-std::optional<Refusal> CheckAiList(const AiList& list) {
+std::optional<Refusal> checkAiList(const AiList& list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (auto r = CheckAiValue(list[i].ai, list[i].value)) {
+    if (auto r = checkAiValue(list[i].ai, list[i].value)) {
       r->position = i;
       return r;
     }
     for (std::size_t j = 0; j < i; ++j) {
-      if (SameAi(list[j].ai, list[i].ai)) return NamingAi(RefusalKind::Malformed, list[i].ai, i, 1);
+      if (sameAi(list[j].ai, list[i].ai)) return namingAi(RefusalKind::Malformed, list[i].ai, i, 1);
     }
   }
   return std::nullopt;

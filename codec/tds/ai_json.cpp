@@ -10,15 +10,15 @@ namespace orvanel::tds {
 
 using namespace gs1_forms_internal;
 
-Result<std::string> WriteAiJson(const AiList& list) {
-  return Written([&](std::string& out) { return AppendAiJson(list, out); });
+Result<std::string> writeAiJson(const AiList& list) {
+  return written([&](std::string& out) { return appendAiJson(list, out); });
 }
 
-std::optional<Refusal> AppendAiJson(const AiList& list, std::string& out) {
-  if (auto r = CheckAiList(list)) return r;
+std::optional<Refusal> appendAiJson(const AiList& list, std::string& out) {
+  if (auto r = checkAiList(list)) return r;
   out += '{';
   bool first = true;
-  VisitInCanonicalOrder(list, FindPrimary(list), [&](const AiElement& e, bool) {
+  visitInCanonicalOrder(list, findPrimary(list), [&](const AiElement& e, bool) {
     if (!first) out += ',';
     first = false;
     out += '"';
@@ -38,7 +38,7 @@ namespace {
 
 // A JSON string from text[i] (its opening quote); i ends after the closing
 // quote. offsets gets the text offset of each byte of the result.
-std::optional<Refusal> ReadJsonString(std::string_view text, std::size_t& i, std::string& out,
+std::optional<Refusal> readJsonString(std::string_view text, std::size_t& i, std::string& out,
                                       std::vector<std::size_t>& offsets) {
   if (i >= text.size() || text[i] != '"') return Malformed(i);
   for (++i; i < text.size() && text[i] != '"'; ++i) {
@@ -74,33 +74,33 @@ std::optional<Refusal> ReadJsonString(std::string_view text, std::size_t& i, std
 
 }  // namespace
 
-Result<AiList> ParseAiJson(std::string_view text) {
+Result<AiList> parseAiJson(std::string_view text) {
   std::size_t i = 0;
-  SkipSpace(text, i);
+  skipWhiteSpace(text, i);
   if (i >= text.size() || text[i] != '{') return Refusal{RefusalKind::UnknownForm};
   ++i;
   AiList list;
   std::vector<std::size_t> offsets;
-  SkipSpace(text, i);
+  skipWhiteSpace(text, i);
   if (i < text.size() && text[i] == '}') return Malformed(i);  // no AI at all
   while (true) {
-    SkipSpace(text, i);
+    skipWhiteSpace(text, i);
     const std::size_t ai_at = i + 1;
     std::string ai;
     offsets.clear();
-    if (auto r = ReadJsonString(text, i, ai, offsets)) return *r;
-    if (ai.size() < 2 || ai.size() > 4 || !AllDigits(ai)) return Malformed(ai_at);
-    SkipSpace(text, i);
+    if (auto r = readJsonString(text, i, ai, offsets)) return *r;
+    if (ai.size() < 2 || ai.size() > 4 || !allDigits(ai)) return Malformed(ai_at);
+    skipWhiteSpace(text, i);
     if (i >= text.size() || text[i] != ':') return Malformed(i);
     ++i;
-    SkipSpace(text, i);
+    skipWhiteSpace(text, i);
     std::string value;
     offsets.clear();
     const std::size_t value_at = i + 1;
-    if (auto r = ReadJsonString(text, i, value, offsets)) return *r;
+    if (auto r = readJsonString(text, i, value, offsets)) return *r;
     auto offset = [&](std::size_t k) { return k < offsets.size() ? offsets[k] : value_at; };
-    if (auto r = Add(list, ai, ai_at, std::move(value), offset)) return *r;
-    SkipSpace(text, i);
+    if (auto r = addAi(list, ai, ai_at, std::move(value), offset)) return *r;
+    skipWhiteSpace(text, i);
     if (i < text.size() && text[i] == ',') {
       ++i;
       continue;
@@ -109,7 +109,7 @@ Result<AiList> ParseAiJson(std::string_view text) {
     ++i;
     break;
   }
-  SkipSpace(text, i);
+  skipWhiteSpace(text, i);
   if (i != text.size()) return Malformed(i);
   return list;
 }

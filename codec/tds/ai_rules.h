@@ -9,9 +9,9 @@
 namespace orvanel::tds {
 
 // nullptr when Table F has no such AI.
-const tdt::AiRule* FindAiRule(std::string_view ai) noexcept;
+const tdt::AiRule* findAiRule(std::string_view ai) noexcept;
 
-constexpr bool InSet(const tdt::CharSet& set, char c) noexcept {
+constexpr bool inSet(const tdt::CharSet& set, char c) noexcept {
   const auto u = static_cast<unsigned char>(c);
   return u < 128 && ((set[u >> 6] >> (u & 63)) & 1) != 0;
 }
@@ -25,7 +25,7 @@ struct DateField {
 inline constexpr DateField kDateFields[6] = {{0, 99, 7}, {1, 12, 4}, {0, 31, 5},
                                              {0, 23, 5}, {0, 59, 6}, {0, 59, 6}};
 
-constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // The days of a month of the Gregorian calendar. A GS1 date's two-digit year YY lies within 50
 // years of today (GS1 General Specifications 7.12), so from 1951 to 2100 it is a leap year when

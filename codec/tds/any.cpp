@@ -69,7 +69,7 @@ Result<AnyEpc> fromPlusBits(Result<PlusEpc> epc, std::string_view bits) {
   if (!epc) return epc.refusal();
   AnyEpc out;
   out.plus = true;
-  const std::size_t words = (epc->bit_length + 15) / 16 * 16;
+  const std::size_t words = (epc->bitLength + 15) / 16 * 16;
   out.plusBits.assign(bits.substr(0, words));
   out.plusBits.resize(words, '0');
   out.plusEpc = std::move(*epc);
@@ -81,19 +81,19 @@ Result<AnyEpc> fromPlusHex(std::string_view hex) {
   bits.reserve(hex.size() * 4);
   for (char c : hex) {
     const int v = epc96::hexValueOrNegative(c);
-    if (v < 0) break;  // DecodePlusHex refuses it
+    if (v < 0) break;  // decodePlusHex refuses it
     for (int b = 3; b >= 0; --b) bits += char('0' + ((v >> b) & 1));
   }
-  return fromPlusBits(DecodePlusHex(hex), bits);
+  return fromPlusBits(decodePlusHex(hex), bits);
 }
 
 // A '+' EPC with its bits as written from its elements in the order the GS1
-// forms write them (CanonicalOrder), so that every form of it gives the same bits.
+// forms write them (canonicalOrder), so that every form of it gives the same bits.
 Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
   if (!epc) return epc.refusal();
-  AiList ordered = CanonicalOrder(epc->ais);
+  AiList ordered = canonicalOrder(epc->ais);
   const bool reordered = ordered != epc->ais;
-  auto bits = EncodePlus(epc->scheme, epc->filter, ordered);
+  auto bits = encodePlus(epc->scheme, epc->filter, ordered);
   if (!bits) return bits.refusal();
   AnyEpc out;
   out.plus = true;
@@ -101,7 +101,7 @@ Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
   out.plusBits = std::move(*bits);
   // Read back as written: the encoder's order of the elements.
   if (!out.plusEpc.canonical || reordered) {
-    auto again = DecodePlusBits(out.plusBits);
+    auto again = decodePlusBits(out.plusBits);
     if (!again) return again.refusal();
     out.plusEpc = std::move(*again);
   }
@@ -109,9 +109,9 @@ Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
 }
 
 Result<AnyEpc> plusFromAis(std::string_view scheme, unsigned filter, const AiList& ais) {
-  auto bits = EncodePlus(scheme, std::uint8_t(filter), CanonicalOrder(ais));
+  auto bits = encodePlus(scheme, std::uint8_t(filter), canonicalOrder(ais));
   if (!bits) return bits.refusal();
-  return fromPlus(DecodePlusBits(*bits));
+  return fromPlus(decodePlusBits(*bits));
 }
 
 // Where a key's GS1 Company Prefix starts, for the table: after the GTIN's
@@ -152,13 +152,13 @@ bool isKeyOf(const Scheme& s, std::string_view ai, bool anywhere = false) {
 Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filter, int gcpLength,
                        const GcpTable* gcp) {
   if (ais.empty()) return refusal(RefusalKind::UnknownForm);
-  const AiList ordered = CanonicalOrder(ais);
+  const AiList ordered = canonicalOrder(ais);
   const AiElement& key = ordered.front();
   if (gcpLength < 0) gcpLength = lookUpCompanyPrefixLength(gcp, key.ai, key.value);
   const std::string filterText = std::to_string(filter);
   const ParseOptions options{scheme, filterText, gcpLength};
   if (!scheme.empty()) {
-    if (const std::string_view plus = PlusSchemeNamed(scheme); !plus.empty()) {
+    if (const std::string_view plus = plusSchemeNamed(scheme); !plus.empty()) {
       return plusFromAis(plus, filter, ais);
     }
     auto epc = fromAiList(ais, options);
@@ -177,7 +177,7 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
     }
     if (!first) first = epc.refusal();
   }
-  for (std::string_view name : PlusSchemeNames()) {
+  for (std::string_view name : plusSchemeNames()) {
     auto epc = plusFromAis(name, filter, ais);
     if (epc) return epc;
     if (!first) first = epc.refusal();
@@ -200,8 +200,8 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
     case Form::Bits: {
       const bool bits = form == Form::Bits;
       const auto header = headerOf(text, bits);
-      if (header && !PlusSchemeForHeader(*header).empty()) {
-        return bits ? fromPlusBits(DecodePlusBits(text), text) : fromPlusHex(text);
+      if (header && !plusSchemeForHeader(*header).empty()) {
+        return bits ? fromPlusBits(decodePlusBits(text), text) : fromPlusHex(text);
       }
       AnyEpc epc;
       if (auto r = readNumbered(text, bits, epc)) return *r;
@@ -210,9 +210,9 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
     case Form::RawUri: {
       auto bits = rawUriBits(text);
       if (!bits) return bits.refusal();
-      if (bits->size >= 8 && !PlusSchemeForHeader(bits->bytes[0]).empty()) {
+      if (bits->size >= 8 && !plusSchemeForHeader(bits->bytes[0]).empty()) {
         const std::string text = toBitText(*bits);
-        return fromPlusBits(DecodePlusBits(text), text);
+        return fromPlusBits(decodePlusBits(text), text);
       }
       // A bank longer than the scheme (a 96-bit EPC in 128 bits) holds the scheme's bits, then
       // zeros (decode checks them).
@@ -226,17 +226,17 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
     case Form::Bare: {
       // The '+' schemes' bare identifiers: of the scheme asked for, or, when none is, of the
       // first that reads the text, once no numbered scheme does (but for DSGTIN+'s).
-      const std::string_view plus = wanted.empty() ? wanted : PlusSchemeNamed(wanted);
+      const std::string_view plus = wanted.empty() ? wanted : plusSchemeNamed(wanted);
       auto plusBare = [&](std::string_view scheme) -> Result<AnyEpc> {
-        auto ais = ParsePlusBareIdentifier(scheme, text);
+        auto ais = parsePlusBareIdentifier(scheme, text);
         if (!ais) return ais.refusal();
         return plusFromAis(scheme, filter, *ais);
       };
       if (!plus.empty()) return plusBare(plus);
       // A date's label last is DSGTIN+'s, though a SGTIN-198 serial could hold it too.
-      for (std::string_view name : PlusSchemeNames()) {
+      for (std::string_view name : plusSchemeNames()) {
         if (!wanted.empty()) break;
-        if (!PlusSchemeDated(name)) continue;
+        if (!plusSchemeDated(name)) continue;
         if (auto epc = plusBare(name)) return epc;
       }
       const std::size_t eq = text.find('='), end = text.find(';');
@@ -259,7 +259,7 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       }
       // Where no numbered scheme has the text's label, the refusal of the '+' scheme that has.
       std::optional<Refusal> labelled;
-      for (std::string_view name : PlusSchemeNames()) {
+      for (std::string_view name : plusSchemeNames()) {
         auto epc = plusBare(name);
         if (epc) return epc;
         if (!labelled && epc.refusal().kind != RefusalKind::UnknownForm) labelled = epc.refusal();
@@ -270,9 +270,9 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
     case Form::ElementString:
     case Form::DigitalLink:
     case Form::AiJson: {
-      auto ais = form == Form::ElementString ? ParseElementString(text)
-                 : form == Form::DigitalLink ? ParseDigitalLink(text)
-                                             : ParseAiJson(text);
+      auto ais = form == Form::ElementString ? parseElementString(text)
+                 : form == Form::DigitalLink ? parseDigitalLink(text)
+                                             : parseAiJson(text);
       if (!ais) return ais.refusal();
       return fromAis(*ais, wanted, filter, o.companyPrefixLength, o.gcp);
     }
@@ -284,7 +284,7 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
 Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOptions& o) {
   const unsigned filter = o.filter.value_or(from.filter());
   if (o.filter) {
-    const auto most = MaxFilter(scheme);
+    const auto most = maxFilter(scheme);
     if (!most) return refusal(RefusalKind::DoesNotFit, "filter", std::string(scheme));
     if (filter > *most) {
       Refusal r = refusal(RefusalKind::OutOfRange, "filter");
@@ -299,7 +299,7 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
     }
     return fromNumbered(epc);
   }
-  auto ais = AiListOf(from);
+  auto ais = aiListOf(from);
   if (!ais) return ais.refusal();
   int gcpLength = o.companyPrefixLength;
   if (gcpLength < 0 && !from.plus) {
@@ -313,7 +313,7 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
 // value, as the company prefix length splits it.
 std::optional<Refusal> appendPlusPureUri(const AnyEpc& epc, std::string& out) {
   if (epc.companyPrefixLength < 0) return refusal(RefusalKind::MissingCompanyPrefixLength);
-  const auto own = std::span(epc.plusEpc.ais).first(epc.plusEpc.epc_ais);
+  const auto own = std::span(epc.plusEpc.ais).first(epc.plusEpc.epcAis);
   const std::string_view key = own.empty() ? std::string_view{} : own.front().ai;
   std::optional<Refusal> first;
   for (const Scheme* s : schemes()) {
@@ -350,14 +350,14 @@ std::optional<std::string> addDecimal(std::string_view text, std::uint64_t step)
 
 }  // namespace
 
-std::optional<Form> FormNamed(std::string_view name) {
+std::optional<Form> formNamed(std::string_view name) {
   for (std::size_t i = 0; i < kFormNames.size(); ++i) {
     if (kFormNames[i] == name) return Form(i);
   }
   return std::nullopt;
 }
 
-std::optional<Form> DetectForm(std::string_view text) {
+std::optional<Form> detectForm(std::string_view text) {
   if (text.empty()) return std::nullopt;
   // Hex and bits first, in one pass: no other form is made of hex digits alone.
   constexpr unsigned kHex = 1, kBit = 2;
@@ -388,20 +388,20 @@ std::optional<Form> DetectForm(std::string_view text) {
     const LevelTable& bare = s->level(Level::Bare);
     if (bare.present && text.starts_with(bare.prefix)) return Form::Bare;
   }
-  if (StartsAsPlusBareIdentifier(text)) return Form::Bare;
+  if (startsAsPlusBareIdentifier(text)) return Form::Bare;
   return std::nullopt;
 }
 
-std::optional<unsigned> MaxFilter(std::string_view name) {
-  if (!PlusSchemeNamed(name).empty()) return 7;  // TDS 2.x section 14.5.1: 3 bits
+std::optional<unsigned> maxFilter(std::string_view name) {
+  if (!plusSchemeNamed(name).empty()) return 7;  // TDS 2.x section 14.5.1: 3 bits
   const Scheme* s = schemeNamed(name);
   return s ? filterMaximum(*s) : std::nullopt;
 }
 
-unsigned MaxFilterOfAnyScheme() {
+unsigned maxFilterOfAnyScheme() {
   static const unsigned most = [] {
     unsigned m = 0;
-    for (const Scheme* s : schemes()) m = std::max(m, MaxFilter(s->name).value_or(0));
+    for (const Scheme* s : schemes()) m = std::max(m, maxFilter(s->name).value_or(0));
     return m;
   }();
   return most;
@@ -425,7 +425,7 @@ namespace {
 // A '+' EPC's company prefix length, which its pure identity URI needs: the options', or the
 // table's for its key.
 void learnCompanyPrefixLength(AnyEpc& epc, const AnyOptions& o) {
-  if (!epc.plus || epc.plusEpc.epc_ais == 0) return;
+  if (!epc.plus || epc.plusEpc.epcAis == 0) return;
   const AiElement& key = epc.plusEpc.ais.front();
   epc.companyPrefixLength = o.companyPrefixLength >= 0
                                 ? o.companyPrefixLength
@@ -435,7 +435,7 @@ void learnCompanyPrefixLength(AnyEpc& epc, const AnyOptions& o) {
 // The scheme so named in any letter case, as its definition spells it.
 Result<std::string_view> wantedScheme(std::string_view name) {
   const Scheme* numbered = schemeNamed(name);
-  const std::string_view plus = PlusSchemeNamed(name);
+  const std::string_view plus = plusSchemeNamed(name);
   if (!numbered && plus.empty()) return refusal(RefusalKind::UnknownScheme, {}, std::string(name));
   return numbered ? numbered->name : plus;
 }
@@ -467,7 +467,7 @@ Result<AnyEpc> parseAny(std::optional<Form> form, std::string_view text, const A
 
 }  // namespace
 
-Result<AnyEpc> ConvertAny(const AnyEpc& from, const AnyOptions& o) {
+Result<AnyEpc> convertAny(const AnyEpc& from, const AnyOptions& o) {
   std::string_view wanted = {};
   if (!o.scheme.empty()) {
     auto named = wantedScheme(o.scheme);
@@ -483,28 +483,28 @@ Result<AnyEpc> ConvertAny(const AnyEpc& from, const AnyOptions& o) {
   return epc;
 }
 
-Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& o) {
+Result<AnyEpc> readAny(std::string_view text, const AnyOptions& o) {
   AnyEpc epc;
-  if (auto r = ParseAny(text, o, epc)) return *r;
+  if (auto r = readAny(text, o, epc)) return *r;
   return epc;
 }
 
-std::optional<Refusal> ParseAny(std::string_view text, const AnyOptions& o, AnyEpc& out) {
+std::optional<Refusal> readAny(std::string_view text, const AnyOptions& o, AnyEpc& out) {
   // The commonest input, the hex or bits of a numbered scheme to be read as it is, is read
   // into the storage of `out`. Hex that cannot be bits (its first digit is neither 0 nor 1) is
   // tried before the form is looked for; what that refuses goes the long way.
   const bool plain = o.scheme.empty() && !o.filter;
   if (plain && text.size() >= 2 && text[0] != '0' && text[0] != '1') {
     const auto header = headerOf(text, false);
-    if (header && PlusSchemeForHeader(*header).empty() && !readNumbered(text, false, out)) {
+    if (header && plusSchemeForHeader(*header).empty() && !readNumbered(text, false, out)) {
       return std::nullopt;
     }
   }
-  const auto form = DetectForm(text);
+  const auto form = detectForm(text);
   if ((form == Form::Hex || form == Form::Bits) && plain) {
     const bool bits = form == Form::Bits;
     const auto header = headerOf(text, bits);
-    if (!header || PlusSchemeForHeader(*header).empty()) return readNumbered(text, bits, out);
+    if (!header || plusSchemeForHeader(*header).empty()) return readNumbered(text, bits, out);
   }
   auto epc = parseAny(form, text, o);
   if (!epc) return epc.refusal();
@@ -513,18 +513,18 @@ std::optional<Refusal> ParseAny(std::string_view text, const AnyOptions& o, AnyE
   return std::nullopt;
 }
 
-Result<std::string> WriteForm(const AnyEpc& epc, Form form, std::string_view stem) {
+Result<std::string> writeForm(const AnyEpc& epc, Form form, std::string_view stem) {
   std::string out;
-  if (auto r = AppendForm(epc, form, stem, out)) return *r;
+  if (auto r = appendForm(epc, form, stem, out)) return *r;
   return out;
 }
 
-std::optional<Refusal> AppendForm(const AnyEpc& epc, Form form, std::string_view stem,
+std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view stem,
                                   std::string& out) {
   switch (form) {
     case Form::Hex:
       if (epc.plus) {
-        out += BitsToHex(epc.plusBits);
+        out += bitsToHex(epc.plusBits);
       } else {
         appendHex(epc.bits, out);
       }
@@ -541,7 +541,7 @@ std::optional<Refusal> AppendForm(const AnyEpc& epc, Form form, std::string_view
       }
       if (epc.plus) {
         out +=
-            "urn:epc:raw:" + std::to_string(epc.plusBits.size()) + ".x" + BitsToHex(epc.plusBits);
+            "urn:epc:raw:" + std::to_string(epc.plusBits.size()) + ".x" + bitsToHex(epc.plusBits);
       } else {
         out += rawUri(epc.bits);
       }
@@ -550,7 +550,7 @@ std::optional<Refusal> AppendForm(const AnyEpc& epc, Form form, std::string_view
     case Form::PureUri:
     case Form::Bare:
       if (epc.plus && form == Form::Bare) {
-        out += PlusBareIdentifier(epc.plusEpc);
+        out += plusBareIdentifier(epc.plusEpc);
         return std::nullopt;
       }
       if (epc.plus && form == Form::PureUri) return appendPlusPureUri(epc, out);
@@ -569,22 +569,22 @@ std::optional<Refusal> AppendForm(const AnyEpc& epc, Form form, std::string_view
         return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
       }
       AiList ais;
-      if (auto r = AiListOf(epc, ais)) return r;
-      return form == Form::ElementString ? AppendElementString(ais, out)
-             : form == Form::DigitalLink ? AppendDigitalLink(ais, stem, out)
-                                         : AppendAiJson(ais, out);
+      if (auto r = aiListOf(epc, ais)) return r;
+      return form == Form::ElementString ? appendElementString(ais, out)
+             : form == Form::DigitalLink ? appendDigitalLink(ais, stem, out)
+                                         : appendAiJson(ais, out);
     }
   }
   return refusal(RefusalKind::UnknownForm);
 }
 
-Result<AiList> AiListOf(const AnyEpc& epc) {
+Result<AiList> aiListOf(const AnyEpc& epc) {
   AiList out;
-  if (auto r = AiListOf(epc, out)) return *r;
+  if (auto r = aiListOf(epc, out)) return *r;
   return out;
 }
 
-std::optional<Refusal> AiListOf(const AnyEpc& epc, AiList& out) {
+std::optional<Refusal> aiListOf(const AnyEpc& epc, AiList& out) {
   if (!epc.plus) return aiList(epc.epc, out);
   out = epc.plusEpc.ais;
   return std::nullopt;
@@ -607,7 +607,7 @@ constexpr PlusSerial kPlusSerials[] = {
 
 Result<AnyEpc> addToPlusSerial(const AnyEpc& from, std::uint64_t step) {
   AnyEpc epc = from;
-  for (std::size_t i = 0; i < epc.plusEpc.epc_ais; ++i) {
+  for (std::size_t i = 0; i < epc.plusEpc.epcAis; ++i) {
     AiElement& e = epc.plusEpc.ais[i];
     const auto* serial = std::find_if(std::begin(kPlusSerials), std::end(kPlusSerials),
                                       [&](const PlusSerial& p) { return p.ai == e.ai; });
@@ -633,7 +633,7 @@ Result<AnyEpc> addToPlusSerial(const AnyEpc& from, std::uint64_t step) {
   return refusal(RefusalKind::DoesNotFit, "serial", std::string(from.schemeName()));
 }
 
-Result<AnyEpc> AddToSerial(const AnyEpc& from, std::uint64_t step) {
+Result<AnyEpc> addToSerial(const AnyEpc& from, std::uint64_t step) {
   if (from.plus) return addToPlusSerial(from, step);
   const Scheme& s = *from.epc.scheme;
   for (std::string_view name : kSerialFields) {
@@ -663,8 +663,8 @@ Result<AnyEpc> AddToSerial(const AnyEpc& from, std::uint64_t step) {
 FieldList Fields(const AnyEpc& epc) {
   FieldList out;
   if (epc.plus) {
-    for (std::size_t i = 0; i < epc.plusEpc.epc_ais && out.size < out.items.size(); ++i) {
-      out.items[out.size++] = {PlusFieldName(epc.plusEpc, i), epc.plusEpc.ais[i].value};
+    for (std::size_t i = 0; i < epc.plusEpc.epcAis && out.size < out.items.size(); ++i) {
+      out.items[out.size++] = {plusFieldName(epc.plusEpc, i), epc.plusEpc.ais[i].value};
     }
     return out;
   }

@@ -25,11 +25,11 @@ namespace orvanel::tds {
 // One Form for the library and its modules (<orvanel/epc.hpp>).
 using orvanel::Form;
 using orvanel::kFormNames;
-std::optional<Form> FormNamed(std::string_view name);
+std::optional<Form> formNamed(std::string_view name);
 
 // The form a text has by its first characters; nothing for none. A text of
 // 0s and 1s alone is bits: no scheme's header is hex made of 0 and 1 only.
-std::optional<Form> DetectForm(std::string_view text);
+std::optional<Form> detectForm(std::string_view text);
 
 // An EPC of either kind, with its bits as the scheme writes them.
 struct AnyEpc {
@@ -49,9 +49,9 @@ struct AnyEpc {
 // The largest filter value the scheme's binary form holds, from its definition
 // (3 bits for most, USDOD-96's 4, ADI-var's 6; TDS 1.13 section 10.1, TDS 2.x
 // section 14.5); nothing for a scheme without a filter (GID-96) or unknown.
-std::optional<unsigned> MaxFilter(std::string_view scheme);
+std::optional<unsigned> maxFilter(std::string_view scheme);
 // The largest of every scheme's.
-unsigned MaxFilterOfAnyScheme();
+unsigned maxFilterOfAnyScheme();
 
 struct AnyOptions {
   // The scheme to make, any letter case; empty: the scheme the text names,
@@ -63,36 +63,36 @@ struct AnyOptions {
   const GcpTable* gcp = nullptr;
 };
 
-Result<AnyEpc> ParseAny(std::string_view text, const AnyOptions& options = {});
+Result<AnyEpc> readAny(std::string_view text, const AnyOptions& options = {});
 // The same into `out`, whose storage is used again, for a caller that reads many; on a
 // refusal, what `out` holds is unspecified.
-std::optional<Refusal> ParseAny(std::string_view text, const AnyOptions& options, AnyEpc& out);
+std::optional<Refusal> readAny(std::string_view text, const AnyOptions& options, AnyEpc& out);
 
 // The same EPC as another scheme of its GS1 key (options.scheme; empty: its own) or with
-// another filter (options.filter), as ParseAny converts a text: through its AIs.
-Result<AnyEpc> ConvertAny(const AnyEpc& from, const AnyOptions& options);
+// another filter (options.filter), as readAny converts a text: through its AIs.
+Result<AnyEpc> convertAny(const AnyEpc& from, const AnyOptions& options);
 
 // The EPC in another form. The '+' schemes have no tag URI (DoesNotFit), a pure
 // identity URI (of the object, whatever the tag's encoding: TDS section 6)
 // only when their company prefix length is known (MissingCompanyPrefixLength),
 // and their bare identifier leaves out the AIs after the EPC;
 // the schemes that are not GS1 keys (GID, USDOD, ADI) have no AIs.
-Result<std::string> WriteForm(const AnyEpc& epc, Form form,
+Result<std::string> writeForm(const AnyEpc& epc, Form form,
                               std::string_view stem = kDefaultDigitalLinkStem);
 // The same appended to `out`, which is as it was on a refusal.
-std::optional<Refusal> AppendForm(const AnyEpc& epc, Form form, std::string_view stem,
+std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view stem,
                                   std::string& out);
 
 // The EPC's Application Identifiers, as the element string, Digital Link
 // and AI JSON write them.
-Result<AiList> AiListOf(const AnyEpc& epc);
+Result<AiList> aiListOf(const AnyEpc& epc);
 // The same into `out`, whose elements' storage is used again.
-std::optional<Refusal> AiListOf(const AnyEpc& epc, AiList& out);
+std::optional<Refusal> aiListOf(const AnyEpc& epc, AiList& out);
 
 // The same EPC with its numeric serial (or serial reference, asset or
 // service reference) raised by `step`, or a refusal when the field is not a
 // number or the result leaves its range.
-Result<AnyEpc> AddToSerial(const AnyEpc& epc, std::uint64_t step);
+Result<AnyEpc> addToSerial(const AnyEpc& epc, std::uint64_t step);
 
 // The scheme's own fields as TDT names them, with their values (views into
 // the EPC), the filter left out.

@@ -26,14 +26,14 @@ constexpr auto kUnreserved = [] {
   return table;
 }();
 
-bool Unreserved(char c) { return kUnreserved[static_cast<unsigned char>(c)]; }
+bool unreserved(char c) { return kUnreserved[static_cast<unsigned char>(c)]; }
 
 // Reads a percent-encoded value; nullopt at a '%' without two hex digits,
 // whose offset goes to bad_at.
-std::optional<std::string> PercentDecoded(std::string_view s, std::size_t& bad_at) {
+std::optional<std::string> percentDecoded(std::string_view s, std::size_t& bad_at) {
   std::string out;
   out.reserve(s.size());
-  const std::size_t bad = PercentDecode(s, [&](char c) {
+  const std::size_t bad = percentDecode(s, [&](char c) {
     out += c;
     return true;
   });
@@ -43,7 +43,7 @@ std::optional<std::string> PercentDecoded(std::string_view s, std::size_t& bad_a
 }
 
 // The text offset of each value offset in a percent-encoded text.
-std::size_t EncodedOffset(std::string_view encoded, std::size_t decoded_offset) {
+std::size_t encodedOffset(std::string_view encoded, std::size_t decoded_offset) {
   std::size_t i = 0;
   for (std::size_t k = 0; k < decoded_offset && i < encoded.size(); ++k) {
     i += encoded[i] == '%' ? 3 : 1;
@@ -52,7 +52,7 @@ std::size_t EncodedOffset(std::string_view encoded, std::size_t decoded_offset) 
 }
 
 // Where what follows "https://" or "http://" (either in any case) starts; 0 for neither.
-std::size_t AfterHttpScheme(std::string_view text) {
+std::size_t afterHttpScheme(std::string_view text) {
   for (std::string_view scheme : {"https://", "http://"}) {
     if (equalIgnoringCase(text.substr(0, scheme.size()), scheme)) return scheme.size();
   }
@@ -61,21 +61,21 @@ std::size_t AfterHttpScheme(std::string_view text) {
 
 }  // namespace
 
-Result<std::string> WriteDigitalLink(const AiList& list, std::string_view stem) {
-  return Written([&](std::string& out) { return AppendDigitalLink(list, stem, out); });
+Result<std::string> writeDigitalLink(const AiList& list, std::string_view stem) {
+  return written([&](std::string& out) { return appendDigitalLink(list, stem, out); });
 }
 
-std::optional<Refusal> AppendDigitalLink(const AiList& list, std::string_view stem,
+std::optional<Refusal> appendDigitalLink(const AiList& list, std::string_view stem,
                                          std::string& out) {
-  if (auto r = CheckAiList(list)) return r;
-  return AppendCheckedDigitalLink(list, FindPrimary(list), stem, out);
+  if (auto r = checkAiList(list)) return r;
+  return appendCheckedDigitalLink(list, findPrimary(list), stem, out);
 }
 
-std::optional<Refusal> gs1_forms_internal::AppendCheckedDigitalLink(const AiList& list,
+std::optional<Refusal> gs1_forms_internal::appendCheckedDigitalLink(const AiList& list,
                                                                     const Primary& primary,
                                                                     std::string_view stem,
                                                                     std::string& out) {
-  if (!primary.key) return Refuse(RefusalKind::DoesNotFit, "primary key", 0, 0);
+  if (!primary.key) return refuse(RefusalKind::DoesNotFit, "primary key", 0, 0);
   while (!stem.empty() && stem.back() == '/') stem.remove_suffix(1);
   // Written in place into room for the most it can take (each character %XX), then cut to size.
   const std::size_t from = out.size();
@@ -84,15 +84,15 @@ std::optional<Refusal> gs1_forms_internal::AppendCheckedDigitalLink(const AiList
   out.resize(most);
   char* at = copyShort(stem, out.data() + from);
   char separator = '?';
-  VisitInCanonicalOrder(list, primary, [&](const AiElement& e, bool inPath) {
+  visitInCanonicalOrder(list, primary, [&](const AiElement& e, bool inPath) {
     *at++ = inPath ? '/' : separator;
     at = copyShort(e.ai, at);
     *at++ = inPath ? '/' : '=';
     const std::string_view value = e.value;
-    const auto plain = std::size_t(std::find_if_not(value.begin(), value.end(), Unreserved) -
+    const auto plain = std::size_t(std::find_if_not(value.begin(), value.end(), unreserved) -
                                    value.begin());  // most values are digits alone
     at = copyShort(value.substr(0, plain), at);
-    PercentEncode(value.substr(plain), Unreserved, [&](char c) {
+    percentEncode(value.substr(plain), unreserved, [&](char c) {
       *at++ = c;
       return true;
     });
@@ -102,27 +102,27 @@ std::optional<Refusal> gs1_forms_internal::AppendCheckedDigitalLink(const AiList
   return std::nullopt;
 }
 
-std::optional<Refusal> CheckDigitalLinkStem(std::string_view stem) {
+std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
   if (stem.size() > kMaxDigitalLinkStem) {
-    return Refuse(RefusalKind::WrongLength, {}, 0, stem.size(), 1, kMaxDigitalLinkStem);
+    return refuse(RefusalKind::WrongLength, {}, 0, stem.size(), 1, kMaxDigitalLinkStem);
   }
-  std::size_t at = AfterHttpScheme(stem);
+  std::size_t at = afterHttpScheme(stem);
   if (at == 0) return Refusal{RefusalKind::UnknownForm};
   const std::size_t host = at;
-  while (at < stem.size() && Unreserved(stem[at])) ++at;
+  while (at < stem.size() && unreserved(stem[at])) ++at;
   if (at == host) return Malformed(at);
   if (at < stem.size() && stem[at] == ':') {
     const std::size_t port = ++at;
     unsigned value = 0;
-    while (at < stem.size() && at - port < 5 && IsDigit(stem[at])) {
-      value = value * 10 + DigitValue(stem[at++]);
+    while (at < stem.size() && at - port < 5 && isDigit(stem[at])) {
+      value = value * 10 + digitValue(stem[at++]);
     }
     if (value == 0 || value > 65535) return Malformed(port);
   }
   if (at < stem.size() && stem[at] != '/') return Malformed(at);
   while (at < stem.size()) {
     if (stem[at] != '%') {
-      if (stem[at] != '/' && !Unreserved(stem[at])) return Malformed(at);
+      if (stem[at] != '/' && !unreserved(stem[at])) return Malformed(at);
       ++at;
     } else if (at + 2 < stem.size() && epc96::hexValueOrNegative(stem[at + 1]) >= 0 &&
                epc96::hexValueOrNegative(stem[at + 2]) >= 0) {
@@ -134,7 +134,7 @@ std::optional<Refusal> CheckDigitalLinkStem(std::string_view stem) {
   return std::nullopt;
 }
 
-Result<AiList> ParseDigitalLink(std::string_view text) {
+Result<AiList> parseDigitalLink(std::string_view text) {
   // RFC 3986 section 2: a URI is made of ASCII graphic characters alone, and a '%' starts two
   // hex digits wherever it stands (in a parameter that is skipped too).
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -145,7 +145,7 @@ Result<AiList> ParseDigitalLink(std::string_view text) {
       return Malformed(i);
     }
   }
-  const std::size_t at = AfterHttpScheme(text);
+  const std::size_t at = afterHttpScheme(text);
   if (at == 0) return Refusal{RefusalKind::UnknownForm};
   const std::size_t path_at = text.find('/', at);
   const std::size_t end = std::min(text.find('#'), text.size());
@@ -154,7 +154,7 @@ Result<AiList> ParseDigitalLink(std::string_view text) {
     return Malformed(std::min(path_at, query_at));
   }
   for (std::size_t h = at; h < path_at; ++h) {
-    if (!Unreserved(text[h]) && text[h] != ':') return Malformed(h);
+    if (!unreserved(text[h]) && text[h] != ':') return Malformed(h);
   }
   // The path's segments, each as its offset and text.
   struct Segment {
@@ -171,12 +171,12 @@ Result<AiList> ParseDigitalLink(std::string_view text) {
   // The first primary key whose following segments are its qualifiers in order.
   std::size_t first = segments.size();
   for (std::size_t k = 0; k < segments.size() && first == segments.size(); ++k) {
-    const tdt::DigitalLinkKey* key = FindPrimaryKey(segments[k].text);
+    const tdt::DigitalLinkKey* key = findPrimaryKey(segments[k].text);
     if (key == nullptr || (segments.size() - k) % 2 != 0) continue;
     int last = -1;
     bool fits = true;
     for (std::size_t q = k + 2; q < segments.size() && fits; q += 2) {
-      const int index = QualifierIndex(*key, segments[q].text);
+      const int index = qualifierIndex(*key, segments[q].text);
       fits = index > last;
       last = index;
     }
@@ -187,10 +187,10 @@ Result<AiList> ParseDigitalLink(std::string_view text) {
   auto add = [&](std::string_view ai, std::size_t ai_at, std::string_view encoded,
                  std::size_t value_at) -> std::optional<Refusal> {
     std::size_t bad = 0;
-    auto value = PercentDecoded(encoded, bad);
+    auto value = percentDecoded(encoded, bad);
     if (!value) return Malformed(value_at + bad);
-    return Add(list, ai, ai_at, std::move(*value),
-               [&](std::size_t k) { return value_at + EncodedOffset(encoded, k); });
+    return addAi(list, ai, ai_at, std::move(*value),
+                 [&](std::size_t k) { return value_at + encodedOffset(encoded, k); });
   };
   for (std::size_t k = first; k < segments.size(); k += 2) {
     if (auto r = add(segments[k].text, segments[k].at, segments[k + 1].text, segments[k + 1].at)) {
@@ -202,7 +202,7 @@ Result<AiList> ParseDigitalLink(std::string_view text) {
     const std::string_view param = text.substr(p, next - p);
     const std::size_t equals = param.find('=');
     const std::string_view name = param.substr(0, equals);
-    if (AllDigits(name)) {
+    if (allDigits(name)) {
       if (equals == std::string_view::npos) return Malformed(p);
       if (auto r = add(name, p, param.substr(equals + 1), p + equals + 1)) return *r;
     }

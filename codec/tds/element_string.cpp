@@ -8,17 +8,17 @@ namespace orvanel::tds {
 
 using namespace gs1_forms_internal;
 
-Result<std::string> WriteElementString(const AiList& list) {
-  return Written([&](std::string& out) { return AppendElementString(list, out); });
+Result<std::string> writeElementString(const AiList& list) {
+  return written([&](std::string& out) { return appendElementString(list, out); });
 }
 
-std::optional<Refusal> AppendElementString(const AiList& list, std::string& out) {
-  if (auto r = CheckAiList(list)) return r;
-  AppendCheckedElementString(list, FindPrimary(list), out);
+std::optional<Refusal> appendElementString(const AiList& list, std::string& out) {
+  if (auto r = checkAiList(list)) return r;
+  appendCheckedElementString(list, findPrimary(list), out);
   return std::nullopt;
 }
 
-void gs1_forms_internal::AppendCheckedElementString(const AiList& list, const Primary& primary,
+void gs1_forms_internal::appendCheckedElementString(const AiList& list, const Primary& primary,
                                                     std::string& out) {
   // Written in place into room for the most it can take, each '(' escaped, then cut to size.
   const std::size_t from = out.size();
@@ -26,7 +26,7 @@ void gs1_forms_internal::AppendCheckedElementString(const AiList& list, const Pr
   for (const auto& e : list) most += 2 + e.ai.size() + 2 * e.value.size();
   out.resize(most);
   char* at = out.data() + from;
-  VisitInCanonicalOrder(list, primary, [&](const AiElement& e, bool) {
+  visitInCanonicalOrder(list, primary, [&](const AiElement& e, bool) {
     *at++ = '(';
     at = copyShort(e.ai, at);
     *at++ = ')';
@@ -42,7 +42,7 @@ void gs1_forms_internal::AppendCheckedElementString(const AiList& list, const Pr
   out.resize(std::size_t(at - out.data()));
 }
 
-Result<AiList> ParseElementString(std::string_view text) {
+Result<AiList> parseElementString(std::string_view text) {
   AiList list;
   if (text.empty()) return Refusal{RefusalKind::UnknownForm};
   std::size_t i = 0;
@@ -51,7 +51,7 @@ Result<AiList> ParseElementString(std::string_view text) {
     const std::size_t ai_at = i + 1;
     const std::size_t close = text.find(')', ai_at);
     if (close == std::string_view::npos || close - ai_at < 2 || close - ai_at > 4 ||
-        !AllDigits(text.substr(ai_at, close - ai_at))) {
+        !allDigits(text.substr(ai_at, close - ai_at))) {
       return Malformed(ai_at);
     }
     const std::size_t value_at = close + 1;
@@ -70,7 +70,7 @@ Result<AiList> ParseElementString(std::string_view text) {
       for (std::size_t n = 0; n < k; ++n) at += escape(at) ? 2 : 1;
       return at;
     };
-    if (auto r = Add(list, text.substr(ai_at, close - ai_at), ai_at, std::move(value), offset)) {
+    if (auto r = addAi(list, text.substr(ai_at, close - ai_at), ai_at, std::move(value), offset)) {
       return *r;
     }
     i = j;

@@ -40,7 +40,7 @@ class GcpTable {
   // Checks the entries (any order) and the date (empty, or YYYY-MM-DD then
   // printable ASCII, at most 64 bytes) and builds the trie; a refusal's
   // position is the offending entry's.
-  static Result<GcpTable> Build(std::string date, std::vector<GcpEntry> entries);
+  static Result<GcpTable> build(std::string date, std::vector<GcpEntry> entries);
 
   // The GCP length for the longest listed prefix of `digits`, or nothing when
   // none matches or the match lists 0. Pass the key's digits from where its
@@ -78,7 +78,7 @@ class GcpTable {
   // Refuses anything serialise() did not write: wrong magic (UnknownHeader),
   // version (OutOfRange), size (WrongLength), checksum (BadCheckDigit) or a
   // trie that is not one (Malformed).
-  static Result<GcpTable> Deserialise(std::string_view bytes);
+  static Result<GcpTable> deserialise(std::string_view bytes);
 
  private:
   std::string date_;
@@ -101,6 +101,6 @@ class GcpTable {
 // {"date":"..","entry":[{"prefix":"0614141","gcpLength":7},..]}}, the length
 // a number or a string), told apart by the first character after any
 // byte-order mark and white space. The date must start YYYY-MM-DD.
-Result<GcpTable> ParseGcpPrefixList(std::string_view bytes);
+Result<GcpTable> parseGcpPrefixList(std::string_view bytes);
 
 }  // namespace orvanel::tds

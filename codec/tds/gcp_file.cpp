@@ -64,7 +64,7 @@ std::string GcpTable::serialise() const {
   return out;
 }
 
-Result<GcpTable> GcpTable::Deserialise(std::string_view bytes) {
+Result<GcpTable> GcpTable::deserialise(std::string_view bytes) {
   auto wrongLength = [&](std::uint64_t expected) {
     return Refusal{.kind = RefusalKind::WrongLength,
                    .length = bytes.size(),

@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kNone = 0xFF;
 inline constexpr std::size_t kMaxDate = 64;
 
 inline Refusal malformed(std::size_t position, std::string_view field = {}) {
-  return Refuse(RefusalKind::Malformed, field, position);
+  return refuse(RefusalKind::Malformed, field, position);
 }
 
 // A GS1 date-time as the table carries it: a day of the calendar as YYYY-MM-DD, then printable
@@ -30,12 +30,12 @@ inline bool validDate(std::string_view date) {
   for (std::size_t i = 0; i < date.size(); ++i) {
     const char c = date[i];
     const bool dash = i == 4 || i == 7;
-    if (i < 10 && (dash ? c != '-' : !IsDigit(c))) return false;
+    if (i < 10 && (dash ? c != '-' : !isDigit(c))) return false;
     if (c < 0x20 || c > 0x7E) return false;
   }
   auto number = [&](std::size_t at, std::size_t n) {
     unsigned v = 0;
-    for (std::size_t i = at; i < at + n; ++i) v = v * 10 + DigitValue(date[i]);
+    for (std::size_t i = at; i < at + n; ++i) v = v * 10 + digitValue(date[i]);
     return v;
   };
   const unsigned year = number(0, 4), month = number(5, 2), day = number(8, 2);

@@ -36,11 +36,11 @@ Result<std::uint8_t> lengthValue(const Field& f) {
   }
   unsigned value = 0;
   for (std::size_t i = 0; i < f.text.size(); ++i) {
-    if (!IsDigit(f.text[i])) {
+    if (!isDigit(f.text[i])) {
       return Refusal{
           .kind = RefusalKind::BadCharacter, .field = "gcpLength", .position = f.position + i};
     }
-    value = std::min(255u, value * 10 + DigitValue(f.text[i]));
+    value = std::min(255u, value * 10 + digitValue(f.text[i]));
   }
   return static_cast<std::uint8_t>(value);
 }
@@ -74,7 +74,7 @@ class Parser {
     if (entries_.empty()) {
       return Refusal{.kind = RefusalKind::WrongLength, .field = "entry", .minimum = 1};
     }
-    return GcpTable::Build(std::string(date_.text), std::move(entries_));
+    return GcpTable::build(std::string(date_.text), std::move(entries_));
   }
 
  private:
@@ -84,7 +84,7 @@ class Parser {
     pos_ += lit.size();
     return true;
   }
-  void skipSpace() { SkipSpace(s_, pos_); }
+  void skipSpace() { skipWhiteSpace(s_, pos_); }
   bool skipPast(std::string_view end) {
     const auto found = s_.find(end, pos_);
     if (found == std::string_view::npos) return false;
@@ -122,7 +122,7 @@ class Parser {
     const std::size_t start = pos_;
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
-      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == ':' ||
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == ':' ||
                       c == '_' || c == '-' || c == '.';
       if (!ok) break;
       ++pos_;
@@ -179,8 +179,8 @@ class Parser {
     const auto end = empty ? pos_ : s_.find('<', pos_);
     if (end == std::string_view::npos) return malformed(start);
     std::size_t stop = end;
-    while (start < stop && IsSpace(s_[start])) ++start;
-    while (stop > start && IsSpace(s_[stop - 1])) --stop;
+    while (start < stop && isSpace(s_[start])) ++start;
+    while (stop > start && isSpace(s_[stop - 1])) --stop;
     field = {s_.substr(start, stop - start), start, true};
     pos_ = end;
     if (!empty && !closeTag(name)) return malformed(pos_);
@@ -256,7 +256,7 @@ class Parser {
 
   std::optional<Refusal> jsonScalar(Field& field) {
     const std::size_t start = pos_;
-    while (pos_ < s_.size() && (IsDigit(s_[pos_]) || std::string_view("+-.eE").find(s_[pos_]) !=
+    while (pos_ < s_.size() && (isDigit(s_[pos_]) || std::string_view("+-.eE").find(s_[pos_]) !=
                                                          std::string_view::npos)) {
       ++pos_;
     }
@@ -361,6 +361,6 @@ class Parser {
 
 }  // namespace
 
-Result<GcpTable> ParseGcpPrefixList(std::string_view bytes) { return Parser(bytes).run(); }
+Result<GcpTable> parseGcpPrefixList(std::string_view bytes) { return Parser(bytes).run(); }
 
 }  // namespace orvanel::tds

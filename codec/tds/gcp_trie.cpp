@@ -25,7 +25,7 @@ std::optional<Refusal> checkEntry(const GcpEntry& e) {
                    .minimum = 1,
                    .maximum = kGcpMaxPrefix};
   }
-  if (auto i = FirstNonDigit(e.prefix)) {
+  if (auto i = firstNonDigit(e.prefix)) {
     return Refusal{
         .kind = RefusalKind::BadCharacter, .field = "prefix", .position = e.position + *i};
   }
@@ -44,7 +44,7 @@ std::optional<Refusal> checkEntry(const GcpEntry& e) {
 
 GcpTable::GcpTable() : nodes_{pack(1, 0, kNone)} {}
 
-Result<GcpTable> GcpTable::Build(std::string date, std::vector<GcpEntry> entries) {
+Result<GcpTable> GcpTable::build(std::string date, std::vector<GcpEntry> entries) {
   if (!validDate(date)) return malformed(0, "date");
   for (const auto& e : entries) {
     if (auto r = checkEntry(e)) return *r;
@@ -122,7 +122,7 @@ std::uint8_t GcpTable::longest(std::string_view digits) const noexcept {
   std::uint8_t best = kNone;
   const std::size_t n = std::min(digits.size(), kGcpMaxPrefix);
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned d = DigitValue(digits[i]);
+    const unsigned d = digitValue(digits[i]);
     const std::uint64_t here = nodes_[node];
     const unsigned mask = maskOf(here);
     if (d > 9 || !((mask >> d) & 1u)) break;

@@ -13,7 +13,7 @@
 // set 82 (set 39 for AI 8010), dates, the check digit of the GS1 key it
 // starts with, the filler 0 of a GRAI (AI 8003) and the 4 digits or more of
 // the company prefix of a GIAI, CPI or GINC. The writers put the list in
-// canonical order (see CanonicalOrder) so the three forms of a list read back
+// canonical order (see canonicalOrder) so the three forms of a list read back
 // the same.
 // One job a file: ai_checks.cpp (the checks), element_string.cpp,
 // digital_link.cpp, ai_json.cpp, and gs1_forms.cpp (the order and what spans
@@ -35,53 +35,53 @@ using orvanel::kDefaultDigitalLinkStem;  // https://id.gs1.org
 
 // Whether the AI's value follows its format; a refusal's field is the AI and
 // its position an offset in the value.
-std::optional<Refusal> CheckAiValue(std::string_view ai, std::string_view value);
+std::optional<Refusal> checkAiValue(std::string_view ai, std::string_view value);
 
 // Every AI known, once, with a valid value; a refusal's position is the index
 // of the offending element.
-std::optional<Refusal> CheckAiList(const AiList& list);
+std::optional<Refusal> checkAiList(const AiList& list);
 
 // The first GS1 Digital Link primary key of the list first, then its key
 // qualifiers in their path order, then the other AIs as they came.
-AiList CanonicalOrder(AiList list);
+AiList canonicalOrder(AiList list);
 
-Result<std::string> WriteElementString(const AiList& list);
-Result<AiList> ParseElementString(std::string_view text);
+Result<std::string> writeElementString(const AiList& list);
+Result<AiList> parseElementString(std::string_view text);
 
 // Refuses a list without a Digital Link primary key (DoesNotFit). The stem is
 // written as given, less any trailing '/'.
-Result<std::string> WriteDigitalLink(const AiList& list,
+Result<std::string> writeDigitalLink(const AiList& list,
                                      std::string_view stem = kDefaultDigitalLinkStem);
 // Any http or https host and path prefix; query parameters that are not AIs
 // (such as linkType) and the fragment are skipped. A text with a byte that no
 // URI holds (RFC 3986: a control character, a space or a byte outside ASCII),
 // or a '%' that does not start two hex digits, is Malformed there.
-Result<AiList> ParseDigitalLink(std::string_view text);
+Result<AiList> parseDigitalLink(std::string_view text);
 
-// A stem the Digital Link writers take and ParseDigitalLink reads back:
+// A stem the Digital Link writers take and parseDigitalLink reads back:
 // http:// or https://, a host of RFC 3986 unreserved characters, an optional
 // port of 1 to 65535, then a path of unreserved characters, %XX escapes and
 // '/'; no query, fragment or user information, at most kMaxDigitalLinkStem
 // bytes (WrongLength). Malformed at the first character that breaks it.
 inline constexpr std::size_t kMaxDigitalLinkStem = 1024;
-std::optional<Refusal> CheckDigitalLinkStem(std::string_view stem);
+std::optional<Refusal> checkDigitalLinkStem(std::string_view stem);
 
-Result<std::string> WriteAiJson(const AiList& list);
+Result<std::string> writeAiJson(const AiList& list);
 
 // The three writers for a caller that writes many lists: the text appended to
 // `out`, which is as it was on a refusal.
-std::optional<Refusal> AppendElementString(const AiList& list, std::string& out);
-std::optional<Refusal> AppendDigitalLink(const AiList& list, std::string_view stem,
+std::optional<Refusal> appendElementString(const AiList& list, std::string& out);
+std::optional<Refusal> appendDigitalLink(const AiList& list, std::string_view stem,
                                          std::string& out);
-std::optional<Refusal> AppendAiJson(const AiList& list, std::string& out);
+std::optional<Refusal> appendAiJson(const AiList& list, std::string& out);
 // The element string and the Digital Link of one list, checked once: the
 // refusal of the check (nothing written), or the Digital Link's of a list
 // without a primary key (the element string written).
-std::optional<Refusal> AppendGs1Forms(const AiList& list, std::string_view stem,
+std::optional<Refusal> appendGs1Forms(const AiList& list, std::string_view stem,
                                       std::string& elementString, std::string& digitalLink);
-Result<AiList> ParseAiJson(std::string_view text);
+Result<AiList> parseAiJson(std::string_view text);
 
 // One of the three forms, told apart by how the text starts.
-Result<AiList> ParseGs1Form(std::string_view text);
+Result<AiList> parseGs1Form(std::string_view text);
 
 }  // namespace orvanel::tds

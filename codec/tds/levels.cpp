@@ -67,7 +67,7 @@ std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out
         at = copyShort(epc.fields[t.slot], at);
       } else if (const auto e = escaped(t); e.second) {
         const Charset& set = *e.second;
-        PercentEncode(
+        percentEncode(
             e.first, [&](unsigned char c) { return set.plain(c); },
             [&](char c) {
               *at++ = c;

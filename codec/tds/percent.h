@@ -13,7 +13,7 @@ namespace orvanel::tds {
 
 // Every character `plain` refuses as %XX (upper-case hex); false when put did.
 template <class Plain, class Put>
-bool PercentEncode(std::string_view text, Plain plain, Put put) {
+bool percentEncode(std::string_view text, Plain plain, Put put) {
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     const bool ok = plain(u) ? put(c)
@@ -30,7 +30,7 @@ inline constexpr std::size_t kPercentFull = static_cast<std::size_t>(-2);
 // Each %XX (hex of either case) as its byte: kPercentOk, or the offset of a
 // '%' without two hex digits, or kPercentFull when put returned false.
 template <class Put>
-std::size_t PercentDecode(std::string_view text, Put put) {
+std::size_t percentDecode(std::string_view text, Put put) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '%') {

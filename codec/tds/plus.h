@@ -24,24 +24,24 @@ namespace orvanel::tds {
 
 struct PlusEpc {
   std::string_view scheme;  // "SGTIN+", ... (static storage)
-  bool data_toggle = false;
+  bool dataToggle = false;
   std::uint8_t filter = 0;
   // The scheme's AIs in their order (DSGTIN+: 01, 21, then its date's AI),
   // then the AIs after the EPC as the bits carry them.
   AiList ais;
-  std::size_t epc_ais = 0;  // how many of ais belong to the EPC
-  // Whether these bits, less the zeros after them, are what EncodePlus writes
+  std::size_t epcAis = 0;  // how many of ais belong to the EPC
+  // Whether these bits, less the zeros after them, are what encodePlus writes
   // for ais: false where an encoder chose a longer encoding than needed.
   bool canonical = true;
   // How many bits the EPC and its further AIs take, before the zeros after them.
-  std::size_t bit_length = 0;
+  std::size_t bitLength = 0;
   friend bool operator==(const PlusEpc&, const PlusEpc&) = default;
 };
 
 // Hex digits (either case, any length) or a text of '0' and '1'; the bits
 // after the EPC (and its further AIs) must be 0.
-Result<PlusEpc> DecodePlusHex(std::string_view hex);
-Result<PlusEpc> DecodePlusBits(std::string_view bits);
+Result<PlusEpc> decodePlusHex(std::string_view hex);
+Result<PlusEpc> decodePlusBits(std::string_view bits);
 
 // The bits as '0' and '1', padded with zeros to whole 16-bit words. The
 // scheme's AIs may stand anywhere in the list; the others become the AIs
@@ -50,31 +50,31 @@ Result<PlusEpc> DecodePlusBits(std::string_view bits);
 // padding), and set the data toggle. DSGTIN+ takes the
 // first of its date AIs in the order 11, 13, 15, 16, 17, 7006, 7007 that has a
 // 6-digit value. GRAI+, GDTI+ and SGCN+ need their key's serial.
-Result<std::string> EncodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais);
+Result<std::string> encodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais);
 
 // TDT's BARE_IDENTIFIER level: the EPC's own AIs labelled as the artefacts
 // label them, "gtin=80614141123458;serial=6789" (DSGTIN+'s date last,
 // "...;expDate=251231"); AIs after the EPC are not part of it. The parser
-// gives the AIs a bare identifier of the scheme names, for EncodePlus to check
+// gives the AIs a bare identifier of the scheme names, for encodePlus to check
 // (UnknownForm when the text is not one of the scheme's, Malformed at the
 // place it stops being one).
-std::string PlusBareIdentifier(const PlusEpc& epc);
-bool PlusSchemeDated(std::string_view scheme);  // DSGTIN+
+std::string plusBareIdentifier(const PlusEpc& epc);
+bool plusSchemeDated(std::string_view scheme);  // DSGTIN+
 // Whether the text starts as some '+' scheme's bare identifier ("gcn=", ...).
-bool StartsAsPlusBareIdentifier(std::string_view text);
-Result<AiList> ParsePlusBareIdentifier(std::string_view scheme, std::string_view text);
+bool startsAsPlusBareIdentifier(std::string_view text);
+Result<AiList> parsePlusBareIdentifier(std::string_view scheme, std::string_view text);
 
 // The '+' schemes' names in the artefacts' order; the name as the artefacts
 // spell it of the scheme so named in any letter case, or of that header;
 // empty for none.
-std::vector<std::string_view> PlusSchemeNames();
-std::string_view PlusSchemeNamed(std::string_view name);
-std::string_view PlusSchemeForHeader(unsigned header);
+std::vector<std::string_view> plusSchemeNames();
+std::string_view plusSchemeNamed(std::string_view name);
+std::string_view plusSchemeForHeader(unsigned header);
 // The artefacts' name of the EPC's element i (i < epc_ais): "gtin",
 // "serial", DSGTIN+'s "expDate", ...
-std::string_view PlusFieldName(const PlusEpc& epc, std::size_t i);
+std::string_view plusFieldName(const PlusEpc& epc, std::size_t i);
 
 // Upper-case hex of a bit text whose length is a multiple of 4.
-std::string BitsToHex(std::string_view bits);
+std::string bitsToHex(std::string_view bits);
 
 }  // namespace orvanel::tds

@@ -11,7 +11,7 @@
 
 namespace orvanel::tds {
 
-inline Refusal Refuse(RefusalKind kind, std::string_view field = {}, std::size_t position = 0,
+inline Refusal refuse(RefusalKind kind, std::string_view field = {}, std::size_t position = 0,
                       std::size_t length = 0, std::uint64_t minimum = 0,
                       std::uint64_t maximum = 0) {
   return Refusal{kind, std::string(field), position, length, minimum, maximum};

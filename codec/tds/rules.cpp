@@ -50,12 +50,12 @@ std::optional<Refusal> runRules(const Scheme& s, const LevelTable& level, bool e
         break;
       case Op::UrnEncode:
         // TDS 1.13 Table A-1: what the URI may not hold as itself, it writes as %XX.
-        ok = PercentEncode(
+        ok = percentEncode(
             src, [&](unsigned char c) { return set.plain(c); },
             [&](char c) { return slots.push(c); });
         break;
       case Op::UrnDecode: {
-        const std::size_t bad = PercentDecode(src, [&](char c) { return slots.push(c); });
+        const std::size_t bad = percentDecode(src, [&](char c) { return slots.push(c); });
         if (bad == kPercentFull) ok = false;
         if (bad < src.size())
           return fieldRefusal(s, RefusalKind::Malformed, rule.args[0].slot, bad);

@@ -20,7 +20,7 @@ struct Transcript {
 
 // Prints each line with its number, reports those that start with "bad" (and the length of
 // those cut short), and throws at a line that says "throw".
-LineHandler Echo(Writer& out, Reporter& reporter) {
+LineHandler echo(Writer& out, Reporter& reporter) {
   return [&out, &reporter](std::string_view text, std::size_t number,
                            std::optional<std::size_t> characters) {
     if (text == "throw") throw std::runtime_error("thrown at line " + std::to_string(number));
@@ -35,7 +35,7 @@ LineHandler Echo(Writer& out, Reporter& reporter) {
 
 // Many batches' worth of lines: blank ones, refused ones now and then and in runs, and one
 // too long to be held whole.
-std::string ManyLines() {
+std::string manyLines() {
   std::string text;
   for (int i = 1; i <= 9000; ++i) {
     if (i % 97 == 0 || (i > 4100 && i < 4110)) {
@@ -49,25 +49,25 @@ std::string ManyLines() {
   return text;
 }
 
-std::string Sequential(const std::string& input, int& code) {
+std::string sequential(const std::string& input, int& code) {
   Transcript t;
   StringInput in(input);
-  forEachInput({}, in, t.out, t.reporter, Echo(t.out, t.reporter));
+  forEachInput({}, in, t.out, t.reporter, echo(t.out, t.reporter));
   t.out.flush();
   code = t.reporter.exitCode();
   return t.text.text;
 }
 
 TEST(Batches, WriteRecordsAndReportsInTheOrderOfTheInput) {
-  const std::string input = ManyLines();
+  const std::string input = manyLines();
   int expectedCode = 0;
-  const std::string expected = Sequential(input, expectedCode);
+  const std::string expected = sequential(input, expectedCode);
   ASSERT_EQ(expectedCode, kFailure);
   ASSERT_NE(expected.find("prog: line 4109 refused\n4110\tline 4110\n"), std::string::npos);
   for (unsigned threads : {1u, 2u, 3u, 8u}) {
     Transcript t;
     StringInput in(input);
-    forEachLineInBatches(in, t.out, t.reporter, threads, Echo);
+    forEachLineInBatches(in, t.out, t.reporter, threads, echo);
     t.out.flush();
     EXPECT_EQ(t.text.text, expected) << threads << " threads";
     EXPECT_EQ(t.reporter.exitCode(), expectedCode) << threads << " threads";
@@ -90,16 +90,16 @@ class FailingInput : public Input {
 };
 
 TEST(Batches, AFailedReadIsReportedAfterEverythingReadBeforeIt) {
-  const std::string input = ManyLines().substr(0, 50'000);
+  const std::string input = manyLines().substr(0, 50'000);
   Transcript sequential;
   FailingInput in1(input);
   forEachInput({}, in1, sequential.out, sequential.reporter,
-               Echo(sequential.out, sequential.reporter));
+               echo(sequential.out, sequential.reporter));
   sequential.out.flush();
   ASSERT_TRUE(sequential.text.text.ends_with("prog: cannot read standard input: I/O error\n"));
   Transcript batches;
   FailingInput in2(input);
-  forEachLineInBatches(in2, batches.out, batches.reporter, 3, Echo);
+  forEachLineInBatches(in2, batches.out, batches.reporter, 3, echo);
   batches.out.flush();
   EXPECT_EQ(batches.text.text, sequential.text.text);
 }
@@ -128,7 +128,7 @@ TEST(Batches, ASlowStreamIsAnsweredAsItComes) {
   // of thousands to fill, nor for the line after it.
   Transcript t;
   SlowInput in(20, t.text);
-  forEachLineInBatches(in, t.out, t.reporter, 2, Echo);
+  forEachLineInBatches(in, t.out, t.reporter, 2, echo);
   ASSERT_EQ(in.answeredAtRead.size(), 21u);
   for (std::size_t read = 0; read < in.answeredAtRead.size(); ++read) {
     EXPECT_EQ(in.answeredAtRead[read], long(read)) << "at read " << read;
@@ -169,11 +169,11 @@ TEST(Batches, AnyThreadsBurstsAndPausesWriteWhatOneThreadWrites) {
       input += random() % 2 ? "\n" : "\r\n";
     }
     int code = 0;
-    const std::string expected = Sequential(input, code);
+    const std::string expected = sequential(input, code);
     const unsigned threads = unsigned(seed % 8 + 1);
     Transcript t;
     BurstInput in(input, seed);
-    forEachLineInBatches(in, t.out, t.reporter, threads, Echo);
+    forEachLineInBatches(in, t.out, t.reporter, threads, echo);
     t.out.flush();
     ASSERT_EQ(t.text.text, expected) << "seed " << seed << ", " << threads << " threads";
     EXPECT_EQ(t.reporter.exitCode(), code) << "seed " << seed;
@@ -185,7 +185,7 @@ TEST(ForEachInput, ASlowStreamIsAnsweredAsItComes) {
   // not when its block of output is full or the input ends.
   Transcript t;
   SlowInput in(20, t.text);
-  forEachInput({}, in, t.out, t.reporter, Echo(t.out, t.reporter));
+  forEachInput({}, in, t.out, t.reporter, echo(t.out, t.reporter));
   ASSERT_EQ(in.answeredAtRead.size(), 21u);
   for (std::size_t read = 0; read < in.answeredAtRead.size(); ++read) {
     EXPECT_EQ(in.answeredAtRead[read], long(read)) << "at read " << read;
@@ -198,7 +198,7 @@ TEST(Batches, AHandlersExceptionComesAfterTheRecordsBeforeIt) {
   Transcript t;
   StringInput in(input);
   try {
-    forEachLineInBatches(in, t.out, t.reporter, 3, Echo);
+    forEachLineInBatches(in, t.out, t.reporter, 3, echo);
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "thrown at line 5000");

@@ -548,7 +548,7 @@ void expectCase(const Case& c) {
   }
 }
 
-TEST(Cli, Encode) {
+TEST(Cli, encode) {
   for (const auto& c : kEncodeCases) expectCase(c);
 }
 

@@ -919,9 +919,9 @@ TEST_F(Epc, APrefixListedWithNoCompanyPrefixIsNamed) {
 }
 
 TEST(EpcSpec, HelpManPageAndCompletionsNameEveryOptionAndColumn) {
-  const std::string help = epc::Help("decode") + epc::Help("encode") + epc::Help("convert");
-  const std::string man = epc::ManPage("1.0", "2026-12-15");
-  const std::string bash = epc::BashCompletion(), zsh = epc::ZshCompletion();
+  const std::string help = epc::help("decode") + epc::help("encode") + epc::help("convert");
+  const std::string man = epc::manPage("1.0", "2026-12-15");
+  const std::string bash = epc::bashCompletion(), zsh = epc::zshCompletion();
   for (const auto& o : epc::kOptions) {
     const std::string name = "--" + std::string(o.longName);
     EXPECT_NE(help.find(name), std::string::npos) << name;

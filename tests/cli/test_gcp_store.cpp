@@ -70,30 +70,30 @@ TEST_F(GcpStore, PathFollowsXdgDataHomeThenHome) {
     c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
     c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
     if (c.path) {
-      EXPECT_EQ(GcpStorePath(), *c.path) << (c.xdg ? c.xdg : "(unset)");
+      EXPECT_EQ(gcpStorePath(), *c.path) << (c.xdg ? c.xdg : "(unset)");
     } else {
-      EXPECT_THROW(GcpStorePath(), IoError);
+      EXPECT_THROW(gcpStorePath(), IoError);
     }
   }
 }
 
 TEST_F(GcpStore, ImportCreatesTheFolderAndLoadShowsTheCopy) {
   ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-  const fs::path store = GcpStorePath();
-  EXPECT_FALSE(ShowGcpTable(store));
-  EXPECT_FALSE(LoadGcpTable(store));
+  const fs::path store = gcpStorePath();
+  EXPECT_FALSE(showGcpTable(store));
+  EXPECT_FALSE(loadGcpTable(store));
   write(dir_ / "list.json", kNew);
-  auto info = ImportGcpTable(dir_ / "list.json");
+  auto info = importGcpTable(dir_ / "list.json");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->path, store);
   EXPECT_EQ(info->entries, 2u);
   EXPECT_EQ(info->bytes, fs::file_size(store));
 
-  auto shown = ShowGcpTable(store);
+  auto shown = showGcpTable(store);
   ASSERT_TRUE(shown && *shown);
   EXPECT_EQ((*shown)->date, "2025-11-03");
   EXPECT_EQ((*shown)->entries, 2u);
-  auto table = LoadGcpTable(store);
+  auto table = loadGcpTable(store);
   ASSERT_TRUE(table && *table);
   EXPECT_EQ((*table)->lookup("0614141123452"), 7u);
   EXPECT_EQ((*table)->lookup("0614151234562"), 9u);
@@ -104,7 +104,7 @@ TEST_F(GcpStore, ImportCreatesTheFolderAndLoadShowsTheCopy) {
 TEST_F(GcpStore, FailedImportLeavesTheOldCopyByteForByte) {
   const fs::path store = dir_ / "store" / "gcp-prefixes.bin";
   write(dir_ / "old.xml", kOld);
-  ASSERT_TRUE(ImportGcpTable(dir_ / "old.xml", store));
+  ASSERT_TRUE(importGcpTable(dir_ / "old.xml", store));
   const std::string before = contents(store);
 
   write(
@@ -112,18 +112,18 @@ TEST_F(GcpStore, FailedImportLeavesTheOldCopyByteForByte) {
       R"(<GCPPrefixFormatList date="2025-11-03"><entry prefix="1" gcpLength="13"/></GCPPrefixFormatList>)");
   write(dir_ / "cut.json", kNew.substr(0, kNew.size() / 2));
   for (const char* name : {"bad-length.xml", "cut.json"}) {
-    auto result = ImportGcpTable(dir_ / name, store);
+    auto result = importGcpTable(dir_ / name, store);
     EXPECT_FALSE(result) << name;
     EXPECT_EQ(contents(store), before) << name;
   }
-  EXPECT_THROW(ImportGcpTable(dir_ / "missing.xml", store), IoError);
-  EXPECT_THROW(ImportGcpTable(dir_, store), IoError);  // a folder, not a file
+  EXPECT_THROW(importGcpTable(dir_ / "missing.xml", store), IoError);
+  EXPECT_THROW(importGcpTable(dir_, store), IoError);  // a folder, not a file
   EXPECT_EQ(contents(store), before);
   // An unwritable folder (skipped as root, who writes anyway).
   if (::geteuid() != 0) {
     fs::permissions(store.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     write(dir_ / "new.json", kNew);
-    EXPECT_THROW(ImportGcpTable(dir_ / "new.json", store), IoError);
+    EXPECT_THROW(importGcpTable(dir_ / "new.json", store), IoError);
     fs::permissions(store.parent_path(), fs::perms::owner_all);
     EXPECT_EQ(contents(store), before);
   }
@@ -133,25 +133,25 @@ TEST_F(GcpStore, FailedImportLeavesTheOldCopyByteForByte) {
   write(dir_ / "new.json", kNew);
   const fs::path occupied = dir_ / "occupied" / "gcp-prefixes.bin";
   fs::create_directories(occupied / "inside");
-  EXPECT_THROW(ImportGcpTable(dir_ / "new.json", occupied), IoError);
+  EXPECT_THROW(importGcpTable(dir_ / "new.json", occupied), IoError);
   EXPECT_EQ(std::distance(fs::directory_iterator(occupied.parent_path()), {}), 1);
 
-  ASSERT_TRUE(ImportGcpTable(dir_ / "new.json", store));
+  ASSERT_TRUE(importGcpTable(dir_ / "new.json", store));
   EXPECT_NE(contents(store), before);
-  EXPECT_EQ((*ShowGcpTable(store))->date, "2025-11-03");
+  EXPECT_EQ((*showGcpTable(store))->date, "2025-11-03");
 }
 
 TEST_F(GcpStore, CorruptCopyIsRefusedOnLoad) {
   const fs::path store = dir_ / "gcp-prefixes.bin";
   write(dir_ / "old.xml", kOld);
-  ASSERT_TRUE(ImportGcpTable(dir_ / "old.xml", store));
+  ASSERT_TRUE(importGcpTable(dir_ / "old.xml", store));
   const std::string good = contents(store);
   write(store, good.substr(0, good.size() - 3));
-  auto table = LoadGcpTable(store);
+  auto table = loadGcpTable(store);
   ASSERT_TRUE(table);
   EXPECT_FALSE(*table);
   EXPECT_EQ(table->refusal().kind, tds::RefusalKind::WrongLength);
-  auto shown = ShowGcpTable(store);
+  auto shown = showGcpTable(store);
   ASSERT_TRUE(shown);
   EXPECT_FALSE(*shown);
 }

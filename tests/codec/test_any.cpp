@@ -21,8 +21,8 @@ std::string bitsOf(unsigned value, unsigned width) {
 // a value may use a longer encoding than needed. Read from the tag, those bits are its bits.
 TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
   const AiList list = {{"01", "80614141123458"}, {"21", "6789"}, {"10", "ABC"}, {"22", "X"}};
-  ASSERT_NE(CanonicalOrder(list), list);  // AI 22, a key qualifier, comes after AI 10
-  const auto reordered = EncodePlus("SGTIN+", 3, list);
+  ASSERT_NE(canonicalOrder(list), list);  // AI 22, a key qualifier, comes after AI 10
+  const auto reordered = encodePlus("SGTIN+", 3, list);
   ASSERT_TRUE(reordered);
   // SGTIN+ with serial "123" in 7-bit ASCII (indicator 4), where an integer is shorter.
   std::string longer = "11110111" + bitsOf(0, 4);
@@ -31,23 +31,23 @@ TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
   for (char c : std::string("123")) longer += bitsOf(unsigned(c), 7);
   longer.resize((longer.size() + 15) / 16 * 16, '0');
   for (const std::string& bits : {*reordered, longer}) {
-    const std::string hex = BitsToHex(bits);
+    const std::string hex = bitsToHex(bits);
     for (const std::string& text :
          {hex, bits, "urn:epc:raw:" + std::to_string(bits.size()) + ".x" + hex, hex + "0000"}) {
       SCOPED_TRACE(text);
-      const auto epc = ParseAny(text);
+      const auto epc = readAny(text);
       ASSERT_TRUE(epc) << int(epc.refusal().kind);
-      EXPECT_EQ(*WriteForm(*epc, Form::Hex), hex);
-      EXPECT_EQ(*WriteForm(*epc, Form::Bits), bits);
+      EXPECT_EQ(*writeForm(*epc, Form::Hex), hex);
+      EXPECT_EQ(*writeForm(*epc, Form::Bits), bits);
     }
   }
   // The same AIs as text are put in the order the GS1 forms write them, then encoded.
   AnyOptions plus;
   plus.scheme = "SGTIN+";
-  const auto fromText = ParseAny("(01)80614141123458(21)6789(10)ABC(22)X", plus);
+  const auto fromText = readAny("(01)80614141123458(21)6789(10)ABC(22)X", plus);
   ASSERT_TRUE(fromText);
-  EXPECT_EQ(*WriteForm(*fromText, Form::Hex),
-            BitsToHex(*EncodePlus("SGTIN+", 0, CanonicalOrder(list))));
+  EXPECT_EQ(*writeForm(*fromText, Form::Hex),
+            bitsToHex(*encodePlus("SGTIN+", 0, canonicalOrder(list))));
 }
 
 // TDS 1.13 section 14.5 (each scheme's coding table): a 3-bit filter, but USDOD-96's 4 bits,
@@ -58,11 +58,11 @@ TEST(AnyEpc, EachSchemesFilterIsAsWideAsItsCodingTable) {
                                              : s->name == "USDOD-96" ? std::optional(15u)
                                              : s->name == "ADI-var"  ? std::optional(63u)
                                                                      : std::optional(7u);
-    EXPECT_EQ(MaxFilter(s->name), expected) << s->name;
+    EXPECT_EQ(maxFilter(s->name), expected) << s->name;
   }
-  for (std::string_view name : PlusSchemeNames()) EXPECT_EQ(MaxFilter(name), 7u) << name;
-  EXPECT_EQ(MaxFilter("SGTIN-97"), std::nullopt);
-  EXPECT_EQ(MaxFilterOfAnyScheme(), 63u);
+  for (std::string_view name : plusSchemeNames()) EXPECT_EQ(maxFilter(name), 7u) << name;
+  EXPECT_EQ(maxFilter("SGTIN-97"), std::nullopt);
+  EXPECT_EQ(maxFilterOfAnyScheme(), 63u);
 }
 
 // No text, however long, is read past the storage the codec keeps: every form at 100,000
@@ -93,7 +93,7 @@ TEST(AnyEpc, EveryFormOfAnyLengthIsBounded) {
     for (const int length : {-1, 7}) {
       AnyOptions options;
       options.companyPrefixLength = length;
-      const auto epc = ParseAny(text, options);
+      const auto epc = readAny(text, options);
       EXPECT_FALSE(epc) << text.substr(0, 40);
     }
   }
@@ -106,10 +106,10 @@ TEST(AnyEpc, DigitalLinkStemsTakenAreThoseThatReadBack) {
         "https://a-b.c_d~e/", "https://x/01/80614141123458", "https://x/01/1/21/2",
         "https://x/414/1/254"}) {
     SCOPED_TRACE(stem);
-    ASSERT_EQ(CheckDigitalLinkStem(stem), std::nullopt);
-    const auto link = WriteDigitalLink(list, stem);
+    ASSERT_EQ(checkDigitalLinkStem(stem), std::nullopt);
+    const auto link = writeDigitalLink(list, stem);
     ASSERT_TRUE(link);
-    const auto back = ParseDigitalLink(*link);
+    const auto back = parseDigitalLink(*link);
     ASSERT_TRUE(back) << *link;
     EXPECT_EQ(*back, list);
   }
@@ -129,14 +129,14 @@ TEST(AnyEpc, DigitalLinkStemsTakenAreThoseThatReadBack) {
       {"https://a.com/\xC3\xA9", RefusalKind::Malformed, 14},
   };
   for (const auto& r : kRefused) {
-    const auto refusal = CheckDigitalLinkStem(r.stem);
+    const auto refusal = checkDigitalLinkStem(r.stem);
     ASSERT_TRUE(refusal) << r.stem;
     EXPECT_EQ(refusal->kind, r.kind) << r.stem;
     EXPECT_EQ(refusal->position, r.position) << r.stem;
   }
   const std::string longest = "https://" + std::string(kMaxDigitalLinkStem - 8, 'a');
-  EXPECT_EQ(CheckDigitalLinkStem(longest), std::nullopt);
-  EXPECT_EQ(CheckDigitalLinkStem(longest + "a")->kind, RefusalKind::WrongLength);
+  EXPECT_EQ(checkDigitalLinkStem(longest), std::nullopt);
+  EXPECT_EQ(checkDigitalLinkStem(longest + "a")->kind, RefusalKind::WrongLength);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr std::string_view kJson = R"({"GCPPrefixFormatList": {
 )";
 
 GcpTable parsed(std::string_view text) {
-  auto table = ParseGcpPrefixList(text);
+  auto table = parseGcpPrefixList(text);
   EXPECT_TRUE(table) << "refused, kind " << int(table.refusal().kind) << " at "
                      << table.refusal().position;
   return table ? *table : GcpTable();
@@ -69,7 +69,7 @@ TEST(GcpTable, BothFormsGiveTheSameTableAndTheLongestPrefixDecides) {
   EXPECT_EQ(xml.size(), 7u);
   EXPECT_EQ(xml.entries(), json.entries());
   EXPECT_EQ(xml.date(), json.date());
-  const GcpTable compact = *GcpTable::Deserialise(xml.serialise());
+  const GcpTable compact = *GcpTable::deserialise(xml.serialise());
   EXPECT_EQ(compact.entries(), xml.entries());
   for (const auto& [digits, length] : kLookups) {
     EXPECT_EQ(xml.lookup(digits), length) << digits;
@@ -87,11 +87,11 @@ TEST(GcpTable, SmallFormsReadToo) {
   const GcpTable one = parsed(
       R"({"GCPPrefixFormatList":{"entry":{"prefix":"0614141","gcpLength":"7"},"date":"2025-01-01"}})");
   EXPECT_EQ(one.lookup("0614141000007"), 7u);
-  EXPECT_EQ(GcpTable::Deserialise(GcpTable().serialise())->size(), 0u);
+  EXPECT_EQ(GcpTable::deserialise(GcpTable().serialise())->size(), 0u);
 }
 
 Refusal refusalOf(std::string_view text) {
-  auto table = ParseGcpPrefixList(text);
+  auto table = parseGcpPrefixList(text);
   EXPECT_FALSE(table) << text;
   return table ? Refusal{RefusalKind::UnknownHeader} : table.refusal();
 }
@@ -172,7 +172,7 @@ TEST(GcpTable, RefusesBrokenTextsAndEntriesWhereTheyAre) {
 TEST(GcpTable, CompactFormRefusesWhatItDidNotWrite) {
   const std::string good = parsed(kXml).serialise();
   auto kindOf = [](const std::string& bytes) {
-    auto table = GcpTable::Deserialise(bytes);
+    auto table = GcpTable::deserialise(bytes);
     EXPECT_FALSE(table);
     return table ? RefusalKind::UnknownForm : table.refusal().kind;
   };

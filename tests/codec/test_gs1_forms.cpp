@@ -49,11 +49,11 @@ class Gs1Forms : public ::testing::TestWithParam<Forms> {};
 
 TEST_P(Gs1Forms, WriteEachFormAndReadItBack) {
   const Forms& f = GetParam();
-  EXPECT_EQ(*WriteElementString(f.list), f.element_string);
-  EXPECT_EQ(*WriteDigitalLink(f.list), f.digital_link);
-  EXPECT_EQ(*WriteAiJson(f.list), f.json);
+  EXPECT_EQ(*writeElementString(f.list), f.element_string);
+  EXPECT_EQ(*writeDigitalLink(f.list), f.digital_link);
+  EXPECT_EQ(*writeAiJson(f.list), f.json);
   for (const std::string& text : {f.element_string, f.digital_link, f.json}) {
-    auto list = ParseGs1Form(text);
+    auto list = parseGs1Form(text);
     ASSERT_TRUE(list) << text << ": kind " << static_cast<int>(list.refusal().kind) << " at "
                       << list.refusal().position;
     EXPECT_EQ(*list, f.list) << text;
@@ -65,16 +65,16 @@ INSTANTIATE_TEST_SUITE_P(Lists, Gs1Forms, ::testing::ValuesIn(kForms),
 
 TEST(Gs1Forms, WritersPutThePrimaryKeyAndItsQualifiersFirst) {
   const AiList scrambled = {{"17", "250101"}, {"21", "6789"}, {"10", "L"}, {"01", kGtin}};
-  EXPECT_EQ(*WriteElementString(scrambled), "(01)09506000134352(10)L(21)6789(17)250101");
-  EXPECT_EQ(*WriteDigitalLink(scrambled, "https://example.com/"),
+  EXPECT_EQ(*writeElementString(scrambled), "(01)09506000134352(10)L(21)6789(17)250101");
+  EXPECT_EQ(*writeDigitalLink(scrambled, "https://example.com/"),
             "https://example.com/01/09506000134352/10/L/21/6789?17=250101");
   const AiList no_key = {{"10", "L"}, {"17", "250101"}};
-  EXPECT_EQ(*WriteElementString(no_key), "(10)L(17)250101");
-  EXPECT_EQ(WriteDigitalLink(no_key).refusal().kind, RefusalKind::DoesNotFit);
+  EXPECT_EQ(*writeElementString(no_key), "(10)L(17)250101");
+  EXPECT_EQ(writeDigitalLink(no_key).refusal().kind, RefusalKind::DoesNotFit);
 }
 
 TEST(Gs1Forms, DigitalLinkOfAnyHostPrefixAndQuery) {
-  auto list = ParseDigitalLink(
+  auto list = parseDigitalLink(
       "HTTP://Example.COM:8080/some/prefix/01/09506000134352/10/a%2fb/21/6789/"
       "?linkType=gs1:pip&17=250101&&x=1#part");
   ASSERT_TRUE(list) << static_cast<int>(list.refusal().kind) << " at " << list.refusal().position;
@@ -83,7 +83,7 @@ TEST(Gs1Forms, DigitalLinkOfAnyHostPrefixAndQuery) {
 }
 
 TEST(Gs1Forms, JsonReadsSpacesAndEscapes) {
-  auto list = ParseAiJson(" {\n \"01\" : \"09506000134352\",\t\"21\":\"\\u0041\\/\\\"\" } ");
+  auto list = parseAiJson(" {\n \"01\" : \"09506000134352\",\t\"21\":\"\\u0041\\/\\\"\" } ");
   ASSERT_TRUE(list);
   EXPECT_EQ((*list)[1], (AiElement{"21", "A/\""}));
 }
@@ -141,7 +141,7 @@ class Gs1Refusals : public ::testing::TestWithParam<Bad> {};
 
 TEST_P(Gs1Refusals, SayWhere) {
   const Bad& b = GetParam();
-  auto list = ParseGs1Form(b.text);
+  auto list = parseGs1Form(b.text);
   ASSERT_FALSE(list) << b.text;
   EXPECT_EQ(list.refusal().kind, b.kind) << b.text;
   EXPECT_EQ(list.refusal().position, b.position) << b.text;
@@ -151,13 +151,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, Gs1Refusals, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Gs1Forms, CheckDigitRefusalNamesTheRightDigit) {
-  auto r = CheckAiValue("00", "106141411234567890");
+  auto r = checkAiValue("00", "106141411234567890");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->kind, RefusalKind::BadCheckDigit);
   EXPECT_EQ(r->maximum, 7u);
   EXPECT_EQ(r->position, 17u);
-  EXPECT_FALSE(CheckAiValue("8006", "095060001343520102"));  // ITIP: GTIN, then 2 + 2 digits
-  EXPECT_TRUE(CheckAiValue("8006", "095060001343530102"));
+  EXPECT_FALSE(checkAiValue("8006", "095060001343520102"));  // ITIP: GTIN, then 2 + 2 digits
+  EXPECT_TRUE(checkAiValue("8006", "095060001343530102"));
 }
 
 }  // namespace

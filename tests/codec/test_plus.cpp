@@ -15,28 +15,28 @@ namespace orvanel::tds {
 namespace {
 
 // value in `width` bits.
-std::string Bin(unsigned long long value, int width) {
+std::string bin(unsigned long long value, int width) {
   std::string s;
   for (int i = width - 1; i >= 0; --i) s += ((value >> i) & 1) ? '1' : '0';
   return s;
 }
 // Each decimal digit in 4 bits (14.5.4, and the AI digits after the EPC).
-std::string Nibbles(std::string_view digits) {
+std::string nibbles(std::string_view digits) {
   std::string s;
-  for (char c : digits) s += Bin(static_cast<unsigned>(c - '0'), 4);
+  for (char c : digits) s += bin(static_cast<unsigned>(c - '0'), 4);
   return s;
 }
 // Each character as 7-bit ASCII (14.5.6.6).
 std::string Ascii7(std::string_view text) {
   std::string s;
-  for (char c : text) s += Bin(static_cast<unsigned char>(c), 7);
+  for (char c : text) s += bin(static_cast<unsigned char>(c), 7);
   return s;
 }
 // The YYMMDD date of 14.5.8: 7, 4 and 5 bits.
-std::string Date(unsigned yy, unsigned mm, unsigned dd) {
-  return Bin(yy, 7) + Bin(mm, 4) + Bin(dd, 5);
+std::string date(unsigned yy, unsigned mm, unsigned dd) {
+  return bin(yy, 7) + bin(mm, 4) + bin(dd, 5);
 }
-std::string PadToWords(std::string bits) {
+std::string padToWords(std::string bits) {
   bits.resize((bits.size() + 15) / 16 * 16, '0');
   return bits;
 }
@@ -56,24 +56,24 @@ const std::vector<Vector> kVectors = {
      "11110111"
      "0"
      "011" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "000"
          "00101" +
-         Bin(12345, 17)},
+         bin(12345, 17)},
     {"serial with leading zeros keeps them through its length", "SGTIN+", 0,
      "(01)09506000134352(21)007",
      "11110111"
      "0"
      "000" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "000"
          "00011" +
-         Bin(7, 10)},
+         bin(7, 10)},
     {"upper-case hex serial (14.5.6.2)", "SGTIN+", 1, "(01)09506000134352(21)ABC",
      "11110111"
      "0"
      "001" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "001"
          "00011"
          "1010"
@@ -83,7 +83,7 @@ const std::vector<Vector> kVectors = {
      "11110111"
      "0"
      "001" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "010"
          "00011"
          "1010"
@@ -93,31 +93,31 @@ const std::vector<Vector> kVectors = {
      "11110111"
      "0"
      "001" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "011"
          "00011" +
-         Bin(26, 6) + Bin(63, 6) + Bin(27, 6)},
+         bin(26, 6) + bin(63, 6) + bin(27, 6)},
     {"URN Code 40 serial (14.5.6.5)", "SGTIN+", 1, "(01)09506000134352(21)ABC-12",
      "11110111"
      "0"
      "001" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "101"
          "00110" +
-         Bin(1600 * 1 + 40 * 2 + 3 + 1, 16) + Bin(1600 * 27 + 40 * 31 + 32 + 1, 16)},
+         bin(1600 * 1 + 40 * 2 + 3 + 1, 16) + bin(1600 * 27 + 40 * 31 + 32 + 1, 16)},
     {"URN Code 40 fills its last word with spaces", "SGTIN+", 1, "(01)09506000134352(21)Q.:ZA",
      "11110111"
      "0"
      "001" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "101"
          "00101" +
-         Bin(1600 * 17 + 40 * 28 + 29 + 1, 16) + Bin(1600 * 26 + 40 * 1 + 0 + 1, 16)},
+         bin(1600 * 17 + 40 * 28 + 29 + 1, 16) + bin(1600 * 26 + 40 * 1 + 0 + 1, 16)},
     {"7-bit ASCII serial (14.5.6.6)", "SGTIN+", 1, "(01)09506000134352(21)x%y",
      "11110111"
      "0"
      "001" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "100"
          "00011" +
          Ascii7("x%y")},
@@ -127,36 +127,36 @@ const std::vector<Vector> kVectors = {
      "0"
      "011"
      "0100" +
-         Date(25, 12, 31) + Nibbles(kGtin) +
+         date(25, 12, 31) + nibbles(kGtin) +
          "000"
          "00101" +
-         Bin(12345, 17)},
+         bin(12345, 17)},
     {"DSGTIN+ harvest date type 0110", "DSGTIN+", 0, "(01)09506000134352(21)1(7007)240229",
      "11111011"
      "0"
      "000"
      "0110" +
-         Date(24, 2, 29) + Nibbles(kGtin) +
+         date(24, 2, 29) + nibbles(kGtin) +
          "000"
          "00001" +
-         Bin(1, 4)},
+         bin(1, 4)},
     {"SSCC+ with a lot and an expiry date after the EPC", "SSCC+", 2,
      "(00)106141411234567897(10)ABC(17)250100",
      "11111001"
      "1"
      "010" +
-         Nibbles("106141411234567897") + Nibbles("10") +
+         nibbles("106141411234567897") + nibbles("10") +
          "001"
          "00011"
          "1010"
          "1011"
          "1100" +
-         Nibbles("17") + Date(25, 1, 0)},
+         nibbles("17") + date(25, 1, 0)},
     {"GIAI+ delimited numeric with a tail (14.5.5)", "GIAI+", 0, "(8004)0614141ABC",
      "11111010"
      "0"
      "000" +
-         Nibbles("0614141") +
+         nibbles("0614141") +
          "1110"
          "001"
          "00011"
@@ -168,83 +168,83 @@ const std::vector<Vector> kVectors = {
      "11110000"
      "0"
      "000" +
-         Nibbles("01234") +
+         nibbles("01234") +
          "1111"
          "0001" +
-         Bin(5, 4)},
+         bin(5, 4)},
     {"GDTI+ fixed 13 digits then a variable serial", "GDTI+", 0, "(253)9521141000014X1",
      "11110110"
      "0"
      "000" +
-         Nibbles("9521141000014") +
+         nibbles("9521141000014") +
          "011"
          "00010" +
-         Bin(23, 6) + Bin(53, 6)},
+         bin(23, 6) + bin(53, 6)},
     {"SGCN+ 13 digits then variable numeric with leading zero", "SGCN+", 0, "(255)952114100001405",
      "11111000"
      "0"
      "000" +
-         Nibbles("9521141000014") + "0010" + Bin(5, 7)},
+         nibbles("9521141000014") + "0010" + bin(5, 7)},
     {"country code after the EPC (14.5.12)", "SGLN+", 0, "(414)9521141000014(254)1(4307)FR",
      "11110010"
      "1"
      "000" +
-         Nibbles("9521141000014") +
+         nibbles("9521141000014") +
          "000"
          "00001" +
-         Bin(1, 4) + Nibbles("4307") + Bin(5, 6) + Bin(17, 6)},
+         bin(1, 4) + nibbles("4307") + bin(5, 6) + bin(17, 6)},
     {"a single bit (14.5.7), date and time (14.5.9), a date-only 14.5.11", "SGTIN+", 0,
      "(01)09506000134352(21)1(4321)1(7003)2401312359(7011)240131",
      "11110111"
      "1"
      "000" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "000"
          "00001" +
-         Bin(1, 4) + Nibbles("4321") + "1" + Nibbles("7003") + Date(24, 1, 31) + Bin(23, 5) +
-         Bin(59, 6) + Nibbles("7011") + "11" + Date(24, 1, 31)},
+         bin(1, 4) + nibbles("4321") + "1" + nibbles("7003") + date(24, 1, 31) + bin(23, 5) +
+         bin(59, 6) + nibbles("7011") + "11" + date(24, 1, 31)},
     {"a GRAI without its serial after the EPC: length 0", "SGTIN+", 0,
      "(01)09506000134352(21)1(8003)09521141000014",
      "11110111"
      "1"
      "000" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "000"
          "00001" +
-         Bin(1, 4) + Nibbles("8003") + Nibbles("09521141000014") +
+         bin(1, 4) + nibbles("8003") + nibbles("09521141000014") +
          "000"
          "00000"},
     {"ITIP+ 18 digits", "ITIP+", 0, "(8006)095060001343520102(21)1",
      "11110011"
      "0"
      "000" +
-         Nibbles("095060001343520102") +
+         nibbles("095060001343520102") +
          "000"
          "00001" +
-         Bin(1, 4)},
+         bin(1, 4)},
     {"GSRN+ and a date range after the EPC (14.5.10)", "GSRN+", 0,
      "(8018)106141411234567897(7007)240101240131",
      "11110100"
      "1"
      "000" +
-         Nibbles("106141411234567897") + Nibbles("7007") + "1" + Date(24, 1, 1) + Date(24, 1, 31)},
+         nibbles("106141411234567897") + nibbles("7007") + "1" + date(24, 1, 1) + date(24, 1, 31)},
     {"variable-precision date and time (14.5.11)", "GSRNP+", 0,
      "(8017)106141411234567897(7011)2401311259",
      "11110101"
      "1"
      "000" +
-         Nibbles("106141411234567897") + Nibbles("7011") + "01" + Date(24, 1, 31) + Bin(12, 5) +
-         Bin(59, 6)},
+         nibbles("106141411234567897") + nibbles("7011") + "01" + date(24, 1, 31) + bin(12, 5) +
+         bin(59, 6)},
     {"GRAI+ 14 digits then a serial; a sign bit (14.5.14)", "GRAI+", 0,
      "(8003)09521141000014A(4330)001234-",
      "11110001"
      "1"
      "000" +
-         Nibbles("09521141000014") +
+         nibbles("09521141000014") +
          "001"
          "00001"
          "1010" +
-         Nibbles("4330") + Bin(1234, 20) + "1"},
+         nibbles("4330") + bin(1234, 20) + "1"},
 };
 
 // Hex that GS1's TDT 2.2 demonstration translator gives for these AIs (padded
@@ -276,12 +276,12 @@ class PlusTranslator : public ::testing::TestWithParam<TranslatorVector> {};
 
 TEST_P(PlusTranslator, EncodesAndDecodesAsGs1sTranslator) {
   const TranslatorVector& v = GetParam();
-  auto list = ParseElementString(v.element_string);
+  auto list = parseElementString(v.element_string);
   ASSERT_TRUE(list) << v.element_string;
-  auto bits = EncodePlus(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
+  auto bits = encodePlus(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
   ASSERT_TRUE(bits) << static_cast<int>(bits.refusal().kind) << " " << bits.refusal().field;
-  EXPECT_EQ(BitsToHex(*bits), v.hex);
-  auto epc = DecodePlusHex(v.hex);
+  EXPECT_EQ(bitsToHex(*bits), v.hex);
+  auto epc = decodePlusHex(v.hex);
   ASSERT_TRUE(epc) << static_cast<int>(epc.refusal().kind) << " at " << epc.refusal().position;
   EXPECT_EQ(epc->scheme, v.scheme);
   EXPECT_EQ(epc->filter, v.filter);
@@ -315,23 +315,23 @@ TEST(Plus, BareIdentifiersAsTheArtefactsLabelThemAndBack) {
       {"SSCC+", "(00)106141411234567897", "sscc=106141411234567897"},
   };
   for (const auto& c : cases) {
-    auto ais = ParseElementString(c.elements);
+    auto ais = parseElementString(c.elements);
     ASSERT_TRUE(ais) << c.elements;
-    auto bits = EncodePlus(c.scheme, 0, *ais);
+    auto bits = encodePlus(c.scheme, 0, *ais);
     ASSERT_TRUE(bits) << c.elements;
-    auto epc = DecodePlusBits(*bits);
+    auto epc = decodePlusBits(*bits);
     ASSERT_TRUE(epc) << c.elements;
-    EXPECT_EQ(PlusBareIdentifier(*epc), c.bare);
-    auto back = ParsePlusBareIdentifier(c.scheme, c.bare);
+    EXPECT_EQ(plusBareIdentifier(*epc), c.bare);
+    auto back = parsePlusBareIdentifier(c.scheme, c.bare);
     ASSERT_TRUE(back) << c.bare << " " << static_cast<int>(back.refusal().kind);
-    const AiList own(epc->ais.begin(), epc->ais.begin() + std::ptrdiff_t(epc->epc_ais));
+    const AiList own(epc->ais.begin(), epc->ais.begin() + std::ptrdiff_t(epc->epcAis));
     EXPECT_EQ(*back, own) << c.bare;
   }
-  EXPECT_EQ(ParsePlusBareIdentifier("SGTIN+", "sscc=106141411234567897").refusal().kind,
+  EXPECT_EQ(parsePlusBareIdentifier("SGTIN+", "sscc=106141411234567897").refusal().kind,
             RefusalKind::UnknownForm);
-  EXPECT_EQ(ParsePlusBareIdentifier("DSGTIN+", "gtin=09506000134352;serial=A1").refusal().kind,
+  EXPECT_EQ(parsePlusBareIdentifier("DSGTIN+", "gtin=09506000134352;serial=A1").refusal().kind,
             RefusalKind::Malformed);
-  EXPECT_EQ(ParsePlusBareIdentifier("DSGTIN+", "gtin=09506000134352;serial=A1;useByDate=240101")
+  EXPECT_EQ(parsePlusBareIdentifier("DSGTIN+", "gtin=09506000134352;serial=A1;useByDate=240101")
                 .refusal()
                 .kind,
             RefusalKind::Malformed);
@@ -341,22 +341,22 @@ class PlusVectors : public ::testing::TestWithParam<Vector> {};
 
 TEST_P(PlusVectors, EncodesToTheAssembledBitsAndDecodesBack) {
   const Vector& v = GetParam();
-  auto list = ParseElementString(v.element_string);
+  auto list = parseElementString(v.element_string);
   ASSERT_TRUE(list) << v.element_string;
-  const std::string expected = PadToWords(v.bits);
-  auto bits = EncodePlus(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
+  const std::string expected = padToWords(v.bits);
+  auto bits = encodePlus(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
   ASSERT_TRUE(bits) << static_cast<int>(bits.refusal().kind) << " " << bits.refusal().field;
   EXPECT_EQ(*bits, expected);
 
-  auto epc = DecodePlusHex(BitsToHex(expected));
+  auto epc = decodePlusHex(bitsToHex(expected));
   ASSERT_TRUE(epc) << static_cast<int>(epc.refusal().kind) << " at " << epc.refusal().position;
   EXPECT_EQ(epc->scheme, v.scheme);
   EXPECT_EQ(epc->filter, v.filter);
   EXPECT_TRUE(epc->canonical);
-  EXPECT_EQ(epc->data_toggle, epc->epc_ais < epc->ais.size());
-  EXPECT_EQ(*WriteElementString(epc->ais), v.element_string);
+  EXPECT_EQ(epc->dataToggle, epc->epcAis < epc->ais.size());
+  EXPECT_EQ(*writeElementString(epc->ais), v.element_string);
   // The unpadded bit text reads the same.
-  auto unpadded = DecodePlusBits(v.bits);
+  auto unpadded = decodePlusBits(v.bits);
   ASSERT_TRUE(unpadded);
   EXPECT_EQ(unpadded->ais, epc->ais);
 }
@@ -370,11 +370,11 @@ TEST(Plus, ReadsALongerEncodingThanNeededAndSaysSo) {
       "11110111"
       "0"
       "000" +
-      Nibbles(kGtin) +
+      nibbles(kGtin) +
       "100"
       "00011" +
       Ascii7("123");
-  auto epc = DecodePlusBits(bits);
+  auto epc = decodePlusBits(bits);
   ASSERT_TRUE(epc);
   EXPECT_EQ(epc->ais[1], (AiElement{"21", "123"}));
   EXPECT_FALSE(epc->canonical);
@@ -383,37 +383,37 @@ TEST(Plus, ReadsALongerEncodingThanNeededAndSaysSo) {
 TEST(Plus, DsgtinTakesTheLowestDateTypeWhereverItStandsAndCarriesTheOthersAfter) {
   const AiList list = {
       {"7007", "240101240131"}, {"01", kGtin}, {"17", "251231"}, {"21", "9"}, {"15", "250601"}};
-  auto bits = EncodePlus("DSGTIN+", 0, list);
+  auto bits = encodePlus("DSGTIN+", 0, list);
   ASSERT_TRUE(bits);
   EXPECT_EQ(bits->substr(12, 4), "0010");  // AI 15, though AI 17 comes first
-  auto epc = DecodePlusBits(*bits);
+  auto epc = decodePlusBits(*bits);
   ASSERT_TRUE(epc);
   const AiList expected = {
       {"01", kGtin}, {"21", "9"}, {"15", "250601"}, {"7007", "240101240131"}, {"17", "251231"}};
   EXPECT_EQ(epc->ais, expected);
-  EXPECT_EQ(epc->epc_ais, 3u);
-  EXPECT_TRUE(epc->data_toggle);
+  EXPECT_EQ(epc->epcAis, 3u);
+  EXPECT_TRUE(epc->dataToggle);
 }
 
 TEST(Plus, DsgtinWithALowerDateTypeAfterTheEpcIsNotCanonical) {
   // Written with AI 16 in the EPC and AI 17 after it, then the two swapped,
-  // as another encoder might: readable, but not what EncodePlus writes.
+  // as another encoder might: readable, but not what encodePlus writes.
   auto written =
-      EncodePlus("DSGTIN+", 0, {{"01", kGtin}, {"21", "9"}, {"16", "251231"}, {"17", "251231"}});
+      encodePlus("DSGTIN+", 0, {{"01", kGtin}, {"21", "9"}, {"16", "251231"}, {"17", "251231"}});
   ASSERT_TRUE(written);
   std::string bits = *written;
   ASSERT_EQ(bits.substr(12, 4), "0011");
   const std::string date = bits.substr(16, 16);
-  const auto further = bits.find(Nibbles("17") + date, 32);
+  const auto further = bits.find(nibbles("17") + date, 32);
   ASSERT_NE(further, std::string::npos);
   bits.replace(12, 4, "0100");
-  bits.replace(further, 8, Nibbles("16"));
-  auto epc = DecodePlusBits(bits);
+  bits.replace(further, 8, nibbles("16"));
+  auto epc = decodePlusBits(bits);
   ASSERT_TRUE(epc);
   EXPECT_EQ(epc->ais[2], (AiElement{"17", "251231"}));
   EXPECT_EQ(epc->ais[3], (AiElement{"16", "251231"}));
   EXPECT_FALSE(epc->canonical);
-  auto again = EncodePlus("DSGTIN+", 0, epc->ais);
+  auto again = encodePlus("DSGTIN+", 0, epc->ais);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *written);
 }
@@ -421,12 +421,12 @@ TEST(Plus, DsgtinWithALowerDateTypeAfterTheEpcIsNotCanonical) {
 TEST(Plus, AnAiOfAllZeroBitsNeverGoesLast) {
   // An SSCC of zeros after the EPC is all zero bits: last, it would read as padding.
   const AiList list = {{"01", kGtin}, {"21", "9"}, {"00", "000000000000000000"}, {"10", "A"}};
-  auto bits = EncodePlus("SGTIN+", 0, {list[0], list[1], list[3], list[2]});
+  auto bits = encodePlus("SGTIN+", 0, {list[0], list[1], list[3], list[2]});
   ASSERT_TRUE(bits);
-  auto epc = DecodePlusBits(*bits);
+  auto epc = decodePlusBits(*bits);
   ASSERT_TRUE(epc);
   EXPECT_EQ(epc->ais, list);
-  auto alone = EncodePlus("SGTIN+", 0, {list[0], list[1], list[2]});
+  auto alone = encodePlus("SGTIN+", 0, {list[0], list[1], list[2]});
   ASSERT_FALSE(alone);
   EXPECT_EQ(alone.refusal().field, "00");
 }
@@ -434,14 +434,14 @@ TEST(Plus, AnAiOfAllZeroBitsNeverGoesLast) {
 TEST(Plus, LongValuesUseBigIntegers) {
   // 90 digits of AI 91 take the integer encoding: 299 bits (Table B).
   const std::string digits(90, '9');
-  auto bits = EncodePlus("SSCC+", 0, {{"00", "106141411234567897"}, {"91", digits}});
+  auto bits = encodePlus("SSCC+", 0, {{"00", "106141411234567897"}, {"91", digits}});
   ASSERT_TRUE(bits);
   const std::size_t at = 12 + 72 + 8;
   EXPECT_EQ(bits->substr(at, 3 + 7),
             "000"
             "1011010");
   EXPECT_EQ((*bits)[at + 10], '1');  // 10^90 - 1 needs all 299 bits
-  auto epc = DecodePlusBits(*bits);
+  auto epc = decodePlusBits(*bits);
   ASSERT_TRUE(epc);
   EXPECT_EQ(epc->ais[1].value, digits);
 }
@@ -457,25 +457,25 @@ const std::string kSgtinHead =
     "11110111"
     "0"
     "000" +
-    Nibbles(kGtin);
+    nibbles(kGtin);
 const std::vector<BadBits> kBadBits = {
-    {"no scheme has header 0x30 here", Bin(0x30, 8) + std::string(88, '0'),
+    {"no scheme has header 0x30 here", bin(0x30, 8) + std::string(88, '0'),
      RefusalKind::UnknownHeader, 0},
     {"too short for a header", "1111", RefusalKind::WrongLength, 0},
     {"GTIN with a wrong check digit",
      "11110111"
      "0"
      "000" +
-         Nibbles("09506000134353") +
+         nibbles("09506000134353") +
          "000"
          "00001" +
-         Bin(1, 4),
+         bin(1, 4),
      RefusalKind::BadCheckDigit, 12},
     {"a digit nibble above 9",
      "11110111"
      "0"
      "000" +
-         Nibbles("0950600013435") + "1010",
+         nibbles("0950600013435") + "1010",
      RefusalKind::OutOfRange, 12 + 52},
     {"the serial runs past the end",
      kSgtinHead + "000"
@@ -491,7 +491,7 @@ const std::vector<BadBits> kBadBits = {
      "11110001"
      "0"
      "000" +
-         Nibbles("09521141000014") +
+         nibbles("09521141000014") +
          "000"
          "00000",
      RefusalKind::WrongLength, 12 + 56 + 3},
@@ -499,13 +499,13 @@ const std::vector<BadBits> kBadBits = {
      "11111000"
      "0"
      "000" +
-         Nibbles("9521141000014") + "0000",
+         nibbles("9521141000014") + "0000",
      RefusalKind::WrongLength, 12 + 52},
     {"a GIAI+ of a company prefix alone",
      "11111010"
      "0"
      "000" +
-         Nibbles("0614") + "1111",
+         nibbles("0614") + "1111",
      RefusalKind::DoesNotFit, 12},
     {"encoding indicator 110 is not in Table E",
      kSgtinHead + "110"
@@ -516,91 +516,91 @@ const std::vector<BadBits> kBadBits = {
      kSgtinHead +
          "000"
          "00001" +
-         Bin(10, 4),
+         bin(10, 4),
      RefusalKind::OutOfRange, 12 + 56 + 8},
     {"a 7-bit character outside sets 82 and 39",
      kSgtinHead +
          "100"
          "00001" +
-         Bin('$', 7),
+         bin('$', 7),
      RefusalKind::BadCharacter, 12 + 56 + 8},
     {"a URN Code 40 word of 0",
      kSgtinHead +
          "101"
          "00001" +
-         Bin(0, 16),
+         bin(0, 16),
      RefusalKind::OutOfRange, 12 + 56 + 8},
     {"a URN Code 40 space inside the length",
      kSgtinHead +
          "101"
          "00010" +
-         Bin(1600 + 1, 16),
+         bin(1600 + 1, 16),
      RefusalKind::BadCharacter, 12 + 56 + 8},
     {"a bit after the EPC without the data toggle",
      kSgtinHead +
          "000"
          "00001" +
-         Bin(1, 4) + "0001",
+         bin(1, 4) + "0001",
      RefusalKind::NonZeroPadding, 12 + 56 + 12 + 3},
     {"a data toggle with nothing after the EPC",
      "11110111"
      "1"
      "000" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "000"
          "00001" +
-         Bin(1, 4),
+         bin(1, 4),
      RefusalKind::Malformed, 8},
     {"an AI after the EPC that Table K does not know",
      "11110111"
      "1"
      "000" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "000"
          "00001" +
-         Bin(1, 4) + Nibbles("05") + "0000",
+         bin(1, 4) + nibbles("05") + "0000",
      RefusalKind::UnknownAi, 12 + 56 + 12},
     {"the same AI twice",
      "11110111"
      "1"
      "000" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "000"
          "00001" +
-         Bin(1, 4) + Nibbles("21") +
+         bin(1, 4) + nibbles("21") +
          "000"
          "00001" +
-         Bin(2, 4),
+         bin(2, 4),
      RefusalKind::Malformed, 12 + 56 + 12 + 8},
     {"DSGTIN+ date type 0111 has no AI",
      "11111011"
      "0"
      "000"
      "0111" +
-         Date(25, 1, 1),
+         date(25, 1, 1),
      RefusalKind::OutOfRange, 12},
     {"DSGTIN+ month 13",
      "11111011"
      "0"
      "000"
      "0000" +
-         Date(25, 13, 1),
+         date(25, 13, 1),
      RefusalKind::OutOfRange, 16 + 7},
     {"a year above 99",
      "11111011"
      "0"
      "000"
      "0000" +
-         Date(100, 1, 1),
+         date(100, 1, 1),
      RefusalKind::OutOfRange, 16},
     {"AI 7258 needs TDS 14.5.15, which the codec lacks",
      "11110111"
      "1"
      "000" +
-         Nibbles(kGtin) +
+         nibbles(kGtin) +
          "000"
          "00001" +
-         Bin(1, 4) + Nibbles("7258") + "00010001",
+         bin(1, 4) + nibbles("7258") + "00010001",
      RefusalKind::NotEncodable, 12 + 56 + 12 + 16},
 };
 
@@ -608,7 +608,7 @@ class PlusRefusals : public ::testing::TestWithParam<BadBits> {};
 
 TEST_P(PlusRefusals, RefuseWithThePlace) {
   const BadBits& b = GetParam();
-  auto epc = DecodePlusBits(b.bits);
+  auto epc = decodePlusBits(b.bits);
   ASSERT_FALSE(epc) << b.what;
   EXPECT_EQ(epc.refusal().kind, b.kind) << b.what;
   EXPECT_EQ(epc.refusal().position, b.position) << b.what;
@@ -618,32 +618,32 @@ INSTANTIATE_TEST_SUITE_P(Bits, PlusRefusals, ::testing::ValuesIn(kBadBits),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Plus, RefusesTextThatIsNotBits) {
-  EXPECT_EQ(DecodePlusHex("F70G").refusal().kind, RefusalKind::NotHex);
-  EXPECT_EQ(DecodePlusHex("F70G").refusal().position, 3u);
-  EXPECT_EQ(DecodePlusBits("1111 0111").refusal().position, 4u);
+  EXPECT_EQ(decodePlusHex("F70G").refusal().kind, RefusalKind::NotHex);
+  EXPECT_EQ(decodePlusHex("F70G").refusal().position, 3u);
+  EXPECT_EQ(decodePlusBits("1111 0111").refusal().position, 4u);
 }
 
 TEST(Plus, EncoderRefusals) {
   const AiList sgtin = {{"01", kGtin}, {"21", "1"}};
-  EXPECT_EQ(EncodePlus("SGTIN-96", 0, sgtin).refusal().kind, RefusalKind::UnknownScheme);
-  EXPECT_EQ(EncodePlus("SGTIN+", 8, sgtin).refusal().field, "filter");
-  EXPECT_EQ(EncodePlus("SSCC+", 0, sgtin).refusal().field, "missing");
-  EXPECT_EQ(EncodePlus("SSCC+", 0, sgtin).refusal().detail, "00");
-  EXPECT_EQ(EncodePlus("DSGTIN+", 0, sgtin).refusal().field, "dateType");
-  EXPECT_EQ(EncodePlus("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"7258", "1/2"}}).refusal().kind,
+  EXPECT_EQ(encodePlus("SGTIN-96", 0, sgtin).refusal().kind, RefusalKind::UnknownScheme);
+  EXPECT_EQ(encodePlus("SGTIN+", 8, sgtin).refusal().field, "filter");
+  EXPECT_EQ(encodePlus("SSCC+", 0, sgtin).refusal().field, "missing");
+  EXPECT_EQ(encodePlus("SSCC+", 0, sgtin).refusal().detail, "00");
+  EXPECT_EQ(encodePlus("DSGTIN+", 0, sgtin).refusal().field, "dateType");
+  EXPECT_EQ(encodePlus("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"7258", "1/2"}}).refusal().kind,
             RefusalKind::NotEncodable);
   // An all-zero SSCC last after the EPC would read back as padding.
-  EXPECT_EQ(EncodePlus("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"00", std::string(18, '0')}})
+  EXPECT_EQ(encodePlus("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"00", std::string(18, '0')}})
                 .refusal()
                 .kind,
             RefusalKind::DoesNotFit);
   // An EPC identifies one object: a GRAI, GDTI or GCN needs its serial.
-  EXPECT_EQ(EncodePlus("GRAI+", 0, {{"8003", "09521141000014"}}).refusal().field, "8003");
-  EXPECT_EQ(EncodePlus("GDTI+", 0, {{"253", "9521141000014"}}).refusal().field, "253");
-  EXPECT_EQ(EncodePlus("SGCN+", 0, {{"255", "9521141000014"}}).refusal().field, "255");
+  EXPECT_EQ(encodePlus("GRAI+", 0, {{"8003", "09521141000014"}}).refusal().field, "8003");
+  EXPECT_EQ(encodePlus("GDTI+", 0, {{"253", "9521141000014"}}).refusal().field, "253");
+  EXPECT_EQ(encodePlus("SGCN+", 0, {{"255", "9521141000014"}}).refusal().field, "255");
   // ... and a GIAI or CPI a reference after its company prefix of 4 digits or more.
-  EXPECT_EQ(EncodePlus("GIAI+", 0, {{"8004", "0614"}}).refusal().kind, RefusalKind::DoesNotFit);
-  EXPECT_EQ(EncodePlus("CPI+", 0, {{"8010", "0614"}, {"8011", "1"}}).refusal().kind,
+  EXPECT_EQ(encodePlus("GIAI+", 0, {{"8004", "0614"}}).refusal().kind, RefusalKind::DoesNotFit);
+  EXPECT_EQ(encodePlus("CPI+", 0, {{"8010", "0614"}, {"8011", "1"}}).refusal().kind,
             RefusalKind::DoesNotFit);
 }
 

@@ -34,19 +34,19 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (mode == "write") {
-      auto list = ParseElementString(line);
+      auto list = parseElementString(line);
       if (!list) {
         print(Result<std::string>(list.refusal()));
         continue;
       }
-      print(WriteDigitalLink(*list));
+      print(writeDigitalLink(*list));
     } else {
-      auto list = ParseDigitalLink(line);
+      auto list = parseDigitalLink(line);
       if (!list) {
         print(Result<std::string>(list.refusal()));
         continue;
       }
-      print(WriteAiJson(*list));
+      print(writeAiJson(*list));
     }
   }
   return 0;
