@@ -31,6 +31,17 @@ struct Fields {
 };
 
 namespace detail {
+// 10^0 .. 10^19, at namespace scope: a table local to a function is copied to the stack at each
+// call that indexes it.
+inline constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t p = 1;
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
 
 constexpr std::uint8_t kNotHex = 0xFF;
 
@@ -250,16 +261,7 @@ constexpr Char* writeDigitsBefore(std::uint64_t value, Char* end) noexcept {
 // that they are written in place from the end back.
 template <class Char>
 constexpr Char* writePaddedDecimal(std::uint64_t value, std::size_t width, Char* out) noexcept {
-  // 10^0 .. 10^19.
-  constexpr auto kPowersOfTen = [] {
-    std::array<std::uint64_t, 20> powers{};
-    std::uint64_t p = 1;
-    for (auto& power : powers) {
-      power = p;
-      p *= 10;
-    }
-    return powers;
-  }();
+  using detail::kPowersOfTen;
   // floor(log10(2) * bits) is 1233 * bits / 4096 for every width up to 64: a value of 1 or more
   // has that many digits, or one more; 0 has one.
   const auto guess = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
