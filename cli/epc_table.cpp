@@ -104,7 +104,10 @@ std::string help(std::string_view command) {
   const auto mask = unsigned(1u << (spec - kCommands.begin()));
   out = "Usage: epc " + std::string(spec->name) + " " + std::string(spec->usage) + "\n" +
         wrap(spec->text);
-  if (mask != kGcp) out += "\n" + wrap(kInputs);
+  if (mask != kGcp) {
+    out += '\n';  // not "\n" + ...: GCC 12 -O3 warns of an overlap it cannot have
+    out += wrap(kInputs);
+  }
   out += "\nOptions:\n";
   for (const OptionSpec& o : kOptions) {
     if (!(o.commands & mask)) continue;
@@ -115,9 +118,13 @@ std::string help(std::string_view command) {
     for (const ColumnSpec& c : kColumns) {
       out += help::row(c.name, c.help, 21, kWidth);
     }
-    out += "\nSchemes:\n" + wrap(schemeList(), 2) + "\nForms:\n" + wrap(formList(), 2);
+    out += "\nSchemes:\n";
+    out += wrap(schemeList(), 2);
+    out += "\nForms:\n";
+    out += wrap(formList(), 2);
   }
-  out += "\n" + wrap(kExit);
+  out += '\n';
+  out += wrap(kExit);
   return out;
 }
 

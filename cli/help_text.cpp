@@ -55,9 +55,19 @@ std::string row(std::string_view name, std::string_view help, std::size_t column
 }
 
 std::string optionName(char shortName, std::string_view longName, std::string_view value) {
-  std::string name = shortName ? std::string("-") + shortName + ", " : "    ";
-  name += "--" + std::string(longName);
-  if (!value.empty()) name += " " + std::string(value);
+  // Appended piece by piece: GCC 12 at -O3 warns of overlaps that string + string cannot have.
+  std::string name = "    ";
+  if (shortName) {
+    name[0] = '-';
+    name[1] = shortName;
+    name[2] = ',';
+  }
+  name += "--";
+  name += longName;
+  if (!value.empty()) {
+    name += ' ';
+    name += value;
+  }
   return name;
 }
 

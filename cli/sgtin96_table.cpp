@@ -61,7 +61,10 @@ std::string help(std::string_view command) {
     usages.remove_prefix(end + 1);
   }
   out += lead + std::string(usages) + "\n" + help::wrap(spec->text, kWidth);
-  if (!spec->arguments.empty()) out += "\n" + entries(spec->arguments);
+  if (!spec->arguments.empty()) {
+    out += '\n';  // not "\n" + ...: GCC 12 -O3 warns of an overlap it cannot have
+    out += entries(spec->arguments);
+  }
   if (spec->columns) {
     std::array<Entry, kColumns.size()> columns{};
     std::transform(kColumns.begin(), kColumns.end(), columns.begin(), [](const ColumnSpec& c) {
@@ -76,7 +79,10 @@ std::string help(std::string_view command) {
     if (o.commands & mask) options.push_back({names.emplace_back(optionName(o)), o.help});
   }
   out += "\nOptions:\n" + entries(options);
-  if (!spec->closing.empty()) out += "\n" + help::wrap(spec->closing, kWidth);
+  if (!spec->closing.empty()) {
+    out += '\n';  // not "\n" + ...: GCC 12 -O3 warns of an overlap it cannot have
+    out += help::wrap(spec->closing, kWidth);
+  }
   out += "\nExamples:\n" + std::string(spec->examples);
   return out;
 }
