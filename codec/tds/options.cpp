@@ -71,12 +71,16 @@ constexpr OptionSelector selectorOf(const Scheme& s) {
       bool distinct = true;
       for (std::size_t o = 0; o < options.size() && distinct; ++o) {
         // The option's token at the same place.
+        // (A flag and the value, not a pointer to the token: a sanitizer's check of a pointer
+        // is no constant expression.)
         std::size_t at = 0;
-        const Token* found = nullptr;
+        bool found = false;
+        std::uint64_t value = 0;
         for (const Token& t : options[o].grammar) {
           if (at == pos && t.kind == TokenKind::Literal &&
               t.literal.size() == first.literal.size()) {
-            found = &t;
+            found = true;
+            value = t.literalBits;
             break;
           }
           if (t.kind == TokenKind::Literal) {
@@ -88,7 +92,6 @@ constexpr OptionSelector selectorOf(const Scheme& s) {
           }
           if (at > pos) break;
         }
-        const std::uint64_t value = found ? found->literalBits : 0;
         distinct = found && sel.option[value] < 0;
         if (distinct) sel.option[value] = static_cast<std::int8_t>(o);
       }
