@@ -29,11 +29,7 @@ bool startsAsPlusBareIdentifier(std::string_view text) {
 
 Result<AiList> parsePlusBareIdentifier(std::string_view scheme_name, std::string_view text) {
   const tdt::PlusScheme* scheme = plus::findScheme(scheme_name);
-  if (scheme == nullptr) {
-    Refusal r = refuse(RefusalKind::UnknownScheme, {}, 0);
-    r.detail = std::string(scheme_name);
-    return r;
-  }
+  if (scheme == nullptr) return plus::unknownScheme(scheme_name);
   const std::string first = std::string(scheme->bare_labels[0]) + "=";
   if (!text.starts_with(first)) return refuse(RefusalKind::UnknownForm, {}, 0);
   std::string_view rest = text.substr(first.size());

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "codec/epc96.h"
+#include "codec/tds/chars.h"
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/plus_internal.h"
 #include "codec/tds/plus_reader.h"
@@ -251,7 +252,7 @@ std::optional<Refusal> decodeFurtherAi(Reader& in, PlusEpc& epc) {
     if (d > 9) return refuse(RefusalKind::UnknownAi, {}, at, in.pos() - at);
     digits[i] = static_cast<char>('0' + d);
     if (i == 1) {
-      length = tdt::kAiLength[static_cast<std::size_t>((digits[0] - '0') * 10 + (digits[1] - '0'))];
+      length = tdt::kAiLength[digitValue(digits[0]) * 10 + digitValue(digits[1])];
       if (length == 0) break;
     }
   }
@@ -287,10 +288,8 @@ Result<PlusEpc> Decode(Reader in) {
       return refuse(RefusalKind::OutOfRange, "dateType", 12, 4, 0, tdt::kDateTypes.size() - 1);
     }
     const tdt::AiRule* rule = findAiRule(tdt::kDateTypes[date_type]);
-    Component yymmdd;
-    yymmdd.method = Method::DateYYMMDD;
     const std::size_t at = in.pos();
-    if (auto r = ValueDecoder(in, rule->ai, date, epc.canonical).Decode(yymmdd)) return *r;
+    if (auto r = ValueDecoder(in, rule->ai, date, epc.canonical).Decode(kYymmdd)) return *r;
     if (auto r = checkAiValue(rule->ai, date)) {  // a day the month has, as the AI's own check
       r->position = at;
       r->length = in.pos() - at;
@@ -334,10 +333,7 @@ Result<PlusEpc> Decode(Reader in) {
 
 Result<PlusEpc> decodePlusHex(std::string_view hex) {
   for (std::size_t i = 0; i < hex.size(); ++i) {
-    const char c = hex[i];
-    if (!isDigit(c) && !((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) {
-      return refuse(RefusalKind::NotHex, {}, i, 1);
-    }
+    if (epc96::hexValue(hex[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, i, 1);
   }
   return plus::Decode(plus::Reader(hex, true));
 }

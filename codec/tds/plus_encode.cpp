@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec/epc96.h"
+#include "codec/tds/chars.h"
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/plus_internal.h"
 #include "codec/tds/plus_numbers.h"
@@ -25,7 +26,7 @@ class Writer {
   // A decimal number in `bits` bits; false when it needs more.
   bool putNumber(std::string_view digits, std::size_t bits) {
     BigNumber v;
-    for (char c : digits) v.mulAdd(10, static_cast<std::uint32_t>(c - '0'));
+    for (char c : digits) v.mulAdd(10, digitValue(c));
     if (v.exceeds(bits)) return false;
     for (std::size_t i = bits; i-- > 0;) out_ += static_cast<char>('0' + v.bit(i));
     return true;
@@ -38,12 +39,11 @@ class Writer {
         if (!putNumber(part, c.fixed_bits)) return refuse(RefusalKind::DoesNotFit, ai, 0);
         return std::nullopt;
       case Method::FixedLengthNumeric:
-        for (char d : part) Put(static_cast<unsigned>(d - '0'), 4);
+        for (char d : part) Put(digitValue(d), 4);
         return std::nullopt;
       case Method::DelimitedNumeric: {
         std::size_t k = 0;
-        for (; k < part.size() && isDigit(part[k]); ++k)
-          Put(static_cast<unsigned>(part[k] - '0'), 4);
+        for (; k < part.size() && isDigit(part[k]); ++k) Put(digitValue(part[k]), 4);
         Put(k == part.size() ? 15 : 14, 4);
         return k == part.size() ? std::nullopt : alphanumeric(ai, c, part.substr(k));
       }
@@ -80,8 +80,7 @@ class Writer {
  private:
   void dateFields(std::string_view digits) {
     for (std::size_t f = 0; f * 2 < digits.size(); ++f) {
-      Put(static_cast<unsigned>((digits[f * 2] - '0') * 10 + (digits[f * 2 + 1] - '0')),
-          kDateFields[f].bits);
+      Put(digitValue(digits[f * 2]) * 10 + digitValue(digits[f * 2 + 1]), kDateFields[f].bits);
     }
   }
 
@@ -130,11 +129,7 @@ Result<std::string> encodePlus(std::string_view scheme_name, std::uint8_t filter
                                const AiList& ais) {
   using namespace plus;
   const tdt::PlusScheme* scheme = findScheme(scheme_name);
-  if (scheme == nullptr) {
-    Refusal r = refuse(RefusalKind::UnknownScheme, {}, 0);
-    r.detail = std::string(scheme_name);
-    return r;
-  }
+  if (scheme == nullptr) return unknownScheme(scheme_name);
   if (filter > 7) return refuse(RefusalKind::OutOfRange, "filter", 0, 0, 0, 7);
   if (auto r = checkAiList(ais)) return *r;
   std::string bits;
@@ -172,9 +167,7 @@ Result<std::string> encodePlus(std::string_view scheme_name, std::uint8_t filter
     if (!date) return refuse(RefusalKind::DoesNotFit, "dateType", 0);
     taken[taken_count++] = *date;
     w.Put(type, 4);
-    Component yymmdd;
-    yymmdd.method = Method::DateYYMMDD;
-    (void)w.encode(ais[*date].ai, yymmdd, ais[*date].value);
+    (void)w.encode(ais[*date].ai, kYymmdd, ais[*date].value);
   }
   for (std::size_t k = 0; k < scheme->ai_count; ++k) {
     const auto i = find(scheme->ais[k]);
@@ -199,7 +192,7 @@ Result<std::string> encodePlus(std::string_view scheme_name, std::uint8_t filter
     if (used(i)) continue;
     std::string chunk;
     Writer cw(chunk);
-    for (char d : ais[i].ai) cw.Put(static_cast<unsigned>(d - '0'), 4);
+    for (char d : ais[i].ai) cw.Put(digitValue(d), 4);
     if (auto r = encodeValue(cw, ais[i].ai, ais[i].value)) {
       r->position = i;
       return *r;
@@ -224,8 +217,8 @@ std::string bitsToHex(std::string_view bits) {
   std::string hex;
   hex.reserve(bits.size() / 4);
   for (std::size_t i = 0; i + 4 <= bits.size(); i += 4) {
-    const int v = (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 +
-                  (bits[i + 3] - '0');
+    const unsigned v = digitValue(bits[i]) * 8 + digitValue(bits[i + 1]) * 4 +
+                       digitValue(bits[i + 2]) * 2 + digitValue(bits[i + 3]);
     hex += epc96::hexDigit<char>(v);
   }
   return hex;

@@ -60,6 +60,9 @@ inline Refusal notEncodable(std::string_view ai, std::size_t position) {
   return r;
 }
 
+// The date after DSGTIN+'s date type (TDS 2.x 14.5.3), as 14.5.8 encodes a YYMMDD.
+inline constexpr Component kYymmdd{Method::DateYYMMDD};
+
 // An AI of an EPC that the GS1 forms may leave out, and the value its bits hold then: SGLN+'s
 // extension (TDT 2.2's SGLN+ levels make AI 254 optional), which is "0" when there is none, as
 // TDS 1.13 section 7.5 writes an SGLN without one. A read "0" is no AI 254, as there.
@@ -77,6 +80,8 @@ inline const AbsentAi* findAbsent(std::string_view scheme, std::string_view ai) 
 
 // The scheme the artefacts name so, letter case as theirs; nullptr for none.
 const tdt::PlusScheme* findScheme(std::string_view name);
+// The refusal of a scheme name that is none of them.
+Refusal unknownScheme(std::string_view name);
 
 // Whether a key's value identifies one object, as an EPC's must: a GRAI, GDTI
 // or GCN with its serial (TDS section 7), a GIAI or CPI with a reference after

@@ -17,6 +17,12 @@ const tdt::PlusScheme* plus::findScheme(std::string_view name) {
   return nullptr;
 }
 
+Refusal plus::unknownScheme(std::string_view name) {
+  Refusal r = refuse(RefusalKind::UnknownScheme);
+  r.detail = std::string(name);
+  return r;
+}
+
 std::vector<std::string_view> plusSchemeNames() {
   std::vector<std::string_view> names;
   for (const auto& s : tdt::kPlusSchemes) names.push_back(s.name);
