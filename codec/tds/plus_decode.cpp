@@ -25,21 +25,21 @@ class ValueDecoder {
   // A key's serial may be left out (AiRule::optional_second).
   void allowEmpty(bool allow) { min_chars_ = allow ? 0 : 1; }
 
-  std::optional<Refusal> Decode(const Component& c) {
+  std::optional<Refusal> decode(const Component& c) {
     switch (c.method) {
-      case Method::FixedBitNumeric: return Number(c.fixed_bits, c.fixed_chars);
+      case Method::FixedBitNumeric: return number(c.fixed_bits, c.fixed_chars);
       case Method::FixedLengthNumeric: return nibbles(c.fixed_chars);
       case Method::DelimitedNumeric: return delimited(c);
       case Method::VariableAlphanumeric: return alphanumeric(c, c.max_chars);
       case Method::SingleBit:
         if (auto r = need(1)) return r;
-        out_ += static_cast<char>('0' + static_cast<int>(in_.Read(1)));
+        out_ += static_cast<char>('0' + static_cast<int>(in_.read(1)));
         return std::nullopt;
       case Method::DateYYMMDD: return dateFields(3);
       case Method::DateTime: return dateFields(5);
       case Method::DateOrRange: {
         if (auto r = need(1)) return r;
-        const bool range = in_.Read(1) != 0;
+        const bool range = in_.read(1) != 0;
         if (auto r = dateFields(3)) return r;
         return range ? dateFields(3) : std::nullopt;
       }
@@ -47,12 +47,12 @@ class ValueDecoder {
         // 00 YYMMDDhh, 01 YYMMDDhhmm, 10 YYMMDDhhmmss, 11 YYMMDD (14.5.11)
         static constexpr std::array<std::size_t, 4> kFields{4, 5, 6, 3};
         if (auto r = need(2)) return r;
-        return dateFields(kFields[static_cast<std::size_t>(in_.Read(2))]);
+        return dateFields(kFields[static_cast<std::size_t>(in_.read(2))]);
       }
       case Method::CountryCode:  // two upper-case letters in URI-safe base 64
         for (int i = 0; i < 2; ++i) {
           if (auto r = need(6)) return r;
-          const auto index = static_cast<std::size_t>(in_.Read(6));
+          const auto index = static_cast<std::size_t>(in_.read(6));
           if (index >= 26) return refuse(RefusalKind::BadCharacter, ai_, in_.pos() - 6, 6);
           out_ += kAlphabets[3][index];
         }
@@ -60,15 +60,15 @@ class ValueDecoder {
       case Method::VariableNumeric: {
         const std::size_t at = in_.pos();
         if (auto r = need(c.length_bits)) return r;
-        const auto n = static_cast<std::size_t>(in_.Read(c.length_bits));
+        const auto n = static_cast<std::size_t>(in_.read(c.length_bits));
         if (n < min_chars_ || n > c.max_chars) {
           return refuse(RefusalKind::WrongLength, ai_, at, n, min_chars_, c.max_chars);
         }
-        return Number(tdt::kBits[kInteger][n], n);
+        return number(tdt::kBits[kInteger][n], n);
       }
       case Method::OptionalMinus:
         if (auto r = need(1)) return r;
-        if (in_.Read(1) != 0) out_ += '-';
+        if (in_.read(1) != 0) out_ += '-';
         return std::nullopt;
       case Method::None:
       case Method::PrioritisedDate:
@@ -85,11 +85,11 @@ class ValueDecoder {
   }
 
   // A number of `digits` digits (leading zeros kept) in `bits` bits.
-  std::optional<Refusal> Number(std::size_t bits, std::size_t digits) {
+  std::optional<Refusal> number(std::size_t bits, std::size_t digits) {
     const std::size_t at = in_.pos();
     if (auto r = need(bits)) return r;
-    const bool fits = bits <= 64 ? Digits(SmallNumber{in_.Read(bits)}, digits)
-                                 : Digits(in_.readBig(bits), digits);
+    const bool fits = bits <= 64 ? appendDigits(SmallNumber{in_.read(bits)}, digits)
+                                 : appendDigits(in_.readBig(bits), digits);
     if (!fits) return refuse(RefusalKind::OutOfRange, ai_, at, bits, 0, UINT64_MAX);
     return std::nullopt;
   }
@@ -97,7 +97,7 @@ class ValueDecoder {
   // Appends the number's last `digits` digits; false, appending nothing,
   // when it has more.
   template <class N>
-  bool Digits(N v, std::size_t digits) {
+  bool appendDigits(N v, std::size_t digits) {
     const std::size_t end = out_.size() + digits;
     out_.resize(end);
     for (std::size_t i = 0; i < digits; ++i) {
@@ -110,7 +110,7 @@ class ValueDecoder {
 
   std::optional<Refusal> nibbles(std::size_t digits) {
     for (std::size_t i = 0; i < digits; ++i) {
-      if (auto r = Number(4, 1)) return r;
+      if (auto r = number(4, 1)) return r;
     }
     return std::nullopt;
   }
@@ -120,7 +120,7 @@ class ValueDecoder {
     for (std::size_t count = 0;; ++count) {
       const std::size_t at = in_.pos();
       if (auto r = need(4)) return r;
-      const auto nibble = static_cast<unsigned>(in_.Read(4));
+      const auto nibble = static_cast<unsigned>(in_.read(4));
       if (nibble == 15 && count > 0) return std::nullopt;
       if (nibble == 14 && count < c.max_chars) {
         const std::size_t rest = out_.size();
@@ -139,23 +139,23 @@ class ValueDecoder {
   std::optional<Refusal> alphanumeric(const Component& c, std::size_t max_chars) {
     const std::size_t at = in_.pos();
     if (auto r = need(c.indicator_bits + c.length_bits)) return r;
-    const auto e = static_cast<std::size_t>(in_.Read(c.indicator_bits));
+    const auto e = static_cast<std::size_t>(in_.read(c.indicator_bits));
     if (e >= kEncodings) {
       return refuse(RefusalKind::OutOfRange, ai_, at, c.indicator_bits, 0, kEncodings - 1);
     }
-    const auto n = static_cast<std::size_t>(in_.Read(c.length_bits));
+    const auto n = static_cast<std::size_t>(in_.read(c.length_bits));
     if (n < min_chars_ || n > max_chars) {
       return refuse(RefusalKind::WrongLength, ai_, at + c.indicator_bits, n, min_chars_, max_chars);
     }
     const std::size_t start = out_.size();
     if (e == kInteger) {
-      if (auto r = Number(tdt::kBits[e][n], n)) return r;
+      if (auto r = number(tdt::kBits[e][n], n)) return r;
     } else if (e == kUrnCode40) {
-      if (auto r = UrnCode40(n)) return r;
+      if (auto r = urnCode40(n)) return r;
     } else {
       for (std::size_t i = 0; i < n; ++i) {
         if (auto r = need(kCharBits[e])) return r;
-        const auto code = static_cast<std::size_t>(in_.Read(kCharBits[e]));
+        const auto code = static_cast<std::size_t>(in_.read(kCharBits[e]));
         const char ch = kAlphabets[e].empty() ? static_cast<char>(code) : kAlphabets[e][code];
         if (!inSet(tdt::kEncodingChars[e], ch)) {
           return refuse(RefusalKind::BadCharacter, ai_, in_.pos() - kCharBits[e], kCharBits[e]);
@@ -167,12 +167,12 @@ class ValueDecoder {
     return std::nullopt;
   }
 
-  std::optional<Refusal> UrnCode40(std::size_t n) {
+  std::optional<Refusal> urnCode40(std::size_t n) {
     const std::string_view alphabet = kAlphabets[kUrnCode40];
     for (std::size_t i = 0; i < n; i += 3) {
       const std::size_t at = in_.pos();
       if (auto r = need(16)) return r;
-      const auto word = static_cast<std::size_t>(in_.Read(16));
+      const auto word = static_cast<std::size_t>(in_.read(16));
       if (word < 1 || word > 64000) return refuse(RefusalKind::OutOfRange, ai_, at, 16, 1, 64000);
       const std::array<std::size_t, 3> index{(word - 1) / 1600, (word - 1) / 40 % 40,
                                              (word - 1) % 40};
@@ -191,7 +191,7 @@ class ValueDecoder {
     for (std::size_t f = 0; f < count; ++f) {
       const std::size_t at = in_.pos();
       if (auto r = need(kDateFields[f].bits)) return r;
-      const auto v = static_cast<unsigned>(in_.Read(kDateFields[f].bits));
+      const auto v = static_cast<unsigned>(in_.read(kDateFields[f].bits));
       if (v < kDateFields[f].min || v > kDateFields[f].max) {
         return refuse(RefusalKind::OutOfRange, ai_, at, kDateFields[f].bits, kDateFields[f].min,
                       kDateFields[f].max);
@@ -217,10 +217,10 @@ std::optional<Refusal> decodeAi(Reader& in, std::string_view ai, PlusEpc& epc, b
   const tdt::AiRule* rule = findAiRule(ai);
   std::string value;
   ValueDecoder decoder(in, rule->ai, value, epc.canonical);
-  if (auto r = decoder.Decode(rule->first)) return r;
+  if (auto r = decoder.decode(rule->first)) return r;
   if (rule->second.method != Method::None) {
     decoder.allowEmpty(rule->optional_second && !in_epc);
-    if (auto r = decoder.Decode(rule->second)) return r;
+    if (auto r = decoder.decode(rule->second)) return r;
   }
   if (auto r = checkAiValue(rule->ai, value)) {
     r->position = at;
@@ -248,7 +248,7 @@ std::optional<Refusal> decodeFurtherAi(Reader& in, PlusEpc& epc) {
                  ? refuse(RefusalKind::NonZeroPadding, {}, in.nextOne(), 1)
                  : refuse(RefusalKind::WrongLength, {}, at, in.size(), at + length * 4, 0);
     }
-    const auto d = static_cast<unsigned>(in.Read(4));
+    const auto d = static_cast<unsigned>(in.read(4));
     if (d > 9) return refuse(RefusalKind::UnknownAi, {}, at, in.pos() - at);
     digits[i] = static_cast<char>('0' + d);
     if (i == 1) {
@@ -265,9 +265,9 @@ std::optional<Refusal> decodeFurtherAi(Reader& in, PlusEpc& epc) {
   return decodeAi(in, ai, epc, false);
 }
 
-Result<PlusEpc> Decode(Reader in) {
+Result<PlusEpc> decodeEpc(Reader in) {
   if (!in.has(12)) return refuse(RefusalKind::WrongLength, {}, 0, in.size(), 12, 0);
-  const auto header = static_cast<std::uint8_t>(in.Read(8));
+  const auto header = static_cast<std::uint8_t>(in.read(8));
   const auto* scheme = std::find_if(tdt::kPlusSchemes.begin(), tdt::kPlusSchemes.end(),
                                     [&](const auto& s) { return s.header == header; });
   if (scheme == tdt::kPlusSchemes.end()) {
@@ -277,19 +277,19 @@ Result<PlusEpc> Decode(Reader in) {
   }
   PlusEpc epc;
   epc.scheme = scheme->name;
-  epc.dataToggle = in.Read(1) != 0;
-  epc.filter = static_cast<std::uint8_t>(in.Read(3));
+  epc.dataToggle = in.read(1) != 0;
+  epc.filter = static_cast<std::uint8_t>(in.read(3));
   std::string date;
   std::size_t date_type = 0;
   if (scheme->dated) {  // 14.5.3: a 4-bit date type, then the date as 14.5.8
     if (!in.has(4)) return refuse(RefusalKind::WrongLength, "dateType", 12, in.size(), 16, 0);
-    date_type = static_cast<std::size_t>(in.Read(4));
+    date_type = static_cast<std::size_t>(in.read(4));
     if (date_type >= tdt::kDateTypes.size()) {
       return refuse(RefusalKind::OutOfRange, "dateType", 12, 4, 0, tdt::kDateTypes.size() - 1);
     }
     const tdt::AiRule* rule = findAiRule(tdt::kDateTypes[date_type]);
     const std::size_t at = in.pos();
-    if (auto r = ValueDecoder(in, rule->ai, date, epc.canonical).Decode(kYymmdd)) return *r;
+    if (auto r = ValueDecoder(in, rule->ai, date, epc.canonical).decode(kYymmdd)) return *r;
     if (auto r = checkAiValue(rule->ai, date)) {  // a day the month has, as the AI's own check
       r->position = at;
       r->length = in.pos() - at;
@@ -335,14 +335,14 @@ Result<PlusEpc> decodePlusHex(std::string_view hex) {
   for (std::size_t i = 0; i < hex.size(); ++i) {
     if (epc96::hexValue(hex[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, i, 1);
   }
-  return plus::Decode(plus::Reader(hex, true));
+  return plus::decodeEpc(plus::Reader(hex, true));
 }
 
 Result<PlusEpc> decodePlusBits(std::string_view bits) {
   for (std::size_t i = 0; i < bits.size(); ++i) {
     if (bits[i] != '0' && bits[i] != '1') return refuse(RefusalKind::NotBits, {}, i, 1);
   }
-  return plus::Decode(plus::Reader(bits, false));
+  return plus::decodeEpc(plus::Reader(bits, false));
 }
 
 }  // namespace orvanel::tds

@@ -20,7 +20,7 @@ namespace {
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
-  void Put(std::uint64_t v, std::size_t bits) {  // bits <= 64
+  void put(std::uint64_t v, std::size_t bits) {  // bits <= 64
     for (std::size_t i = bits; i-- > 0;) out_ += static_cast<char>('0' + ((v >> i) & 1));
   }
   // A decimal number in `bits` bits; false when it needs more.
@@ -39,37 +39,37 @@ class Writer {
         if (!putNumber(part, c.fixed_bits)) return refuse(RefusalKind::DoesNotFit, ai, 0);
         return std::nullopt;
       case Method::FixedLengthNumeric:
-        for (char d : part) Put(digitValue(d), 4);
+        for (char d : part) put(digitValue(d), 4);
         return std::nullopt;
       case Method::DelimitedNumeric: {
         std::size_t k = 0;
-        for (; k < part.size() && isDigit(part[k]); ++k) Put(digitValue(part[k]), 4);
-        Put(k == part.size() ? 15 : 14, 4);
+        for (; k < part.size() && isDigit(part[k]); ++k) put(digitValue(part[k]), 4);
+        put(k == part.size() ? 15 : 14, 4);
         return k == part.size() ? std::nullopt : alphanumeric(ai, c, part.substr(k));
       }
       case Method::VariableAlphanumeric: return alphanumeric(ai, c, part);
-      case Method::SingleBit: Put(part[0] == '1', 1); return std::nullopt;
+      case Method::SingleBit: put(part[0] == '1', 1); return std::nullopt;
       case Method::DateYYMMDD:
       case Method::DateTime: dateFields(part); return std::nullopt;
       case Method::DateOrRange:
-        Put(part.size() == 12, 1);
+        put(part.size() == 12, 1);
         dateFields(part.substr(0, 6));
         if (part.size() == 12) dateFields(part.substr(6));
         return std::nullopt;
       case Method::VariablePrecisionDateTime: {
         static constexpr std::array<unsigned, 7> kPrefix{0, 0, 0, 3, 0, 1, 2};  // by pairs
-        Put(kPrefix[part.size() / 2], 2);
+        put(kPrefix[part.size() / 2], 2);
         dateFields(part);
         return std::nullopt;
       }
       case Method::CountryCode:
-        for (char ch : part) Put(static_cast<unsigned>(ch - 'A'), 6);
+        for (char ch : part) put(static_cast<unsigned>(ch - 'A'), 6);
         return std::nullopt;
       case Method::VariableNumeric:
-        Put(part.size(), c.length_bits);
+        put(part.size(), c.length_bits);
         putNumber(part, tdt::kBits[kInteger][part.size()]);  // Table B holds any n digits
         return std::nullopt;
-      case Method::OptionalMinus: Put(part == "-", 1); return std::nullopt;
+      case Method::OptionalMinus: put(part == "-", 1); return std::nullopt;
       case Method::None:
       case Method::PrioritisedDate:
       case Method::SequenceIndicator: break;
@@ -80,7 +80,7 @@ class Writer {
  private:
   void dateFields(std::string_view digits) {
     for (std::size_t f = 0; f * 2 < digits.size(); ++f) {
-      Put(digitValue(digits[f * 2]) * 10 + digitValue(digits[f * 2 + 1]), kDateFields[f].bits);
+      put(digitValue(digits[f * 2]) * 10 + digitValue(digits[f * 2 + 1]), kDateFields[f].bits);
     }
   }
 
@@ -89,8 +89,8 @@ class Writer {
     if (e == kEncodings || s.size() >= (std::size_t{1} << c.length_bits)) {
       return refuse(RefusalKind::DoesNotFit, ai, 0);
     }
-    Put(e, c.indicator_bits);
-    Put(s.size(), c.length_bits);
+    put(e, c.indicator_bits);
+    put(s.size(), c.length_bits);
     if (e == kInteger) {
       putNumber(s, tdt::kBits[e][s.size()]);
     } else if (e == kUrnCode40) {
@@ -100,11 +100,11 @@ class Writer {
         for (std::size_t k = i; k < i + 3; ++k) {
           word = word * 40 + (k < s.size() ? static_cast<unsigned>(alphabet.find(s[k])) : 0);
         }
-        Put(word + 1, 16);
+        put(word + 1, 16);
       }
     } else {
       for (char ch : s) {
-        Put(kAlphabets[e].empty() ? static_cast<unsigned char>(ch) : kAlphabets[e].find(ch),
+        put(kAlphabets[e].empty() ? static_cast<unsigned char>(ch) : kAlphabets[e].find(ch),
             kCharBits[e]);
       }
     }
@@ -148,9 +148,9 @@ Result<std::string> encodePlus(std::string_view scheme_name, std::uint8_t filter
     }
     return std::nullopt;
   };
-  w.Put(scheme->header, 8);
-  w.Put(0, 1);  // the data toggle, set below
-  w.Put(filter, 3);
+  w.put(scheme->header, 8);
+  w.put(0, 1);  // the data toggle, set below
+  w.put(filter, 3);
   if (scheme->dated) {
     // The date of the lowest date type present with a YYMMDD value, wherever
     // the list has it: the same AIs in another order give the same EPC, as
@@ -166,7 +166,7 @@ Result<std::string> encodePlus(std::string_view scheme_name, std::uint8_t filter
     }
     if (!date) return refuse(RefusalKind::DoesNotFit, "dateType", 0);
     taken[taken_count++] = *date;
-    w.Put(type, 4);
+    w.put(type, 4);
     (void)w.encode(ais[*date].ai, kYymmdd, ais[*date].value);
   }
   for (std::size_t k = 0; k < scheme->ai_count; ++k) {
@@ -192,7 +192,7 @@ Result<std::string> encodePlus(std::string_view scheme_name, std::uint8_t filter
     if (used(i)) continue;
     std::string chunk;
     Writer cw(chunk);
-    for (char d : ais[i].ai) cw.Put(digitValue(d), 4);
+    for (char d : ais[i].ai) cw.put(digitValue(d), 4);
     if (auto r = encodeValue(cw, ais[i].ai, ais[i].value)) {
       r->position = i;
       return *r;

@@ -27,7 +27,7 @@ class Reader {
     while (i < size_ && bit(i) == 0) ++i;
     return i;
   }
-  std::uint64_t Read(std::size_t n) {  // n <= 64
+  std::uint64_t read(std::size_t n) {  // n <= 64
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) v = (v << 1) | bit(pos_++);
     return v;
