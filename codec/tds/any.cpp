@@ -76,14 +76,17 @@ Result<AnyEpc> fromPlusBits(Result<PlusEpc> epc, std::string_view bits) {
   return out;
 }
 
-Result<AnyEpc> fromPlusHex(std::string_view hex) {
-  std::string bits;
-  bits.reserve(hex.size() * 4);
-  for (char c : hex) {
-    const int v = epc96::hexValueOrNegative(c);
+// Kept out of readAny, into which it would be inlined with every register spilled.
+[[gnu::noinline]] Result<AnyEpc> fromPlusHex(std::string_view hex) {
+  std::string bits(hex.size() * 4, '0');
+  std::size_t digits = 0;
+  for (; digits < hex.size(); ++digits) {
+    const int v = epc96::hexValueOrNegative(hex[digits]);
     if (v < 0) break;  // decodePlusHex refuses it
-    for (int b = 3; b >= 0; --b) bits += char('0' + ((v >> b) & 1));
+    char* const at = bits.data() + 4 * digits;
+    for (int b = 0; b < 4; ++b) at[b] = char('0' + ((v >> (3 - b)) & 1));
   }
+  bits.resize(4 * digits);
   return fromPlusBits(decodePlusHex(hex), bits);
 }
 
