@@ -55,7 +55,10 @@ Result<AiList> parsePlusBareIdentifier(std::string_view scheme_name, std::string
   bool hasSecond = false;
   if (scheme->ai_count == 2) {
     // The key before it holds no ';' (digits, or set 39 for a CPI).
-    const std::string label = ";" + std::string(scheme->bare_labels[1]) + "=";
+    // Built in steps: GCC 12 at -O3 warns of an overlap that ";" + string cannot have.
+    std::string label(1, ';');
+    label += scheme->bare_labels[1];
+    label += '=';
     const std::size_t at = rest.find(label);
     if (at != std::string_view::npos) {
       second = rest.substr(at + label.size());
