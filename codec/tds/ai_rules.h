@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "codec/tds/chars.h"
 #include "orvanel/tdt_plus.h"
 
 namespace orvanel::tds {
@@ -24,8 +25,6 @@ struct DateField {
 };
 inline constexpr DateField kDateFields[6] = {{0, 99, 7}, {1, 12, 4}, {0, 31, 5},
                                              {0, 23, 5}, {0, 59, 6}, {0, 59, 6}};
-
-constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // The days of a month of the Gregorian calendar. A GS1 date's two-digit year YY lies within 50
 // years of today (GS1 General Specifications 7.12), so from 1951 to 2100 it is a leap year when

@@ -353,13 +353,6 @@ std::optional<std::string> addDecimal(std::string_view text, std::uint64_t step)
 
 }  // namespace
 
-std::optional<Form> formNamed(std::string_view name) {
-  for (std::size_t i = 0; i < kFormNames.size(); ++i) {
-    if (kFormNames[i] == name) return Form(i);
-  }
-  return std::nullopt;
-}
-
 std::optional<Form> detectForm(std::string_view text) {
   if (text.empty()) return std::nullopt;
   // Hex and bits first, in one pass: no other form is made of hex digits alone.

@@ -24,8 +24,8 @@ namespace orvanel::tds {
 
 // One Form for the library and its modules (<orvanel/epc.hpp>).
 using orvanel::Form;
+using orvanel::formNamed;
 using orvanel::kFormNames;
-std::optional<Form> formNamed(std::string_view name);
 
 // The form a text has by its first characters; nothing for none. A text of
 // 0s and 1s alone is bits: no scheme's header is hex made of 0 and 1 only.

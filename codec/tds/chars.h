@@ -1,15 +1,14 @@
-// The character tests the codec's readers share: white space as JSON and XML
-// skip it, a digit's value, and runs of digits. A digit alone is isDigit
-// (ai_rules.h), which these build on.
+// The character tests the codec's readers share: a digit, white space as JSON
+// and XML skip it, a digit's value, and runs of digits.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
-#include "codec/tds/ai_rules.h"
-
 namespace orvanel::tds {
+
+constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // ' ', tab, line feed and carriage return: white space in JSON (RFC 8259) and in XML (its S).
 constexpr bool isSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -21,6 +21,7 @@
 
 #include "codec/epc96.h"
 #include "codec/tds/bits.h"
+#include "codec/tds/chars.h"
 #include "codec/tds/epc.h"
 #include "codec/tds/refusal.h"
 #include "codec/tds/scheme.h"
@@ -56,7 +57,6 @@ inline Refusal fieldRefusal(const Scheme& s, RefusalKind kind, std::size_t slot,
 
 // ---- characters ----
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline int hexValue(char c) { return epc96::hexValueOrNegative(c); }
 inline char hexDigit(unsigned value) { return epc96::hexDigit<char>(value); }
 

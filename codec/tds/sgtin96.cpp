@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "codec/tds/chars.h"
+
 namespace orvanel::tds {
 namespace {
 
@@ -19,8 +21,8 @@ constexpr std::array<std::uint64_t, 14> kPowersOfTen = [] {
   return powers;
 }();
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
+// No character but digits; true of an empty text, whose length its caller checks.
+bool noneButDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
 
 std::uint64_t decimalValue(std::string_view digits) {
   std::uint64_t value = 0;
@@ -176,7 +178,7 @@ Result<unsigned> parseFilter(std::string_view text) {
 }
 
 Result<unsigned> parseCompanyDigits(std::string_view text) {
-  const bool valid = !text.empty() && text.size() <= 2 && allDigits(text) &&
+  const bool valid = !text.empty() && text.size() <= 2 && noneButDigits(text) &&
                      decimalValue(text) >= kFewestCompanyDigits &&
                      decimalValue(text) <= kMostCompanyDigits;
   if (!valid) {
@@ -187,7 +189,7 @@ Result<unsigned> parseCompanyDigits(std::string_view text) {
 }
 
 Result<std::uint64_t> parseSerial(std::string_view text) {
-  if (text.empty() || !allDigits(text) || (text.size() > 1 && text[0] == '0')) {
+  if (text.empty() || !noneButDigits(text) || (text.size() > 1 && text[0] == '0')) {
     return refusal(RefusalKind::BadCharacter, "serial", text);
   }
   if (text.size() > kLongestSerialDigits || decimalValue(text) > kLastSerial) {
@@ -198,7 +200,7 @@ Result<std::uint64_t> parseSerial(std::string_view text) {
 
 Result<epc96::Fields> fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
                                std::uint64_t serial) {
-  if (!allDigits(gtin)) return refusal(RefusalKind::BadCharacter, "gtin", gtin);
+  if (!noneButDigits(gtin)) return refusal(RefusalKind::BadCharacter, "gtin", gtin);
   const std::size_t n = gtin.size();
   if (n != kShortestGtin && n != 12 && n != 13 && n != kGtinDigits) {
     Refusal r = refusal(RefusalKind::WrongLength, "gtin", gtin, kShortestGtin, kGtinDigits);
