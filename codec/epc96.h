@@ -30,9 +30,8 @@ struct Fields {
   friend constexpr bool operator==(const Fields&, const Fields&) = default;
 };
 
-namespace detail {
-// 10^0 .. 10^19, at namespace scope: a table local to a function is copied to the stack at each
-// call that indexes it.
+// 10^0 .. 10^19, the one table of them, at namespace scope: a table local to a function is
+// copied to the stack at each call that indexes it.
 inline constexpr auto kPowersOfTen = [] {
   std::array<std::uint64_t, 20> powers{};
   std::uint64_t p = 1;
@@ -42,6 +41,8 @@ inline constexpr auto kPowersOfTen = [] {
   }
   return powers;
 }();
+
+namespace detail {
 
 constexpr std::uint8_t kNotHex = 0xFF;
 
@@ -261,7 +262,6 @@ constexpr Char* writeDigitsBefore(std::uint64_t value, Char* end) noexcept {
 // that they are written in place from the end back.
 template <class Char>
 constexpr Char* writePaddedDecimal(std::uint64_t value, std::size_t width, Char* out) noexcept {
-  using detail::kPowersOfTen;
   // floor(log10(2) * bits) is 1233 * bits / 4096 for every width up to 64: a value of 1 or more
   // has that many digits, or one more; 0 has one.
   const auto guess = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);

@@ -175,7 +175,8 @@ Result<Epc> Epc::as(const ReadOptions& options) const {
 bool operator==(const Epc& a, const Epc& b) {
   if (a.state_->any.schemeName() != b.state_->any.schemeName()) return false;
   if (a.state_->any.schemeName().empty()) return true;
-  return a.to(Form::Hex) && b.to(Form::Hex) && *a.to(Form::Hex) == *b.to(Form::Hex);
+  const auto hexA = a.to(Form::Hex), hexB = b.to(Form::Hex);
+  return hexA && hexB && *hexA == *hexB;
 }
 
 GcpTable::GcpTable() : state_(std::make_unique<State>()) {}

@@ -14,12 +14,7 @@ constexpr std::size_t kCompanyAndItemDigits = 13;
 constexpr std::size_t kShortestGtin = 8;
 constexpr std::size_t kLongestSerialDigits = 12;
 
-constexpr std::array<std::uint64_t, 14> kPowersOfTen = [] {
-  std::array<std::uint64_t, 14> powers{};
-  std::uint64_t p = 1;
-  for (auto& v : powers) v = std::exchange(p, p * 10);
-  return powers;
-}();
+using epc96::kPowersOfTen;
 
 // No character but digits; true of an empty text, whose length its caller checks.
 bool noneButDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
