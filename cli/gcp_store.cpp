@@ -110,8 +110,8 @@ void replaceAtomically(const fs::path& target, std::string_view bytes) {
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
-GcpStoreInfo infoOf(const fs::path& store, const tds::GcpTable& table, std::uintmax_t bytes) {
-  return {store, table.date(), table.size(), bytes};
+GcpStoreInfo infoOf(const fs::path& store, const GcpTable& table, std::uintmax_t bytes) {
+  return {store, std::string(table.date()), table.size(), bytes};
 }
 
 }  // namespace
@@ -125,31 +125,31 @@ fs::path gcpStorePath() {
   return fs::path(home) / ".local" / "share" / "orvanel" / kGcpFileName;
 }
 
-tds::Result<GcpStoreInfo> importGcpTable(const fs::path& source, const fs::path& store) {
+Result<GcpStoreInfo> importGcpTable(const fs::path& source, const fs::path& store) {
   const std::string text = readWhole(source);
-  auto table = tds::parseGcpPrefixList(text);
+  auto table = GcpTable::parse(text);
   if (!table) return table.refusal();
   const std::string compact = table->serialise();
   replaceAtomically(store, compact);
   return infoOf(store, *table, compact.size());
 }
 
-std::optional<tds::Result<tds::GcpTable>> loadGcpTable(const fs::path& store) {
+std::optional<Result<GcpTable>> loadGcpTable(const fs::path& store) {
   std::error_code ec;
   if (!fs::exists(store, ec)) {
     if (ec) fail("cannot read", store, ec.value());
     return std::nullopt;
   }
-  return tds::GcpTable::deserialise(readWhole(store));
+  return GcpTable::deserialise(readWhole(store));
 }
 
-std::optional<tds::Result<GcpStoreInfo>> showGcpTable(const fs::path& store) {
+std::optional<Result<GcpStoreInfo>> showGcpTable(const fs::path& store) {
   auto table = loadGcpTable(store);
   if (!table) return std::nullopt;
-  if (!*table) return tds::Result<GcpStoreInfo>((*table).refusal());
+  if (!*table) return Result<GcpStoreInfo>((*table).refusal());
   std::error_code ec;
   const auto bytes = fs::file_size(store, ec);
-  return tds::Result<GcpStoreInfo>(infoOf(store, **table, ec ? 0 : bytes));
+  return Result<GcpStoreInfo>(infoOf(store, **table, ec ? 0 : bytes));
 }
 
 }  // namespace orvanel::cli

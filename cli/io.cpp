@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 
 namespace orvanel::cli {

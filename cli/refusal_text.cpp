@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include <orvanel/sgtin96.hpp>
 #include "codec/tds/epc.h"
 #include "codec/tds/plus.h"
-#include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 
 namespace orvanel::cli {
@@ -37,12 +37,13 @@ std::string describeSgtin96(const tds::Refusal& r) {
     case RefusalKind::NoPartitionRow:
       return "partition " + std::to_string(r.maximum) +
              " has no row in the SGTIN-96 partition table (0 to " +
-             std::to_string(tds::kPartitionDigits.size() - 1) + ")";
+             std::to_string(sgtin96::kPartitionTable.size() - 1) + ")";
     case RefusalKind::OutOfRange:
       if (field == "gs1companyprefix" || field == "itemref") {
         const bool company = field == "gs1companyprefix";
         const unsigned digits = digitsOf(r.maximum);
-        const unsigned partition = company ? tds::partitionForCompanyDigits(digits) : digits - 1;
+        const unsigned partition =
+            company ? sgtin96::partitionForCompanyDigits(digits) : digits - 1;
         return std::string(company ? "company prefix " : "item reference ") + r.detail +
                " is longer than the " + digitCount(digits) + " partition " +
                std::to_string(partition) + " allows (at most " + std::to_string(r.maximum) + ")";

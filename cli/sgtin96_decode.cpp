@@ -4,12 +4,12 @@
 #include <span>
 #include <string_view>
 
+#include <orvanel/sgtin96.hpp>
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
 #include "cli/sgtin96_table.h"
 #include "codec/epc96.h"
-#include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 #include "codec/window/errors.h"
 #include "codec/window/sgtin96.h"
@@ -71,7 +71,7 @@ class Decoder {
         if (!hasRow) return report(lineNumber, epc, partitionOutOfRange(fields.partition).what());
         record_.fillRaw(epc, fields);
       } else {
-        if (const auto refusal = tds::check(fields)) {
+        if (const auto refusal = orvanel::sgtin96::check(fields)) {
           return report(lineNumber, epc, describeSgtin96(*refusal));
         }
         record_.fillTds(epc, fields);

@@ -5,12 +5,12 @@
 #include <span>
 #include <string_view>
 
+#include <orvanel/sgtin96.hpp>
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
 #include "cli/sgtin96_table.h"
 #include "codec/epc96.h"
-#include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 #include "codec/window/convert.h"
 #include "codec/window/encoder.h"
@@ -115,10 +115,10 @@ class Encoder {
   // Consecutive serials from fields.serial on, refused whole past the last:
   // then nothing is printed and the reason comes back.
   std::optional<std::string> printBatch(epc96::Fields fields, std::uint64_t count) {
-    if (fields.serial + count - 1 > tds::kLastSerial) {
+    if (fields.serial + count - 1 > orvanel::sgtin96::kLastSerial) {
       return "a batch of " + std::to_string(count) + " from serial " +
-             std::to_string(fields.serial) + " would pass " + std::to_string(tds::kLastSerial) +
-             ", the last SGTIN-96 serial";
+             std::to_string(fields.serial) + " would pass " +
+             std::to_string(orvanel::sgtin96::kLastSerial) + ", the last SGTIN-96 serial";
     }
     for (std::uint64_t i = 0; i < count; ++i, ++fields.serial) print(fields);
     return std::nullopt;
@@ -148,7 +148,7 @@ class Encoder {
       epc96::Bits bits{};
       if (!epc96::parseHex(std::u16string_view(epc), bits)) refuse("the codec made no EPC");
       epc96::split(bits, fields);
-      if (const auto refusal = tds::check(fields)) {
+      if (const auto refusal = orvanel::sgtin96::check(fields)) {
         refuse("UPC-A " + quoteInput(options_.operands[0]) + ": " + describeSgtin96(*refusal));
       }
       char narrow[orvanel::sgtin96::kEpcHexDigits];
@@ -200,10 +200,12 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
                               : "encode takes a UPC-A and a SERIAL, or --gtin or --uri"};
   }
   options.countValue = parseCount(options.count);
-  if (filter->count()) options.filterValue = optionValue(tds::parseFilter, options.filter);
+  if (filter->count())
+    options.filterValue = optionValue(orvanel::sgtin96::parseFilter, options.filter);
   if (partition->count()) options.partitionValue = parsePartition(options.partition);
   if (companyDigits->count()) {
-    options.companyDigitsValue = optionValue(tds::parseCompanyDigits, options.companyDigits);
+    options.companyDigitsValue =
+        optionValue(orvanel::sgtin96::parseCompanyDigits, options.companyDigits);
   }
   constexpr std::string_view kTagUriPrefix = "urn:epc:tag:";
   if (filter->count() && std::any_of(options.uris.begin(), options.uris.end(),
@@ -217,11 +219,11 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
     return kOk;
   }
   if (gtin->count()) {
-    const std::uint64_t serial = accepted(tds::parseSerial(options.operands[0]));
-    if (auto problem =
-            encoder.printBatch(accepted(tds::fromGtin(options.gtin, options.companyDigitsValue,
-                                                      options.filterValue, serial)),
-                               options.countValue)) {
+    const std::uint64_t serial = accepted(orvanel::sgtin96::parseSerial(options.operands[0]));
+    if (auto problem = encoder.printBatch(
+            accepted(orvanel::sgtin96::fromGtin(options.gtin, options.companyDigitsValue,
+                                                options.filterValue, serial)),
+            options.countValue)) {
       refuse(*problem);
     }
     return kOk;
@@ -229,7 +231,7 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
   // Several URIs are encoded one after the other, a refused one reported
   // by name while the others go on.
   for (const auto& text : options.uris) {
-    auto fields = tds::fromUri(text, options.filterValue);
+    auto fields = orvanel::sgtin96::fromUri(text, options.filterValue);
     if (!fields) {
       const std::string reason = describeSgtin96(fields.refusal());
       reporter.report(fields.refusal().detail == text ? reason

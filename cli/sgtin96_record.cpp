@@ -1,7 +1,7 @@
 #include "cli/sgtin96_record.h"
 
+#include <orvanel/sgtin96.hpp>
 #include "codec/sgtin96_layout.h"
-#include "codec/tds/sgtin96.h"
 
 namespace orvanel::cli::sgtin96 {
 namespace {
@@ -27,12 +27,12 @@ void Record::fillTds(std::string_view epc, const epc96::Fields& f) {
   add(writeHeaderHex(f.header, at_));
   add(epc96::writeDecimal(f.filter, at_));
   add(epc96::writeDecimal(f.partition, at_));
-  add(tds::writeCompanyPrefix(f, at_));
-  add(tds::writeItemReference(f, at_));
+  add(orvanel::sgtin96::writeCompanyPrefix(f, at_));
+  add(orvanel::sgtin96::writeItemReference(f, at_));
   add(epc96::writeDecimal(f.serial, at_));
-  add(tds::writePureIdentityUri(f, at_));
-  add(tds::writeTagUri(f, at_));
-  add(tds::writeGtin14(f, at_));
+  add(orvanel::sgtin96::writePureIdentityUri(f, at_));
+  add(orvanel::sgtin96::writeTagUri(f, at_));
+  add(orvanel::sgtin96::writeGtin14(f, at_));
   add(writeUrnBody(f, at_));
 }
 

@@ -90,6 +90,10 @@ const SchemeInfo* schemeNamed(std::string_view name) noexcept {
 
 std::string_view version() noexcept { return ORVANEL_VERSION; }
 
+std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
+  return tds::checkDigitalLinkStem(stem);
+}
+
 Epc::Epc() : state_(std::make_unique<State>()) {}
 Epc::Epc(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Epc::~Epc() = default;
@@ -117,8 +121,12 @@ std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& opt
 const SchemeInfo& Epc::scheme() const noexcept {
   const std::string_view name = state_->any.schemeName();
   if (name.empty()) return noScheme();
+  // The codec names a scheme by the very text the table holds: the first pass compares pointers.
   for (const SchemeInfo& s : schemeTable()) {
-    if (s.name.data() == name.data() || s.name == name) return s;
+    if (s.name.data() == name.data()) return s;
+  }
+  for (const SchemeInfo& s : schemeTable()) {
+    if (s.name == name) return s;
   }
   return noScheme();
 }
@@ -127,11 +135,20 @@ unsigned Epc::filter() const noexcept { return state_->any.filter(); }
 
 std::vector<Field> Epc::fields() const {
   std::vector<Field> out;
-  if (state_->any.schemeName().empty()) return out;
-  for (const auto& [name, value] : tds::Fields(state_->any)) {
-    out.push_back({std::string(name), std::string(value)});
-  }
+  fields(out);
   return out;
+}
+
+void Epc::fields(std::vector<Field>& out) const {
+  std::size_t n = 0;
+  if (!state_->any.schemeName().empty()) {
+    for (const auto& [name, value] : tds::Fields(state_->any)) {
+      if (n == out.size()) out.emplace_back();
+      out[n].name.assign(name);
+      out[n++].value.assign(value);
+    }
+  }
+  out.resize(n);
 }
 
 Result<std::string> Epc::to(Form form, std::string_view stem) const {

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "codec/epc96.h"
-#include "codec/tds/sgtin96.h"
+#include "codec/tds/chars.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {

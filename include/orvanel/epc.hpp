@@ -46,6 +46,18 @@ ORVANEL_API std::optional<Form> formNamed(std::string_view name) noexcept;
 
 /// The start of a Digital Link URI when the caller gives none: GS1's own resolver.
 inline constexpr std::string_view kDefaultDigitalLinkStem = "https://id.gs1.org";
+/// Whether a Digital Link may start with `stem`: http[s]://host[:port][/path], a host and path of
+/// unreserved characters and %XX, a port of 1 to 65535, no user, query or fragment, at most 1,024
+/// bytes. Epc::to() refuses a Digital Link on any other.
+/// \return nothing when it may, else UnknownForm (not http:// or https://), WrongLength
+///   (maximum: 1,024) or Malformed (position: the first character that may not stand there)
+ORVANEL_API std::optional<Refusal> checkDigitalLinkStem(std::string_view stem);
+
+/// The lengths a GS1 Company Prefix may have, in digits (GS1 General Specifications 1.4.4).
+///@{
+inline constexpr int kShortestCompanyPrefix = 4;
+inline constexpr int kLongestCompanyPrefix = 12;
+///@}
 
 /// A scheme of GS1's Tag Data Translation.
 struct SchemeInfo {
@@ -126,6 +138,8 @@ class ORVANEL_API Epc {
   unsigned filter() const noexcept;
   /// The scheme's own fields, the filter left out; none for the empty EPC.
   std::vector<Field> fields() const;
+  /// The same into `out`, whose elements' storage is used again: for a caller that writes many.
+  void fields(std::vector<Field>& out) const;
   /// The EPC in a form; DoesNotFit (detail: the form's name) for a form its scheme lacks.
   Result<std::string> to(Form form, std::string_view stem = kDefaultDigitalLinkStem) const;
   /// The same appended to `out`, which is as it was on a refusal.

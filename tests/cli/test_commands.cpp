@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "codec/tds/sgtin96.h"
+#include <orvanel/sgtin96.hpp>
 #include "codec/text.h"
 #include "orvanel/version.h"
 

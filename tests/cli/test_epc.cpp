@@ -10,10 +10,10 @@
 #include <random>
 #include <sstream>
 
+#include <orvanel/sgtin96.hpp>
 #include "cli/epc_table.h"
 #include "codec/epc96.h"
 #include "codec/sgtin96_layout.h"
-#include "codec/tds/sgtin96.h"
 
 namespace orvanel::cli {
 namespace {
@@ -733,8 +733,8 @@ TEST_F(Epc, DecodePrintsEveryColumnInEachFormat) {
 TEST_F(Epc, Sgtin96HexPrintsWhatTheGeneralRoadPrints) {
   std::mt19937_64 random(20261215);
   std::vector<std::string> hexes, raws;
-  for (unsigned partition = 0; partition < tds::kPartitionDigits.size(); ++partition) {
-    const auto row = tds::kPartitionDigits[partition];
+  for (unsigned partition = 0; partition < sgtin96::kPartitionTable.size(); ++partition) {
+    const auto row = sgtin96::kPartitionTable[partition];
     auto below = [&](unsigned digits) {
       std::uint64_t limit = 1;
       for (unsigned i = 0; i < digits; ++i) limit *= 10;
@@ -742,12 +742,13 @@ TEST_F(Epc, Sgtin96HexPrintsWhatTheGeneralRoadPrints) {
       return r == 0 ? 0 : r == 1 ? limit - 1 : random() % limit;
     };
     for (int n = 0; n < 50; ++n) {
-      epc96::Fields f{.header = tds::kSgtin96Header,
-                      .filter = unsigned(random() % 8),
-                      .partition = partition,
-                      .company = below(row.companyDigits),
-                      .item = below(row.itemDigits),
-                      .serial = n % 3 == 0 ? tds::kLastSerial : random() % (tds::kLastSerial + 1)};
+      epc96::Fields f{
+          .header = sgtin96::kEpcHeader,
+          .filter = unsigned(random() % 8),
+          .partition = partition,
+          .company = below(row.companyDigits),
+          .item = below(row.itemDigits),
+          .serial = n % 3 == 0 ? sgtin96::kLastSerial : random() % (sgtin96::kLastSerial + 1)};
       epc96::Bits bits{};
       epc96::join(f, bits);
       char hex[sgtin96::kEpcHexDigits];
