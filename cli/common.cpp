@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cli/quote.h"
 #include "codec/text.h"
 
 namespace orvanel::cli {

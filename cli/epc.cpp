@@ -16,9 +16,8 @@
 #include "cli/epc_table.h"
 #include "cli/gcp_store.h"
 #include "cli/option_table.h"
+#include "cli/quote.h"
 #include "cli/refusal_text.h"
-
-#include "codec/text.h"
 
 namespace orvanel::cli {
 namespace {
@@ -364,10 +363,10 @@ class Runner {
     char* at = start;
     for (const auto& [name, value] : fields_) {
       if (at != start) *at++ = ';';
-      at = copyShort(name, at);
+      at = copy(name, at);
       *at++ = '=';
       if (!escapes || !holdsFieldSeparator(value)) {
-        at = copyShort(value, at);
+        at = copy(value, at);
         continue;
       }
       for (const char c : value) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include <orvanel/epc.hpp>
 #include "cli/help_text.h"
-#include "codec/tds/any.h"
 
 namespace orvanel::cli::epc {
 namespace {
@@ -47,15 +47,14 @@ std::string optionName(const OptionSpec& o) {
 
 std::string schemeList() {
   std::string names;
-  for (const tds::Scheme* s : tds::schemes()) names += std::string(s->name) + " ";
-  for (std::string_view s : tds::plusSchemeNames()) names += std::string(s) + " ";
+  for (const SchemeInfo& s : schemes()) names += std::string(s.name) + " ";
   names.pop_back();
   return names;
 }
 
 std::string formList() {
   std::string names;
-  for (std::string_view f : tds::kFormNames) names += std::string(f) + " ";
+  for (std::string_view f : kFormNames) names += std::string(f) + " ";
   names.pop_back();
   return names;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "codec/text.h"
+#include "cli/quote.h"
 
 namespace orvanel::cli {
 namespace {

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include <orvanel/sgtin96.hpp>
+#include "cli/quote.h"
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
 #include "cli/sgtin96_table.h"
-#include "codec/epc96.h"
 #include "codec/text.h"
 #include "codec/window/convert.h"
 #include "codec/window/encoder.h"
@@ -19,6 +19,8 @@
 
 namespace orvanel::cli::sgtin96 {
 namespace {
+
+using orvanel::sgtin96::Fields;
 
 // The option texts as given, then their values, all checked before
 // anything is encoded.
@@ -48,7 +50,7 @@ auto optionValue(Parse parse, std::string_view text) {
 
 // A GS1 input the codec refuses ends the command (exit 1).
 template <class T>
-T accepted(tds::Result<T> value) {
+T accepted(Result<T> value) {
   if (!value) refuse(describeSgtin96(value.refusal()));
   return std::move(*value);
 }
@@ -95,15 +97,13 @@ class Encoder {
                      ? std::span<const std::string_view>(kColumnsOf<kTdsRecord>)
                      : std::span(kColumnsOf<kShortRecord>.data(), options.withUrn ? 2 : 1)) {}
 
-  void print(const epc96::Fields& fields) {
-    epc96::Bits bits{};
-    epc96::join(fields, bits);
+  void print(const Fields& fields) {
     char hex[orvanel::sgtin96::kEpcHexDigits];
-    epc96::writeHex(bits, hex);
+    orvanel::sgtin96::writeHex(fields, hex);
     print({hex, sizeof hex}, fields);
   }
 
-  void print(std::string_view epc, const epc96::Fields& fields) {
+  void print(std::string_view epc, const Fields& fields) {
     if (options_.long_) {
       record_.fillTds(epc, fields);
     } else {
@@ -114,7 +114,7 @@ class Encoder {
 
   // Consecutive serials from fields.serial on, refused whole past the last:
   // then nothing is printed and the reason comes back.
-  std::optional<std::string> printBatch(epc96::Fields fields, std::uint64_t count) {
+  std::optional<std::string> printBatch(Fields fields, std::uint64_t count) {
     if (fields.serial + count - 1 > orvanel::sgtin96::kLastSerial) {
       return "a batch of " + std::to_string(count) + " from serial " +
              std::to_string(fields.serial) + " would pass " +
@@ -143,17 +143,14 @@ class Encoder {
     }
     state.inputs.quantity = IntToText(static_cast<std::int64_t>(count));
     CheckBatch(state);
-    epc96::Fields fields{};
+    Fields fields{};
     const bool made = GenerateOne(state, [&](const std::u16string& epc, const std::u16string&) {
-      epc96::Bits bits{};
-      if (!epc96::parseHex(std::u16string_view(epc), bits)) refuse("the codec made no EPC");
-      epc96::split(bits, fields);
+      const std::string narrow = toUtf8(epc);
+      if (!orvanel::sgtin96::readHex(narrow, fields)) refuse("the codec made no EPC");
       if (const auto refusal = orvanel::sgtin96::check(fields)) {
         refuse("UPC-A " + quoteInput(options_.operands[0]) + ": " + describeSgtin96(*refusal));
       }
-      char narrow[orvanel::sgtin96::kEpcHexDigits];
-      std::copy_n(epc.data(), sizeof narrow, narrow);
-      print({narrow, sizeof narrow}, fields);
+      print(narrow, fields);
     });
     if (!made)
       refuse("UPC-A " + quoteInput(options_.operands[0]) + " and serial " +

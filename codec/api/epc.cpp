@@ -30,7 +30,7 @@ constexpr std::uint16_t formBits(std::initializer_list<Form> forms) {
 }
 constexpr std::uint16_t kAiForms = formBits({Form::ElementString, Form::DigitalLink, Form::AiJson});
 
-// Every scheme: the numbered ones from their tables, then the '+' ones by header.
+// Every scheme: the numbered ones from their tables, then the '+' ones in the artefacts' order.
 const std::vector<SchemeInfo>& schemeTable() {
   static const std::vector<SchemeInfo> table = [] {
     std::vector<SchemeInfo> out;
@@ -48,9 +48,11 @@ const std::vector<SchemeInfo>& schemeTable() {
     // The '+' schemes have no tag URI (TDS 2.x section 12): their binary is their encoding.
     const std::uint16_t plusForms =
         kAiForms | formBits({Form::Hex, Form::Bits, Form::RawUri, Form::PureUri, Form::Bare});
-    for (unsigned header = 0; header < 256; ++header) {
-      const std::string_view name = tds::plusSchemeForHeader(header);
-      if (!name.empty()) out.push_back({name, header, 0, true, 7, true, true, plusForms});
+    for (std::string_view plus : tds::plusSchemeNames()) {
+      for (unsigned header = 0; header < 256; ++header) {
+        const std::string_view name = tds::plusSchemeForHeader(header);
+        if (name == plus) out.push_back({name, header, 0, true, 7, true, true, plusForms});
+      }
     }
     return out;
   }();

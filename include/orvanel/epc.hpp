@@ -74,7 +74,8 @@ struct SchemeInfo {
   /// prefix length besides (TDS section 6: the URI of the numbered scheme of its key).
   constexpr bool has(Form form) const noexcept { return (forms >> unsigned(form) & 1U) != 0; }
 };
-/// Every scheme, the numbered ones in header order, then the '+' ones.
+/// Every scheme, the numbered ones in header order, then the '+' ones in the order of GS1's TDT
+/// artefacts (SGTIN+, DSGTIN+, ITIP+, SSCC+ ...).
 ORVANEL_API std::span<const SchemeInfo> schemes() noexcept;
 /// The scheme so named in any letter case, or nullptr.
 ORVANEL_API const SchemeInfo* schemeNamed(std::string_view name) noexcept;
