@@ -46,6 +46,23 @@ constexpr std::size_t kHex = column("hex"), kPureUri = column("pure_identity_uri
 // JSON writes each field as a member of its own in the place of the fields column.
 static_assert(kFields + 1 == kColumnNames.size(), "the fields column is the last");
 
+// The columns that hold a form of the EPC, by the table, and their forms, written in one call.
+constexpr std::size_t kFormColumnCount =
+    std::size_t(std::count_if(epc::kColumns.begin(), epc::kColumns.end(),
+                              [](const epc::ColumnSpec& c) { return c.form.has_value(); }));
+constexpr auto kFormColumns = [] {
+  std::array<std::size_t, kFormColumnCount> columns{};
+  for (std::size_t i = 0, n = 0; i < epc::kColumns.size(); ++i) {
+    if (epc::kColumns[i].form) columns[n++] = i;
+  }
+  return columns;
+}();
+constexpr auto kColumnForms = [] {
+  std::array<Form, kFormColumnCount> forms{};
+  for (std::size_t i = 0; i < forms.size(); ++i) forms[i] = *epc::kColumns[kFormColumns[i]].form;
+  return forms;
+}();
+
 // The options of one command as given, by their row in epc::kOptions; the
 // code names a row by its long name, found when it compiles.
 struct Given {
@@ -308,29 +325,29 @@ class Runner {
   }
 
   bool print(std::string_view input, const Epc& epc, std::size_t lineNumber) {
-    auto& texts = texts_;
-    for (auto& text : texts) text.clear();
     if (!s_.long_) {
-      if (auto r = epc.appendTo(*s_.to, s_.stem, texts[0])) {
+      form_.clear();
+      if (auto r = epc.appendTo(*s_.to, s_.stem, form_)) {
         report(lineNumber, input, {},
                r->kind == RefusalKind::DoesNotFit && r->field.empty()
                    ? std::string(epc.scheme().name) + " has no " + r->detail + " form"
                    : describe(*r));
         return false;
       }
-      const std::string_view values[] = {texts[0]};
+      const std::string_view values[] = {form_};
       printer_.print(values);
       return true;
     }
     // A form the scheme lacks, or that needs what is not known, is an empty column.
-    for (const auto& [column, form] : kFormColumns) epc.appendTo(form, s_.stem, texts[column]);
+    for (auto& text : forms_) text.clear();
+    epc.appendTo(kColumnForms, s_.stem, forms_);
     epc.fields(fields_);
     if (values_.size() < kColumnNames.size() + fields_.size()) {
       values_.resize(kColumnNames.size() + fields_.size());
       names_.resize(values_.size());
     }
     auto& values = values_;
-    for (std::size_t i = 0; i < kFields; ++i) values[i] = texts[i];
+    for (std::size_t i = 0; i < kFormColumns.size(); ++i) values[kFormColumns[i]] = forms_[i];
     values[column("input")] = input;
     values[column("scheme")] = epc.scheme().name;
     values[column("filter")] = {
@@ -357,7 +374,7 @@ class Runner {
     if (escapes) {
       for (const auto& field : fields_) size += 2 * field.value.size();
     }
-    std::string& text = texts[kFields];
+    std::string& text = fieldsColumn_;
     text.resize(size);
     char* const start = text.data();
     char* at = start;
@@ -391,19 +408,13 @@ class Runner {
                      "input " + quoted + ": " + std::string(reason));
   }
 
-  // The columns that are a form of the EPC.
-  static constexpr std::array<std::pair<std::size_t, Form>, 5> kFormColumns = {
-      {{kHex, Form::Hex},
-       {kPureUri, Form::PureUri},
-       {kTagUri, Form::TagUri},
-       {kElementString, Form::ElementString},
-       {kDigitalLink, Form::DigitalLink}}};
-
   const Settings& s_;
   // What each record is read into and written from, kept from one record to the next, so that
   // a stream of EPCs asks for no new memory.
   Epc epc_;
-  std::array<std::string, kColumnNames.size()> texts_;
+  std::string form_;  // the one form of a record that is not --long
+  std::array<std::string, kFormColumnCount> forms_;
+  std::string fieldsColumn_;
   std::vector<Field> fields_;
   std::array<char, 20> filter_{};
   RecordPrinter printer_;

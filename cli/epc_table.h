@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <orvanel/epc.hpp>
 
 namespace orvanel::cli::epc {
 
@@ -35,6 +38,7 @@ struct OptionSpec {
 struct ColumnSpec {
   std::string_view name;
   std::string_view help;
+  std::optional<Form> form = {};  // the EPC's form it holds, if it is one
 };
 
 inline constexpr std::array<CommandSpec, 4> kCommands = {{
@@ -95,14 +99,16 @@ inline constexpr std::array<OptionSpec, 11> kOptions = {{
 inline constexpr std::array<ColumnSpec, 9> kColumns = {{
     {"input", "the input as given"},
     {"scheme", "the EPC scheme, as GS1's Tag Data Translation names it"},
-    {"hex", "the EPC's bits as hex, padded with zeros to whole 16-bit words"},
+    {"hex", "the EPC's bits as hex, padded with zeros to whole 16-bit words", Form::Hex},
     {"filter",
      "the filter value: 0 to 7, USDOD-96's 0 to 15, ADI-var's 0 to 63 (GID-96 has none: 0)"},
     {"pure_identity_uri",
-     "urn:epc:id:... (for the '+' schemes, only where the company prefix length is known)"},
-    {"tag_uri", "urn:epc:tag:... (empty for the '+' schemes)"},
-    {"element_string", "the GS1 element string, (01)...(21)... (empty where no GS1 key)"},
-    {"digital_link", "the GS1 Digital Link URI (empty where no GS1 key)"},
+     "urn:epc:id:... (for the '+' schemes, only where the company prefix length is known)",
+     Form::PureUri},
+    {"tag_uri", "urn:epc:tag:... (empty for the '+' schemes)", Form::TagUri},
+    {"element_string", "the GS1 element string, (01)...(21)... (empty where no GS1 key)",
+     Form::ElementString},
+    {"digital_link", "the GS1 Digital Link URI (empty where no GS1 key)", Form::DigitalLink},
     {"fields",
      "the scheme's own fields named as TDT names them, name=value;..., a ';', '=' or '%' in a "
      "value written %3B, %3D or %25; in JSON each field is a member of its own instead, as it "

@@ -160,12 +160,26 @@ Result<std::string> Epc::to(Form form, std::string_view stem) const {
 }
 
 std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::string& out) const {
+  return appendTo(std::span(&form, 1), stem, std::span(&out, 1));
+}
+
+std::optional<Refusal> Epc::appendTo(std::span<const Form> forms, std::string_view stem,
+                                     std::span<std::string> out) const {
   if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  if (static_cast<std::size_t>(form) >= kFormNames.size()) return Refusal{RefusalKind::UnknownForm};
-  if (form == Form::DigitalLink) {
-    if (auto r = tds::checkDigitalLinkStem(stem)) return r;
+  for (const Form form : forms) {
+    if (static_cast<std::size_t>(form) >= kFormNames.size()) {
+      return Refusal{RefusalKind::UnknownForm};
+    }
+    if (form == Form::DigitalLink) {
+      // A stream's records share one stem: the last the thread found good is not checked again.
+      thread_local std::string good{kDefaultDigitalLinkStem};
+      if (stem != good) {
+        if (auto r = tds::checkDigitalLinkStem(stem)) return r;
+        good = stem;
+      }
+    }
   }
-  return tds::appendForm(state_->any, form, stem, out);
+  return tds::appendForms(state_->any, forms, stem, out);
 }
 
 Result<std::vector<Ai>> Epc::ais() const {

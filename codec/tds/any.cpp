@@ -351,6 +351,23 @@ std::optional<std::string> addDecimal(std::string_view text, std::uint64_t step)
   return out;
 }
 
+bool isAiForm(Form form) {
+  return form == Form::ElementString || form == Form::DigitalLink || form == Form::AiJson;
+}
+
+// DoesNotFit for an AI form of a scheme that is no GS1 key (GID, USDOD, ADI).
+std::optional<Refusal> noAiForms(const AnyEpc& epc, Form form) {
+  if (epc.plus || epc.epc.scheme->level(Level::AiJson).present) return std::nullopt;
+  return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
+}
+
+std::optional<Refusal> appendAiForm(const AiList& ais, Form form, std::string_view stem,
+                                    std::string& out) {
+  return form == Form::ElementString ? appendElementString(ais, out)
+         : form == Form::DigitalLink ? appendDigitalLink(ais, stem, out)
+                                     : appendAiJson(ais, out);
+}
+
 }  // namespace
 
 std::optional<Form> detectForm(std::string_view text) {
@@ -561,17 +578,45 @@ std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view
     case Form::ElementString:
     case Form::DigitalLink:
     case Form::AiJson: {
-      if (!epc.plus && !epc.epc.scheme->level(Level::AiJson).present) {  // GID, USDOD, ADI
-        return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
-      }
-      AiList ais;
+      if (auto r = noAiForms(epc, form)) return r;
+      // The list's storage is the thread's, used again by every form written from it.
+      thread_local AiList ais;
       if (auto r = aiListOf(epc, ais)) return r;
-      return form == Form::ElementString ? appendElementString(ais, out)
-             : form == Form::DigitalLink ? appendDigitalLink(ais, stem, out)
-                                         : appendAiJson(ais, out);
+      return appendAiForm(ais, form, stem, out);
     }
   }
   return refusal(RefusalKind::UnknownForm);
+}
+
+std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> forms,
+                                   std::string_view stem, std::span<std::string> out) {
+  std::optional<Refusal> first;
+  thread_local AiList ais;
+  std::optional<std::optional<Refusal>> listed;  // the AI list, once worked out
+  const std::size_t n = std::min(forms.size(), out.size());
+  // The Digital Link written with the element string before it, the list checked once for both.
+  const std::size_t link =
+      std::size_t(std::find(forms.begin(), forms.begin() + n, Form::DigitalLink) - forms.begin());
+  bool linked = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::optional<Refusal> r;
+    if (i == link && linked) continue;
+    if (isAiForm(forms[i]) && !noAiForms(epc, forms[i])) {
+      if (!listed) listed = aiListOf(epc, ais);
+      if (*listed) {
+        r = **listed;
+      } else if (forms[i] == Form::ElementString && link > i && link < n) {
+        linked = true;
+        r = appendGs1Forms(ais, stem, out[i], out[link]);
+      } else {
+        r = appendAiForm(ais, forms[i], stem, out[i]);
+      }
+    } else {
+      r = appendForm(epc, forms[i], stem, out[i]);
+    }
+    if (r && !first) first = std::move(r);
+  }
+  return first;
 }
 
 Result<AiList> aiListOf(const AnyEpc& epc) {

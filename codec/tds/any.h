@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,12 @@ Result<std::string> writeForm(const AnyEpc& epc, Form form,
 // The same appended to `out`, which is as it was on a refusal.
 std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view stem,
                                   std::string& out);
+
+// Each of `forms` appended to the string of the same index in `out`, the AI list the AI forms
+// share worked out once; a form refused leaves its string as it was, and the first refusal
+// comes back.
+std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> forms,
+                                   std::string_view stem, std::span<std::string> out);
 
 // The EPC's Application Identifiers, as the element string, Digital Link
 // and AI JSON write them.

@@ -146,6 +146,12 @@ class ORVANEL_API Epc {
   /// The same appended to `out`, which is as it was on a refusal.
   /// \return nothing when it wrote the form, else why not
   std::optional<Refusal> appendTo(Form form, std::string_view stem, std::string& out) const;
+  /// Each of `forms` appended to the string of the same index in `out`, what they share worked
+  /// out once (the Application Identifiers of the element string, Digital Link and AI JSON): for
+  /// a caller that writes several forms of every EPC. A form refused leaves its string as it was.
+  /// \return nothing when it wrote every form, else the first refusal
+  std::optional<Refusal> appendTo(std::span<const Form> forms, std::string_view stem,
+                                  std::span<std::string> out) const;
   /// Its GS1 Application Identifiers, as the element string writes them.
   Result<std::vector<Ai>> ais() const;
   /// The same EPC with its numeric serial (or serial, asset or service reference) raised by
