@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <orvanel/epc.hpp>
@@ -32,17 +33,18 @@ using orvanel::kFormNames;
 // 0s and 1s alone is bits: no scheme's header is hex made of 0 and 1 only.
 std::optional<Form> detectForm(std::string_view text);
 
-// An EPC of either kind, with its bits as the scheme writes them.
+// An EPC of either kind: its bits, as its scheme writes them, and the values they hold, of a
+// numbered scheme (epc.h) or of a '+' scheme (plus.h): the kind is the one the variant holds.
 struct AnyEpc {
-  bool plus = false;
-  Epc epc;               // a numbered scheme
-  BitString bits;        //   and its bits
-  PlusEpc plusEpc;       // a '+' scheme
-  std::string plusBits;  //   and its bits as '0' and '1'
+  BitString bits;  // a '+' EPC's to the end of its last AI, then zeros to a whole 16-bit word
+  std::variant<Epc, PlusEpc> values;
   // A '+' scheme's GS1 Company Prefix length, when the caller or the GCP table gave it: its pure
   // identity URI needs it; -1 when not known.
   int companyPrefixLength = -1;
 
+  bool plus() const noexcept { return values.index() == 1; }
+  const Epc& numbered() const { return *std::get_if<Epc>(&values); }         // when !plus()
+  const PlusEpc& plusEpc() const { return *std::get_if<PlusEpc>(&values); }  // when plus()
   std::string_view schemeName() const;
   unsigned filter() const;
 };

@@ -2,6 +2,7 @@
 // text is bounded however long it is, each scheme's filter is as wide as TDS makes it, and the
 // Digital Link stems taken are those that read back.
 #include "codec/tds/any.h"
+#include "tests/codec/bit_text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ std::string bitsOf(unsigned value, unsigned width) {
 TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
   const AiList list = {{"01", "80614141123458"}, {"21", "6789"}, {"10", "ABC"}, {"22", "X"}};
   ASSERT_NE(canonicalOrder(list), list);  // AI 22, a key qualifier, comes after AI 10
-  const auto reordered = encodePlus("SGTIN+", 3, list);
+  const auto reordered = encodeText("SGTIN+", 3, list);
   ASSERT_TRUE(reordered);
   // SGTIN+ with serial "123" in 7-bit ASCII (indicator 4), where an integer is shorter.
   std::string longer = "11110111" + bitsOf(0, 4);
@@ -47,7 +48,7 @@ TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
   const auto fromText = readAny("(01)80614141123458(21)6789(10)ABC(22)X", plus);
   ASSERT_TRUE(fromText);
   EXPECT_EQ(*writeForm(*fromText, Form::Hex),
-            bitsToHex(*encodePlus("SGTIN+", 0, canonicalOrder(list))));
+            bitsToHex(*encodeText("SGTIN+", 0, canonicalOrder(list))));
 }
 
 // TDS 1.13 section 14.5 (each scheme's coding table): a 3-bit filter, but USDOD-96's 4 bits,
