@@ -341,11 +341,7 @@ class Runner {
     // A form the scheme lacks, or that needs what is not known, is an empty column.
     for (auto& text : forms_) text.clear();
     epc.appendTo(kColumnForms, s_.stem, forms_);
-    epc.fields(fields_);
-    if (values_.size() < kColumnNames.size() + fields_.size()) {
-      values_.resize(kColumnNames.size() + fields_.size());
-      names_.resize(values_.size());
-    }
+    const auto fields = std::span(fields_).first(epc.fields(fields_));
     auto& values = values_;
     for (std::size_t i = 0; i < kFormColumns.size(); ++i) values[kFormColumns[i]] = forms_[i];
     values[column("input")] = input;
@@ -355,7 +351,7 @@ class Runner {
     std::size_t n = kFields;
     if (s_.format == Format::Json) {
       std::copy(kColumnNames.begin(), kColumnNames.end(), names_.begin());
-      for (const auto& [name, value] : fields_) {
+      for (const auto& [name, value] : fields) {
         names_[n] = name;
         values[n++] = value;
       }
@@ -367,18 +363,18 @@ class Runner {
     // that holds one is given room for every character as three.
     std::size_t size = 0;
     bool escapes = false;
-    for (const auto& [name, value] : fields_) {
+    for (const auto& [name, value] : fields) {
       size += name.size() + value.size() + 2;
       escapes = escapes || holdsFieldSeparator(value);
     }
     if (escapes) {
-      for (const auto& field : fields_) size += 2 * field.value.size();
+      for (const auto& field : fields) size += 2 * field.value.size();
     }
     std::string& text = fieldsColumn_;
     text.resize(size);
     char* const start = text.data();
     char* at = start;
-    for (const auto& [name, value] : fields_) {
+    for (const auto& [name, value] : fields) {
       if (at != start) *at++ = ';';
       at = copy(name, at);
       *at++ = '=';
@@ -415,7 +411,7 @@ class Runner {
   std::string form_;  // the one form of a record that is not --long
   std::array<std::string, kFormColumnCount> forms_;
   std::string fieldsColumn_;
-  std::vector<Field> fields_;
+  std::array<FieldView, kMostFields> fields_;
   std::array<char, 20> filter_{};
   RecordPrinter printer_;
   Reporter& reporter_;
@@ -426,8 +422,8 @@ class Runner {
   // 300 bytes, however the 96 bits are set.
   std::string scratch_ = std::string(512 + s_.stem.size(), '\0');
   // A record's values and names: the columns, then in JSON each field.
-  std::vector<std::string_view> values_ = std::vector<std::string_view>(kColumnNames.size() + 8);
-  std::vector<std::string_view> names_ = std::vector<std::string_view>(kColumnNames.size() + 8);
+  std::array<std::string_view, kColumnNames.size() + kMostFields> values_{};
+  std::array<std::string_view, kColumnNames.size() + kMostFields> names_{};
 };
 
 int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& reporter) {

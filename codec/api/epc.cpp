@@ -121,36 +121,37 @@ std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& opt
 }
 
 const SchemeInfo& Epc::scheme() const noexcept {
-  const std::string_view name = state_->any.schemeName();
-  if (name.empty()) return noScheme();
-  // The codec names a scheme by the very text the table holds: the first pass compares pointers.
-  for (const SchemeInfo& s : schemeTable()) {
-    if (s.name.data() == name.data()) return s;
-  }
-  for (const SchemeInfo& s : schemeTable()) {
-    if (s.name == name) return s;
-  }
-  return noScheme();
+  // Every scheme's bits start with its own 8-bit header (TDS section 14.2).
+  static const auto kByHeader = [] {
+    std::array<const SchemeInfo*, 256> table{};
+    for (const SchemeInfo& s : schemeTable()) table[s.header] = &s;
+    return table;
+  }();
+  if (state_->any.schemeName().empty()) return noScheme();
+  const SchemeInfo* s = kByHeader[state_->any.bits.bytes[0]];
+  return s ? *s : noScheme();
 }
 
 unsigned Epc::filter() const noexcept { return state_->any.filter(); }
 
 std::vector<Field> Epc::fields() const {
+  std::array<FieldView, kMostFields> views;
   std::vector<Field> out;
-  fields(out);
+  for (std::size_t i = 0, n = fields(views); i < n; ++i) {
+    out.push_back({std::string(views[i].name), std::string(views[i].value)});
+  }
   return out;
 }
 
-void Epc::fields(std::vector<Field>& out) const {
-  std::size_t n = 0;
-  if (!state_->any.schemeName().empty()) {
-    for (const auto& [name, value] : tds::Fields(state_->any)) {
-      if (n == out.size()) out.emplace_back();
-      out[n].name.assign(name);
-      out[n++].value.assign(value);
-    }
+static_assert(tds::kMaxValueFields <= kMostFields, "every scheme's fields are in kMostFields");
+
+std::size_t Epc::fields(std::span<FieldView> out) const noexcept {
+  if (state_->any.schemeName().empty()) return 0;
+  const tds::FieldList list = tds::Fields(state_->any);
+  for (std::size_t i = 0; i < list.size && i < out.size(); ++i) {
+    out[i] = {list.items[i].name, list.items[i].value};
   }
-  out.resize(n);
+  return list.size;
 }
 
 Result<std::string> Epc::to(Form form, std::string_view stem) const {

@@ -90,6 +90,16 @@ struct Field {
   /// The same name and value.
   friend bool operator==(const Field&, const Field&) = default;
 };
+/// A field's name and value as views, which hold while the EPC they were taken from is unchanged.
+struct FieldView {
+  /// Its name and its value.
+  ///@{
+  std::string_view name, value;
+  ///@}
+};
+/// The most fields a scheme has.
+inline constexpr std::size_t kMostFields = 6;
+
 /// A GS1 Application Identifier with its value.
 struct Ai {
   /// The AI and its value: "01", "80614141123458".
@@ -139,8 +149,10 @@ class ORVANEL_API Epc {
   unsigned filter() const noexcept;
   /// The scheme's own fields, the filter left out; none for the empty EPC.
   std::vector<Field> fields() const;
-  /// The same into `out`, whose elements' storage is used again: for a caller that writes many.
-  void fields(std::vector<Field>& out) const;
+  /// The same as views into the EPC, which hold while it is unchanged, written into `out` (as
+  /// many as it holds): for a caller that writes many EPCs and copies nothing.
+  /// \return how many fields the EPC has, at most kMostFields
+  std::size_t fields(std::span<FieldView> out) const noexcept;
   /// The EPC in a form; DoesNotFit (detail: the form's name) for a form its scheme lacks.
   Result<std::string> to(Form form, std::string_view stem = kDefaultDigitalLinkStem) const;
   /// The same appended to `out`, which is as it was on a refusal.

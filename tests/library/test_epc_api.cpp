@@ -4,6 +4,7 @@
 
 #include <orvanel/epc.hpp>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,12 +83,11 @@ TEST(EpcApi, AnEpcBecomesAnotherSchemeOfItsKey) {
 
 // Several forms written at once are each the form written alone; a form refused (a '+' EPC's tag
 // URI, GID-96's AI forms, a Digital Link with no primary key) leaves its string as it was, and the
-// others are still written. The fields read into a vector used again are the fields.
+// others are still written. The fields as views are the fields.
 TEST(EpcApi, FormsWrittenAtOnceAreEachAsWrittenAlone) {
   const std::vector<Form> forms = {Form::ElementString, Form::Hex,          Form::TagUri,
                                    Form::DigitalLink,   Form::AiJson,       Form::PureUri,
                                    Form::Bare,          Form::ElementString};
-  std::vector<orvanel::Field> fields = {{"left", "over"}, {"from", "before"}, {"a", "third"}};
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"3074257BF7194E4000001A85", ""},
       {"urn:epc:id:gid:952056.2718.1414", ""},
@@ -108,7 +108,12 @@ TEST(EpcApi, FormsWrittenAtOnceAreEachAsWrittenAlone) {
       refused = refused || !alone;
     }
     EXPECT_EQ(bool(first), refused) << text;
-    epc->fields(fields);
-    EXPECT_EQ(fields, epc->fields()) << text;
+    std::array<orvanel::FieldView, orvanel::kMostFields> views;
+    const auto fields = epc->fields();
+    ASSERT_EQ(epc->fields(views), fields.size()) << text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(views[i].name, fields[i].name) << text;
+      EXPECT_EQ(views[i].value, fields[i].value) << text;
+    }
   }
 }
