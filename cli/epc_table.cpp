@@ -13,8 +13,9 @@ constexpr std::size_t kWidth = 78;
 constexpr std::string_view kAbout =
     "Reads and writes the Electronic Product Codes (EPCs) of RFID tags in every scheme of "
     "GS1's Tag Data Translation: the numbered schemes (SGTIN-96 ... ITIP-212) and the '+' "
-    "schemes of the Tag Data Standard 2.x. Options go before or after the inputs, '--' ends "
-    "them, results go to standard output and problems to standard error.";
+    "schemes of the Tag Data Standard 2.x; and reads the TID banks of their chips. Options go "
+    "before or after the inputs, '--' ends them, results go to standard output and problems to "
+    "standard error.";
 
 constexpr std::string_view kInputs =
     "An INPUT is told apart by how it starts: hex of any scheme's length (zero-padded up to "

@@ -4,6 +4,7 @@
 #include <orvanel/tid.hpp>
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 #include "cli/epc_table.h"
