@@ -14,6 +14,7 @@
 #include <orvanel/sgtin96.hpp>
 #include "cli/batches.h"
 #include "cli/epc_table.h"
+#include "cli/epc_tid.h"
 #include "cli/gcp_store.h"
 #include "cli/option_table.h"
 #include "cli/quote.h"
@@ -541,6 +542,7 @@ int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output&
     if (known) {
       const auto mask = unsigned(1u << (spec - epc::kCommands.begin()));
       if (mask == epc::kGcp) return gcpCommand(args, writer, reporter);
+      if (mask == epc::kTid) return tidCommand(args, in, writer, reporter, kVersion);
       return codecCommand(mask, args, in, writer, reporter, threads);
     }
     if (command == "--help" || command == "-h" || command == "help") {
