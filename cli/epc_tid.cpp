@@ -10,7 +10,7 @@
 #include "cli/epc_table.h"
 #include "cli/mdid_store.h"
 #include "cli/option_table.h"
-#include "codec/text.h"
+#include "cli/quote.h"
 
 namespace orvanel::cli {
 namespace {

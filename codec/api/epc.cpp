@@ -29,6 +29,9 @@ constexpr std::uint16_t formBits(std::initializer_list<Form> forms) {
   return bits;
 }
 constexpr std::uint16_t kAiForms = formBits({Form::ElementString, Form::DigitalLink, Form::AiJson});
+// The forms of the bits alone, which every scheme has.
+constexpr std::uint16_t kBinaryForms =
+    formBits({Form::Hex, Form::Bits, Form::RawUri, Form::DigitalLinkHex, Form::DigitalLinkBase64});
 
 // Every scheme: the numbered ones from their tables, then the '+' ones in the artefacts' order.
 const std::vector<SchemeInfo>& schemeTable() {
@@ -37,7 +40,7 @@ const std::vector<SchemeInfo>& schemeTable() {
     for (const tds::Scheme* s : tds::schemes()) {
       const auto filter = tds::filterMaximum(*s);
       const bool ais = s->level(tds::Level::AiJson).present;
-      std::uint16_t forms = formBits({Form::Hex, Form::Bits, Form::RawUri});
+      std::uint16_t forms = kBinaryForms;
       if (s->level(tds::Level::TagUri).present) forms |= formBits({Form::TagUri});
       if (s->level(tds::Level::PureUri).present) forms |= formBits({Form::PureUri});
       if (s->level(tds::Level::Bare).present) forms |= formBits({Form::Bare});
@@ -46,8 +49,7 @@ const std::vector<SchemeInfo>& schemeTable() {
           {s->name, s->header, s->bits, false, filter.value_or(0), filter.has_value(), ais, forms});
     }
     // The '+' schemes have no tag URI (TDS 2.x section 12): their binary is their encoding.
-    const std::uint16_t plusForms =
-        kAiForms | formBits({Form::Hex, Form::Bits, Form::RawUri, Form::PureUri, Form::Bare});
+    const std::uint16_t plusForms = kAiForms | kBinaryForms | formBits({Form::PureUri, Form::Bare});
     for (std::string_view plus : tds::plusSchemeNames()) {
       for (unsigned header = 0; header < 256; ++header) {
         const std::string_view name = tds::plusSchemeForHeader(header);
@@ -171,7 +173,8 @@ std::optional<Refusal> Epc::appendTo(std::span<const Form> forms, std::string_vi
     if (static_cast<std::size_t>(form) >= kFormNames.size()) {
       return Refusal{RefusalKind::UnknownForm};
     }
-    if (form == Form::DigitalLink) {
+    if (form == Form::DigitalLink || form == Form::DigitalLinkHex ||
+        form == Form::DigitalLinkBase64) {
       // A stream's records share one stem: the last the thread found good is not checked again.
       thread_local std::string good{kDefaultDigitalLinkStem};
       if (stem != good) {

@@ -5,6 +5,7 @@
 
 #include "codec/epc96.h"
 #include "codec/tds/chars.h"
+#include "codec/tds/dl_binary.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {
@@ -259,6 +260,12 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       if (labelled && numbered.refusal().kind == RefusalKind::UnknownForm) return *labelled;
       return numbered;
     }
+    case Form::DigitalLinkHex:
+    case Form::DigitalLinkBase64: {
+      const auto hex = epcHexOfDigitalLink(text);
+      if (!hex) return hex.refusal();
+      return parseAs(Form::Hex, *hex, o, wanted);
+    }
     case Form::ElementString:
     case Form::DigitalLink:
     case Form::AiJson: {
@@ -384,7 +391,10 @@ std::optional<Form> detectForm(std::string_view text) {
   if (start != std::string_view::npos && text[start] == '{') return Form::AiJson;
   if (equalIgnoringCase(text.substr(0, 7), "http://") ||
       equalIgnoringCase(text.substr(0, 8), "https://")) {
-    return Form::DigitalLink;
+    const EpcBinary binary = epcBinaryOf(text);
+    return binary == EpcBinary::Hex      ? Form::DigitalLinkHex
+           : binary == EpcBinary::Base64 ? Form::DigitalLinkBase64
+                                         : Form::DigitalLink;
   }
   for (const Scheme* s : schemes()) {
     const LevelTable& bare = s->level(Level::Bare);
@@ -460,8 +470,9 @@ Result<AnyEpc> parseAny(std::optional<Form> form, std::string_view text, const A
   }
   // A pure identity URI, bare identifier or AI form reads as the scheme asked
   // for; the forms that carry their scheme are converted to it.
-  const bool carriesScheme =
-      *form == Form::Hex || *form == Form::Bits || *form == Form::TagUri || *form == Form::RawUri;
+  const bool carriesScheme = *form == Form::Hex || *form == Form::Bits || *form == Form::TagUri ||
+                             *form == Form::RawUri || *form == Form::DigitalLinkHex ||
+                             *form == Form::DigitalLinkBase64;
   auto epc = parseAs(*form, text, o, carriesScheme ? std::string_view{} : wanted);
   if (!epc) return epc;
   return convertTo(std::move(*epc), wanted, o);
@@ -527,6 +538,12 @@ std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view
     case Form::Hex: appendHex(epc.bits, out); return std::nullopt;
     case Form::Bits: out += toBitText(epc.bits); return std::nullopt;
     case Form::RawUri: out += rawUri(epc.bits); return std::nullopt;
+    case Form::DigitalLinkHex:
+    case Form::DigitalLinkBase64:
+      appendDigitalLinkBinary(toHex(epc.bits),
+                              form == Form::DigitalLinkHex ? EpcBinary::Hex : EpcBinary::Base64,
+                              stem, out);
+      return std::nullopt;
     case Form::TagUri:
     case Form::PureUri:
     case Form::Bare:

@@ -36,11 +36,15 @@ enum class Form : std::uint8_t {
   DigitalLink,    ///< "digital-link": https://id.gs1.org/01/80614141123458/21/6789
   AiJson,         ///< "ai-json": {"01":"80614141123458","21":"6789"}
   Bare,           ///< "bare": gtin=80614141123458;serial=6789 (TDT's BARE_IDENTIFIER)
+  /// "dl-hex": https://id.gs1.org/eh3074257bf7194e4000001a85, the EPC binary in a Digital Link
+  /// (GS1 Digital Link URI: Compression Technical Standard for EPC binary strings 1.0.0)
+  DigitalLinkHex,
+  DigitalLinkBase64,  ///< "dl-base64": https://id.gs1.org/exMHQle_cZTkAAABqF, the same in base64url
 };
 /// The forms' names, in the order of Form: `kFormNames[std::size_t(form)]`.
-inline constexpr std::array<std::string_view, 9> kFormNames = {
-    "hex",          "bits",    "tag-uri", "pure-uri", "raw-uri", "element-string",
-    "digital-link", "ai-json", "bare"};
+inline constexpr std::array<std::string_view, 11> kFormNames = {
+    "hex",          "bits",    "tag-uri", "pure-uri", "raw-uri",  "element-string",
+    "digital-link", "ai-json", "bare",    "dl-hex",   "dl-base64"};
 /// The form so named ("tag-uri"), or nothing.
 ORVANEL_API std::optional<Form> formNamed(std::string_view name) noexcept;
 

@@ -32,7 +32,9 @@ typedef enum orvanel_form {
   ORVANEL_FORM_ELEMENT_STRING = 5, /**< "element-string": orvanel::Form::ElementString */
   ORVANEL_FORM_DIGITAL_LINK = 6,   /**< "digital-link": orvanel::Form::DigitalLink */
   ORVANEL_FORM_AI_JSON = 7,        /**< "ai-json": orvanel::Form::AiJson */
-  ORVANEL_FORM_BARE = 8            /**< "bare": orvanel::Form::Bare */
+  ORVANEL_FORM_BARE = 8,           /**< "bare": orvanel::Form::Bare */
+  ORVANEL_FORM_DL_HEX = 9,         /**< "dl-hex": orvanel::Form::DigitalLinkHex */
+  ORVANEL_FORM_DL_BASE64 = 10      /**< "dl-base64": orvanel::Form::DigitalLinkBase64 */
 } orvanel_form;
 
 /** Why a call did not do what was asked. The kinds are stable: new ones go at the end. */

@@ -345,6 +345,19 @@ const std::string kGdti113 = "3A14257BF460720000000007AE7F8";        // 113 bits
 const std::string kSgtinPlusSlash = "F73095212341234538566CB0AFC4";  // (01)09521234123453(21)32a/b
 
 const Case kSoundCases[] = {
+    // The EPC binary in a Digital Link, both ways.
+    {"an EPC binary Digital Link",
+     {"convert", "-t", "dl-base64", "https://id.gs1.org/eh30164596f40c0e5cbe991a83"},
+     "",
+     0,
+     "https://id.gs1.org/exMBZFlvQMDly-mRqD\n",
+     ""},
+    {"an EPC binary Digital Link on a stem of one's own",
+     {"convert", "-t", "dl-hex", "--dl-stem", "https://example.com/r", kHex},
+     "",
+     0,
+     "https://example.com/r/eh3074257bf7194e4000001a85\n",
+     ""},
     // A Digital Link stem as long as is taken, on the SGTIN-96 road and the general one alike.
     {"a stem of 1024 bytes",
      {"convert", "-t", "digital-link", "--dl-stem", kLongStem, kHex},

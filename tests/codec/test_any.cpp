@@ -140,5 +140,65 @@ TEST(AnyEpc, DigitalLinkStemsTakenAreThoseThatReadBack) {
   EXPECT_EQ(checkDigitalLinkStem(longest + "a")->kind, RefusalKind::WrongLength);
 }
 
+// The EPC binary in a Digital Link (GS1 Digital Link URI: Compression Technical Standard for EPC
+// binary strings 1.0.0): read from /eh and /ex on any host and path, liberally; written exactly.
+TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
+  struct Case {
+    std::string_view link;
+    std::string_view hex;  // the EPC read; empty: refused with `kind` at `position`
+    RefusalKind kind = {};
+    std::size_t position = 0;
+  } const cases[] = {
+      // The standard's two vectors.
+      {"https://id.gs1.org/eh30164596f40c0e5cbe991a83", "30164596F40C0E5CBE991A83"},
+      {"https://id.gs1.org/exMBZFlvQMDly-mRqD", "30164596F40C0E5CBE991A83"},
+      // Upper-case hex, base64 padding, a host and path of its own, a query after it.
+      {"https://id.gs1.org/eh30164596F40C0E5CBE991A83", "30164596F40C0E5CBE991A83"},
+      {"https://id.gs1.org/exMBZFlvQMDly-mRqD==", "30164596F40C0E5CBE991A83"},
+      {"http://example.com/r/eh30164596f40c0e5cbe991a83?x=1", "30164596F40C0E5CBE991A83"},
+      // Zeros left out at the end: up to the numbered scheme's length, or to a 16-bit word.
+      {"https://id.gs1.org/eh3074257bf7194e4", "3074257BF7194E4000000000"},
+      {"https://id.gs1.org/ehf7380614141123458046a14", "F7380614141123458046A140"},
+      {"https://id.gs1.org/ehf73806x4", "", RefusalKind::NotHex, 27},
+      {"https://id.gs1.org/exMBZ*", "", RefusalKind::BadCharacter, 24},
+      {"https://id.gs1.org/ehff00", "", RefusalKind::UnknownHeader, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const auto epc = readAny(c.link);
+    if (c.hex.empty()) {
+      ASSERT_FALSE(epc);
+      EXPECT_EQ(epc.refusal().kind, c.kind);
+      EXPECT_EQ(epc.refusal().position, c.position);
+      continue;
+    }
+    ASSERT_TRUE(epc) << int(epc.refusal().kind);
+    EXPECT_EQ(*writeForm(*epc, Form::Hex), c.hex);
+  }
+  // A segment after an AI's digits is its value: a serial "ex1" is no EPC binary.
+  EXPECT_EQ(detectForm("https://id.gs1.org/01/80614141123458/21/ex1"), Form::DigitalLink);
+  EXPECT_EQ(detectForm("https://id.gs1.org/eh30"), Form::DigitalLinkHex);
+  // Written for every kind of scheme, on the stem given, and read back the same.
+  for (std::string_view text :
+       {"3074257BF7194E4000001A85", "F7380614141123458046A140", "urn:epc:id:gid:952056.2718.1414",
+        "3A14257BF460720000000007AE7F8"}) {
+    const auto epc = readAny(text);
+    ASSERT_TRUE(epc) << text;
+    for (const Form form : {Form::DigitalLinkHex, Form::DigitalLinkBase64}) {
+      const auto link = writeForm(*epc, form, "https://example.com/r/");
+      ASSERT_TRUE(link) << text;
+      EXPECT_TRUE(link->starts_with(form == Form::DigitalLinkHex ? "https://example.com/r/eh"
+                                                                 : "https://example.com/r/ex"))
+          << *link;
+      EXPECT_EQ(detectForm(*link), form) << *link;
+      const auto back = readAny(*link);
+      ASSERT_TRUE(back) << *link;
+      EXPECT_EQ(*writeForm(*back, Form::Hex), *writeForm(*epc, Form::Hex)) << *link;
+    }
+  }
+  EXPECT_EQ(*writeForm(*readAny("3074257BF7194E4000001A85"), Form::DigitalLinkBase64),
+            "https://id.gs1.org/exMHQle_cZTkAAABqF");
+}
+
 }  // namespace
 }  // namespace orvanel::tds

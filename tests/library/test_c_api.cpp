@@ -100,6 +100,8 @@ TEST(CInterface, WritesEachFormOrSaysHowLongItIs) {
        "https://example.com/a/01/80614141123458/21/6789"},
       {ORVANEL_FORM_AI_JSON, nullptr, R"({"01":"80614141123458","21":"6789"})"},
       {ORVANEL_FORM_BARE, nullptr, "gtin=80614141123458;serial=6789"},
+      {ORVANEL_FORM_DL_HEX, nullptr, "https://id.gs1.org/eh3074257bf7194e4000001a85"},
+      {ORVANEL_FORM_DL_BASE64, "https://example.com/", "https://example.com/exMHQle_cZTkAAABqF"},
   };
   for (const auto& f : kForms) {
     SCOPED_TRACE(f.written);
@@ -119,7 +121,7 @@ TEST(CInterface, WritesEachFormOrSaysHowLongItIs) {
     EXPECT_EQ(std::string(buffer.data()), f.written);
   }
   char buffer[64];
-  EXPECT_EQ(orvanel_epc_write(epc, 9, nullptr, buffer, sizeof buffer, &refusal), 0u);
+  EXPECT_EQ(orvanel_epc_write(epc, 11, nullptr, buffer, sizeof buffer, &refusal), 0u);
   EXPECT_EQ(refusal.kind, ORVANEL_BAD_ARGUMENT);
   EXPECT_EQ(
       orvanel_epc_write(epc, ORVANEL_FORM_DIGITAL_LINK, "ftp://x", buffer, sizeof buffer, &refusal),
