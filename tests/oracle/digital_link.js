@@ -4,7 +4,9 @@
 // - digital-link.js finds each URI the codec writes valid, and reads from it
 //   the primary key, key qualifiers and attributes of the list;
 // - the codec reads the same list back from its URI, and from the URI
-//   digital-link.js writes for the list.
+//   digital-link.js writes for the list;
+// - the list as a '++' EPC (TDS 2.3) on a host of its own writes the Digital Link that
+//   digital-link.js writes for that host, which it finds valid.
 // Usage: node digital_link.js DRIVER [CASES] [SEED]
 'use strict';
 const { spawnSync } = require('child_process');
@@ -120,5 +122,34 @@ lists.forEach((list, i) => {
     }
   }
 });
-console.log(`${lists.length} lists, ${failures} disagreements, ${deviations} URIs with %22 that digital-link.js refuses`);
+// The same lists as '++' EPCs, each on one of these hosts (7-bit with Table A and B pieces, and
+// URN Code 40's upper case). A '++' EPC holds no more than an EPC bank's 512 bits, and a GRAI,
+// GDTI or GCN only with its serial: the lists it refuses are counted, and must be few.
+const HOSTED = { '01': 'SGTIN++', '00': 'SSCC++', 414: 'SGLN++', 8003: 'GRAI++', 8004: 'GIAI++',
+  253: 'GDTI++', 8018: 'GSRN++', 8017: 'GSRNP++', 255: 'SGCN++', 8010: 'CPI++', 8006: 'ITIP++' };
+const HOSTS = ['id.example.com', 'www.brand.co.uk', 'SHOP.EXAMPLE.DE', 'a-b.example.org:8443'];
+const hostOf = (i) => HOSTS[i % HOSTS.length];
+const hosted = run('hosted', lists.map((list, i) => `${HOSTED[list[0][0]]} ${hostOf(i)} ${elementString(list)}`));
+let refusedHosted = 0;
+lists.forEach((list, i) => {
+  if (hosted[i].startsWith('REFUSED')) {
+    refusedHosted += 1;
+    return;
+  }
+  const [[key, value], ...rest] = list;
+  const qualifiers = Object.keys(KEYS[key].qualifiers);
+  const theirs = DigitalLink({
+    domain: `https://${hostOf(i)}`,
+    identifier: { [key]: encode(value) },
+    keyQualifiers: asObject(rest.filter(([ai]) => qualifiers.includes(ai)).map(([ai, v]) => [ai, encode(v)])),
+    attributes: asObject(rest.filter(([ai]) => !qualifiers.includes(ai)).map(([ai, v]) => [ai, encode(v)])),
+    sortKeyQualifiers: true,
+  }).toWebUriString();
+  if (hosted[i] !== theirs) fail(`the '++' URIs differ`, hosted[i], theirs);
+  if (!hosted[i].includes('%22') && !DigitalLink(hosted[i]).getValidationTrace().success) {
+    fail(`digital-link.js finds our '++' URI invalid`, hosted[i]);
+  }
+});
+if (refusedHosted * 2 > lists.length) fail(`${refusedHosted} of ${lists.length} lists refused as '++' EPCs`);
+console.log(`${lists.length} lists, ${failures} disagreements, ${deviations} URIs with %22 that digital-link.js refuses, ${refusedHosted} lists too long or without a serial for a '++' EPC`);
 process.exit(failures === 0 ? 0 : 1);
