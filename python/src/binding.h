@@ -1,0 +1,80 @@
+// What the module's two files share: a Python text as UTF-8, the options every reading call
+// takes, checked as Python arguments, and the refusal raised as orvanel.Refusal.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <orvanel/epc.hpp>
+
+namespace orvanel::python {
+
+namespace py = pybind11;
+
+// A str argument as the UTF-8 the library reads. A lone surrogate, which UTF-8 cannot hold, is
+// passed through as its three bytes (Python's "surrogatepass"): invalid UTF-8, which the codec
+// refuses as it refuses any, so a bad text is a Refusal however it is bad.
+struct Text {
+  py::handle object;
+  std::string_view utf8;
+};
+
+// The UTF-8 of a str, whose bytes `holder` keeps alive when they are not the str's own.
+std::string_view utf8Of(py::handle text, py::object& holder);
+
+// The keyword arguments of read(), encode() and convert(), checked: a name no scheme has, a
+// filter the scheme cannot hold or a company prefix length outside GS1's 6 to 12 raise
+// ValueError before any text is read.
+struct Options {
+  ReadOptions read;
+  std::shared_ptr<const GcpTable> gcp;  // kept alive while read points to it
+};
+Options optionsFrom(const std::optional<std::string>& scheme,
+                    const std::optional<long long>& filter,
+                    const std::optional<long long>& companyPrefixLength,
+                    std::shared_ptr<const GcpTable> gcp);
+
+// The form so named, else ValueError naming the forms there are.
+Form formFrom(std::string_view name);
+// The Digital Link stem given, or GS1's; ValueError when the library would refuse it.
+std::string stemFrom(const std::optional<std::string>& stem);
+
+// A refusal on its way out as orvanel.Refusal, with the text it was about and its English.
+struct RefusalError {
+  Refusal refusal;
+  py::object input;
+  std::string message;
+};
+// Raises the refusal, in the English of describe() unless `message` is given.
+[[noreturn]] void raise(const Refusal& refusal, py::handle input, std::string message = {});
+// The English the epc command prints for a refusal of writing `epc` in a form: a form the
+// scheme lacks is named with the scheme, as `epc convert` names it.
+std::string formRefusalText(const Epc& epc, const Refusal& refusal);
+
+// convert(), in convert.cpp.
+void defineConvert(py::module_& m);
+
+}  // namespace orvanel::python
+
+namespace pybind11::detail {
+
+// str, and only str: bytes and None are a TypeError, as Python code expects of a text argument.
+template <>
+struct type_caster<orvanel::python::Text> {
+  PYBIND11_TYPE_CASTER(orvanel::python::Text, const_name("str"));
+  bool load(handle source, bool) {
+    if (!source || !PyUnicode_Check(source.ptr())) return false;
+    value.object = source;
+    value.utf8 = orvanel::python::utf8Of(source, holder_);
+    return true;
+  }
+
+ private:
+  object holder_;
+};
+
+}  // namespace pybind11::detail
