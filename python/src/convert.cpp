@@ -80,6 +80,10 @@ py::list convert(const py::iterable& items, std::string_view to,
   if (errors != "raise" && errors != "none") {
     throw py::value_error("errors must be 'raise' or 'none', not '" + std::string(errors) + "'");
   }
+  // A str is an iterable of its characters, never what was meant.
+  if (PyUnicode_Check(items.ptr()) || PyBytes_Check(items.ptr())) {
+    throw py::type_error("convert() takes an iterable of str, not one text: convert([text], ...)");
+  }
   const Form form = formFrom(to);
   const std::string stem = form == Form::DigitalLink ? stemFrom(dlStem) : std::string();
   const Options o = optionsFrom(scheme, filter, companyPrefixLength, std::move(gcp));
