@@ -26,6 +26,12 @@ struct Text {
 // The UTF-8 of a str, whose bytes `holder` keeps alive when they are not the str's own.
 std::string_view utf8Of(py::handle text, py::object& holder);
 
+// A gcp= argument: a GcpTable, or None for no table (told from None at once, where pybind11's
+// own caster would look for the table among other modules' types first, on every call).
+struct OptionalGcp {
+  std::shared_ptr<GcpTable> table;
+};
+
 // The keyword arguments of read(), encode() and convert(), checked: a name no scheme has, a
 // filter the scheme cannot hold or a company prefix length outside GS1's 6 to 12 raise
 // ValueError before any text is read.
@@ -35,8 +41,7 @@ struct Options {
 };
 Options optionsFrom(const std::optional<std::string>& scheme,
                     const std::optional<long long>& filter,
-                    const std::optional<long long>& companyPrefixLength,
-                    std::shared_ptr<const GcpTable> gcp);
+                    const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp);
 
 // The form so named, else ValueError naming the forms there are.
 Form formFrom(std::string_view name);
@@ -75,6 +80,18 @@ struct type_caster<orvanel::python::Text> {
 
  private:
   object holder_;
+};
+
+template <>
+struct type_caster<orvanel::python::OptionalGcp> {
+  PYBIND11_TYPE_CASTER(orvanel::python::OptionalGcp, const_name("Optional[orvanel.GcpTable]"));
+  bool load(handle source, bool convert) {
+    if (source.is_none()) return true;
+    copyable_holder_caster<orvanel::GcpTable, std::shared_ptr<orvanel::GcpTable>> table;
+    if (!table.load(source, convert)) return false;
+    value.table = static_cast<std::shared_ptr<orvanel::GcpTable>>(table);
+    return true;
+  }
 };
 
 }  // namespace pybind11::detail

@@ -75,7 +75,7 @@ struct Job {
 
 py::list convert(const py::iterable& items, std::string_view to,
                  const std::optional<std::string>& scheme, const std::optional<long long>& filter,
-                 const std::optional<long long>& companyPrefixLength, std::shared_ptr<GcpTable> gcp,
+                 const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp,
                  const std::optional<std::string>& dlStem, std::string_view errors) {
   if (errors != "raise" && errors != "none") {
     throw py::value_error("errors must be 'raise' or 'none', not '" + std::string(errors) + "'");
@@ -86,7 +86,7 @@ py::list convert(const py::iterable& items, std::string_view to,
   }
   const Form form = formFrom(to);
   const std::string stem = form == Form::DigitalLink ? stemFrom(dlStem) : std::string();
-  const Options o = optionsFrom(scheme, filter, companyPrefixLength, std::move(gcp));
+  const Options o = optionsFrom(scheme, filter, companyPrefixLength, gcp);
   // The texts stay alive, and so their UTF-8, in `objects`, while the threads read them.
   std::vector<py::object> objects, holders;
   std::vector<std::string_view> texts;

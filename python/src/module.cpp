@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -72,10 +73,10 @@ py::object fieldsOf(const Epc& epc) {
 }
 
 std::vector<Epc> encode(Text text, std::string_view scheme, const std::optional<long long>& filter,
-                        const std::optional<long long>& companyPrefixLength,
-                        std::shared_ptr<const GcpTable> gcp, long long count) {
+                        const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp,
+                        long long count) {
   if (count < 1) throw py::value_error("count " + std::to_string(count) + " is not 1 or more");
-  const Options o = optionsFrom(std::string(scheme), filter, companyPrefixLength, std::move(gcp));
+  const Options o = optionsFrom(std::string(scheme), filter, companyPrefixLength, gcp);
   auto first = Epc::read(text.utf8, o.read);
   if (!first) raise(first.refusal(), text.object);
   // The last first, so that a batch that leaves the serial's range makes nothing.
@@ -106,8 +107,7 @@ std::string_view utf8Of(py::handle text, py::object& holder) {
 
 Options optionsFrom(const std::optional<std::string>& scheme,
                     const std::optional<long long>& filter,
-                    const std::optional<long long>& companyPrefixLength,
-                    std::shared_ptr<const GcpTable> gcp) {
+                    const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp) {
   Options o;
   const SchemeInfo* info = nullptr;
   if (scheme) {
@@ -134,7 +134,7 @@ Options optionsFrom(const std::optional<std::string>& scheme,
     }
     o.read.companyPrefixLength = int(*companyPrefixLength);
   }
-  o.gcp = std::move(gcp);
+  o.gcp = gcp.table;
   o.read.gcp = o.gcp.get();
   return o;
 }
@@ -365,11 +365,13 @@ void defineReading(py::module_& m) {
       "read",
       [](Text text, const std::optional<std::string>& scheme,
          const std::optional<long long>& filter,
-         const std::optional<long long>& companyPrefixLength, std::shared_ptr<GcpTable> gcp) {
-        const Options o = optionsFrom(scheme, filter, companyPrefixLength, std::move(gcp));
-        auto epc = Epc::read(text.utf8, o.read);
-        if (!epc) raise(epc.refusal(), text.object);
-        return std::move(*epc);
+         const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp) {
+        const Options o = optionsFrom(scheme, filter, companyPrefixLength, gcp);
+        // Read in place into the EPC that Python will own: an Epc moved leaves new storage
+        // behind it, which costs a read of SGTIN-96 hex as much as the read itself.
+        auto epc = std::make_unique<Epc>();
+        if (auto r = epc->assign(text.utf8, o.read)) raise(*r, text.object);
+        return epc;
       },
       "text"_a, py::kw_only(), "scheme"_a = py::none(), "filter"_a = py::none(),
       "company_prefix_length"_a = py::none(), "gcp"_a = py::none(),
@@ -410,6 +412,36 @@ would leave the serial's range (nothing is made then); ValueError for a wrong
 argument, count below 1 among them.)");
 }
 
+// The module's functions as Python pickles a builtin function, by name: pybind11's own carry a
+// capsule as their self, which no pickle takes, and a Dask worker is sent orvanel.read itself
+// (client.map(orvanel.read, texts)). Each forwards its call to pybind11's, unchanged.
+constexpr std::array<const char*, 3> kPicklable = {"read", "encode", "convert"};
+std::array<PyObject*, kPicklable.size()> bound{};
+std::array<PyMethodDef, kPicklable.size()> definitions{};
+std::array<std::string, kPicklable.size()> docs;
+
+template <std::size_t I>
+PyObject* forward(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* names) {
+  return PyObject_Vectorcall(bound[I], args, std::size_t(count), names);
+}
+
+template <std::size_t... I>
+void makePicklable(py::module_& m, std::index_sequence<I...>) {
+  const py::str package("orvanel");
+  (
+      [&] {
+        bound[I] = py::object(m.attr(kPicklable[I])).release().ptr();
+        docs[I] = py::str(py::handle(bound[I]).attr("__doc__"));
+        definitions[I] = {kPicklable[I],  // The C API's own idiom: a METH_FASTCALL function stored
+                                          // as a PyCFunction.
+                          reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(forward<I>)),
+                          METH_FASTCALL | METH_KEYWORDS, docs[I].c_str()};
+        m.attr(kPicklable[I]) = py::reinterpret_steal<py::object>(
+            PyCMethod_New(&definitions[I], m.ptr(), package.ptr(), nullptr));
+      }(),
+      ...);
+}
+
 }  // namespace
 
 }  // namespace orvanel::python
@@ -434,4 +466,5 @@ PYBIND11_MODULE(_orvanel, m) {
   for (std::string_view f : kFormNames) forms.append(std::string(f));
   m.attr("FORMS") = py::tuple(forms);
   m.attr("__name__") = "orvanel._orvanel";
+  python::makePicklable(m, std::make_index_sequence<python::kPicklable.size()>());
 }

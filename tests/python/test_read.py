@@ -120,3 +120,9 @@ def test_a_refusal_pickles_with_its_data():
     again = pickle.loads(pickle.dumps(refused.value))
     assert (type(again), str(again), again.kind, again.input) == (
         orvanel.Refusal, str(refused.value), refused.value.kind, "3074257BF7194E4000001A8G")
+
+
+def test_the_functions_pickle_by_name():
+    # As Dask sends them to a worker: client.map(orvanel.read, texts).
+    for function in (orvanel.read, orvanel.encode, orvanel.convert):
+        assert pickle.loads(pickle.dumps(function)) is function
