@@ -49,12 +49,20 @@ struct Job {
 
   void work() {
     Epc epc;
+    std::size_t textBytes = 0;  // what the last run's forms took, this one's likely size
     for (std::size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
-      Run& run = runs[r];
+      // Made here and moved into place when done: runs side by side in `runs` share cache
+      // lines, which every text's result would otherwise write to from another thread.
+      Run run;
       const std::size_t begin = r * kRun, end = std::min(texts.size(), begin + kRun);
       run.ends.reserve(end - begin);
+      run.text.reserve(textBytes + textBytes / 8);
+      const auto finish = [&] {
+        textBytes = run.text.size();
+        runs[r] = std::move(run);
+      };
       for (std::size_t i = begin; i < end; ++i) {
-        if (stopAtFirst && i > firstRefused.load(std::memory_order_relaxed)) return;
+        if (stopAtFirst && i > firstRefused.load(std::memory_order_relaxed)) return finish();
         auto refusal = epc.assign(texts[i], options);
         if (!refusal) refusal = epc.appendTo(form, stem, run.text);
         if (refusal) {
@@ -69,9 +77,21 @@ struct Job {
         }
         run.ends.push_back(run.text.size());
       }
+      finish();
     }
   }
 };
+
+// A form as a str: the library writes ASCII but for a text that holds other characters, which
+// is decoded as the UTF-8 it is.
+PyObject* asciiOrUtf8(const char* data, std::size_t size) {
+  const bool ascii = std::all_of(data, data + size, [](char c) { return (c & 0x80) == 0; });
+  PyObject* text = ascii ? PyUnicode_New(Py_ssize_t(size), 127)
+                         : PyUnicode_FromStringAndSize(data, Py_ssize_t(size));
+  if (!text) throw py::error_already_set();
+  if (ascii) std::copy(data, data + size, static_cast<char*>(PyUnicode_DATA(text)));
+  return text;
+}
 
 py::list convert(const py::iterable& items, std::string_view to,
                  const std::optional<std::string>& scheme, const std::optional<long long>& filter,
@@ -87,18 +107,20 @@ py::list convert(const py::iterable& items, std::string_view to,
   const Form form = formFrom(to);
   const std::string stem = form == Form::DigitalLink ? stemFrom(dlStem) : std::string();
   const Options o = optionsFrom(scheme, filter, companyPrefixLength, gcp);
-  // The texts stay alive, and so their UTF-8, in `objects`, while the threads read them.
-  std::vector<py::object> objects, holders;
-  std::vector<std::string_view> texts;
-  for (py::handle item : items) {
+  // The texts stay alive, and so their UTF-8, in a tuple of their own while the threads read
+  // them: the caller's list may change meanwhile.
+  const auto objects = py::reinterpret_steal<py::tuple>(PySequence_Tuple(items.ptr()));
+  if (!objects) throw py::error_already_set();
+  std::vector<py::object> holders;
+  std::vector<std::string_view> texts(objects.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const py::handle item = PyTuple_GET_ITEM(objects.ptr(), Py_ssize_t(i));
     if (!PyUnicode_Check(item.ptr())) {
-      throw py::type_error("convert() takes strings; item " + std::to_string(texts.size()) +
-                           " is " +
+      throw py::type_error("convert() takes strings; item " + std::to_string(i) + " is " +
                            std::string(py::str(py::type::handle_of(item).attr("__name__"))));
     }
     py::object holder;
-    texts.push_back(utf8Of(item, holder));
-    objects.push_back(py::reinterpret_borrow<py::object>(item));
+    texts[i] = utf8Of(item, holder);
     if (holder) holders.push_back(std::move(holder));
   }
   Job job{texts, o.read, form, stem, errors == "raise"};
@@ -144,9 +166,7 @@ py::list convert(const py::iterable& items, std::string_view to,
         ++refused;
         out[i] = py::none();
       } else {
-        PyObject* text =
-            PyUnicode_FromStringAndSize(run.text.data() + start, Py_ssize_t(end - start));
-        if (!text) throw py::error_already_set();
+        PyObject* text = asciiOrUtf8(run.text.data() + start, end - start);
         PyList_SET_ITEM(out.ptr(), Py_ssize_t(i), text);
       }
       start = end;
