@@ -14,8 +14,10 @@
 namespace orvanel::python {
 namespace {
 
-// GS1 Company Prefixes have 6 to 12 digits (TDS section 7.1, the partition tables).
+// GS1 Company Prefixes have 6 to 12 digits: the rows of the partition tables.
 constexpr long long kShortestCompanyPrefix = 6, kLongestCompanyPrefix = 12;
+// encode() returns its batch as one list, held whole in memory: ten million EPCs at most.
+constexpr long long kMostEncoded = 10'000'000;
 
 // RefusalKind's names, in its order, as Python's orvanel.RefusalKind has them.
 constexpr std::array<const char*, 18> kKindNames = {
@@ -75,7 +77,10 @@ py::object fieldsOf(const Epc& epc) {
 std::vector<Epc> encode(Text text, std::string_view scheme, const std::optional<long long>& filter,
                         const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp,
                         long long count) {
-  if (count < 1) throw py::value_error("count " + std::to_string(count) + " is not 1 or more");
+  if (count < 1 || count > kMostEncoded) {
+    throw py::value_error("count " + std::to_string(count) + " is not from 1 to " +
+                          std::to_string(kMostEncoded));
+  }
   const Options o = optionsFrom(std::string(scheme), filter, companyPrefixLength, gcp);
   auto first = Epc::read(text.utf8, o.read);
   if (!first) raise(first.refusal(), text.object);
@@ -409,7 +414,7 @@ of consecutive serials from it: a list of count orvanel.Epc, the text's first.
 
 Raises orvanel.Refusal when the text is no EPC of the scheme, or a batch of count
 would leave the serial's range (nothing is made then); ValueError for a wrong
-argument, count below 1 among them.)");
+argument, a count outside 1 to 10,000,000 among them.)");
 }
 
 // The module's functions as Python pickles a builtin function, by name: pybind11's own carry a

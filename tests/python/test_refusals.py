@@ -95,6 +95,9 @@ WRONG_ARGUMENTS = [
     ("bad stem", lambda: EPC.to("digital-link", dl_stem="ftp://example.com"), ValueError),
     ("stem with a query", lambda: EPC.to("digital-link", dl_stem="https://a.b/?q"), ValueError),
     ("encode count 0", lambda: orvanel.encode(SGTIN, "SGTIN-96", count=0), ValueError),
+    # A batch is one list in memory: bounded, even where the serial's range is not (GIAI-96).
+    ("encode count past the bound", lambda: orvanel.encode(
+        "urn:epc:tag:giai-96:3.0614141.5678", "GIAI-96", count=10_000_001), ValueError),
     ("encode without scheme", lambda: orvanel.encode(SGTIN), TypeError),
     ("convert unknown form", lambda: orvanel.convert([SGTIN], "nope"), ValueError),
     ("convert errors", lambda: orvanel.convert([SGTIN], "hex", errors="ignore"), ValueError),
