@@ -2,6 +2,7 @@
 or each refused text as None, the same lines as `epc convert` writes, and the GIL released."""
 
 import threading
+import time
 
 import orvanel
 import pytest
@@ -70,24 +71,29 @@ def test_the_same_lines_as_epc_convert(form, epc):
 
 
 def test_other_threads_run_during_a_long_convert():
-    texts = [SGTIN] * 2_000_000
-    ticks = 0
+    # Digital Links, slow to read and quick to write as hex: the work without the GIL is most of
+    # the call.
+    link = "https://id.gs1.org/01/80614141123458/21/6789?17=261231"
+    texts = [link] * 400_000
+    ticks = []
     stop = threading.Event()
 
     def tick():
-        nonlocal ticks
         while not stop.is_set():
-            ticks += 1
+            ticks.append(time.perf_counter())
 
     ticker = threading.Thread(target=tick)
     ticker.start()
     try:
-        before = ticks
-        result = orvanel.convert(texts, "tag-uri")
-        during = ticks - before
+        time.sleep(0.01)
+        start = time.perf_counter()
+        result = orvanel.convert(texts, "hex", company_prefix_length=7, errors="none")
+        end = time.perf_counter()
     finally:
         stop.set()
         ticker.join()
-    assert result[-1] == "urn:epc:tag:sgtin-96:3.0614141.812345.6789"
-    # A convert that held the GIL would let the ticker no tick at all while it ran.
-    assert during > 1000
+    assert result[-1] is not None and result[-1] == result[0]
+    during = [start] + [t for t in ticks if start < t < end] + [end]
+    # A convert that held the GIL would silence the ticker for the whole call.
+    longest_silence = max(b - a for a, b in zip(during, during[1:]))
+    assert longest_silence < 0.5 * (end - start), (longest_silence, end - start)
