@@ -3,6 +3,7 @@ loopback address, as the README's example runs them): orvanel.convert in map_par
 the lines `epc convert` writes for the same reads, in the same order."""
 
 import os
+import re
 
 import dask.bag
 import orvanel
@@ -54,3 +55,25 @@ def test_epcs_and_refusals_travel_between_processes(client):
     with pytest.raises(orvanel.Refusal) as refused:
         future.result()
     assert refused.value.kind == orvanel.RefusalKind.UnknownForm
+
+
+def python_examples():
+    """The README's Python examples, in its order."""
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md")) as f:
+        return re.findall(r"```python\n(.*?)```", f.read(), re.S)
+
+
+def test_the_readmes_examples_run_as_they_say(tmp_path, monkeypatch, epc, capsys):
+    first, cluster = python_examples()
+    exec(first, {})
+    assert capsys.readouterr().out == "RefusalKind.UnknownForm 0 " + (
+        "is no EPC form: hex, bits, a urn:epc: URI, an element string, a Digital Link, AI JSON or "
+        "a bare identifier\n")
+    lines = reads(5_000)
+    (tmp_path / "reads.hex").write_text("".join(l + "\n" for l in lines))
+    monkeypatch.chdir(tmp_path)
+    names = {}
+    exec(cluster, names)
+    _, out, _ = epc("convert", "--to", "tag-uri", stdin="".join(l + "\n" for l in lines))
+    assert [u for u in names["uris"] if u is not None] == out.splitlines()
+    assert len(names["uris"]) == len(lines)
