@@ -264,7 +264,10 @@ numeric serial or the result leaves its range.)")
       .def(py::pickle(
           [](const Epc& e) { return py::make_tuple(std::string(e.scheme().name), hexOf(e)); },
           [](const py::tuple& state) {
-            if (state.size() != 2) throw py::value_error("an Epc's state is its scheme and hex");
+            if (state.size() != 2 || !PyUnicode_Check(state[0].ptr()) ||
+                !PyUnicode_Check(state[1].ptr())) {
+              throw py::type_error("an Epc's state is its scheme and hex, two str");
+            }
             const auto scheme = state[0].cast<std::string>();
             auto epc = Epc::read(state[1].cast<std::string>(), {.scheme = scheme});
             if (!epc) raise(epc.refusal(), state[1]);
@@ -323,6 +326,13 @@ that copy back.)")
           "date", [](const GcpTable& t) { return std::string(t.date()); },
           "The date GS1's file gives (YYYY-MM-DD...), '' when it gives none.")
       .def("__len__", &GcpTable::size, "How many prefixes it lists.")
+      // Pickled in its compact form, as a Dask worker is sent the table its calls read with.
+      .def(py::pickle([](const GcpTable& t) { return py::bytes(t.serialise()); },
+                      [](const py::bytes& data) {
+                        auto table = GcpTable::deserialise(std::string_view(data));
+                        if (!table) raise(table.refusal(), py::none());
+                        return std::make_shared<GcpTable>(std::move(*table));
+                      }))
       .def("__repr__", [](const GcpTable& t) {
         return "<orvanel.GcpTable of " + std::to_string(t.size()) + " prefixes dated " +
                quoted(t.date()) + ">";

@@ -51,6 +51,12 @@ def test_map_partitions_on_two_workers_writes_what_epc_writes(client, epc):
 def test_epcs_and_refusals_travel_between_processes(client):
     epcs = [orvanel.read(v[4]) for v in ANNEX_E]
     assert client.gather(client.map(lambda e: orvanel.read(e.to("tag-uri")), epcs)) == epcs
+    table = orvanel.GcpTable.parse(
+        b'{"GCPPrefixFormatList": {"date": "2026-11-30T00:00:00", '
+        b'"entry": [{"prefix": "0614141", "gcpLength": 7}]}}')
+    assert client.submit(lambda t: orvanel.convert(["(01)80614141123458(21)6789"], "hex",
+                                                   scheme="SGTIN-96", filter=3, gcp=t),
+                         table).result() == ["3074257BF7194E4000001A85"]
     future = client.submit(orvanel.read, "3074257BF7194E4000001A8G")
     with pytest.raises(orvanel.Refusal) as refused:
         future.result()

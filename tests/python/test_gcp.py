@@ -2,6 +2,7 @@
 keeps its own, each reading what the other imported."""
 
 import os
+import pickle
 
 import orvanel
 import pytest
@@ -22,6 +23,12 @@ def test_a_table_gives_the_company_prefix_length():
     assert epc.hex == "3074257BF7194E4000001A85"
     assert orvanel.convert([ELEMENTS], "tag-uri", scheme="SGTIN-96", gcp=table) == [
         "urn:epc:tag:sgtin-96:0.0614141.812345.6789"]
+
+
+def test_a_table_pickles_whole():
+    # As a Dask worker is sent the table its calls read with.
+    table = pickle.loads(pickle.dumps(orvanel.GcpTable.parse(TABLE)))
+    assert (len(table), table.date[:10], table.lookup("952114100001")) == (2, "2026-11-30", 9)
 
 
 @pytest.mark.parametrize("data", [b"", b"<xml/>", b"{}", TABLE[:40], b"\xff\xfe<"])
