@@ -8,9 +8,14 @@ set -euo pipefail
 source_dir=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work/src"
-# The tree as a clone has it: the files git knows, committed or not, and none it ignores.
-git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-  tar -C "$source_dir" --null --ignore-failed-read -T - -cf - | tar -C "$work/src" -xf -
+# The tree as a clone has it: the files git knows, committed or not, and none it ignores (out
+# of a checkout, everything but the build trees).
+if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+    tar -C "$source_dir" --null --ignore-failed-read -T - -cf - | tar -C "$work/src" -xf -
+else
+  tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$work/src" -xf -
+fi
 [ -f "$work/src/pyproject.toml" ] || { echo "FAIL: no copy of the tree" >&2; exit 1; }
 /usr/bin/python3 -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/pip" install --quiet --no-build-isolation --no-index --no-deps "$work/src"
