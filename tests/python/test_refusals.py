@@ -3,6 +3,7 @@ argument raises ValueError or TypeError as Python code expects, never a Refusal 
 texts (non-ASCII, lone surrogates, bytes, None, huge) are each answered."""
 
 import os
+import subprocess
 import time
 
 import orvanel
@@ -38,7 +39,7 @@ REFUSALS = [
 
 
 @pytest.mark.parametrize("text,kind,field,offset", REFUSALS, ids=[repr(r[0])[:40] for r in REFUSALS])
-def test_refusals_say_why_as_epc_does(text, kind, field, offset, epc):
+def test_refusals_say_why_as_epc_does(text, kind, field, offset):
     with pytest.raises(orvanel.Refusal) as refused:
         orvanel.read(text)
     r = refused.value
@@ -46,16 +47,9 @@ def test_refusals_say_why_as_epc_does(text, kind, field, offset, epc):
     assert (r.kind, r.field, r.offset, r.input) == (kind, field, offset, text)
     # epc takes the same bytes (a lone surrogate as Python's surrogatepass writes it).
     if "\x00" not in text:
-        code, _, errors = run_bytes(epc, "decode", text.encode("utf-8", "surrogatepass"))
-        assert code == 1 and errors.endswith(b": " + str(r).encode() + b"\n"), errors
-
-
-def run_bytes(epc, *args):
-    import subprocess
-
-    r = subprocess.run([os.environ["EPC"], *args], capture_output=True,
-                       env=dict(os.environ, XDG_DATA_HOME="/nonexistent"))
-    return r.returncode, r.stdout, r.stderr
+        r = subprocess.run([os.environ["EPC"], "decode", text.encode("utf-8", "surrogatepass")],
+                           capture_output=True, env=dict(os.environ, XDG_DATA_HOME="/nonexistent"))
+        assert r.returncode == 1 and r.stderr.endswith(b": " + str(refused.value).encode() + b"\n"), r.stderr
 
 
 def test_a_form_the_scheme_lacks_is_refused_in_epcs_words(epc):
