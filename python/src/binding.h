@@ -32,6 +32,19 @@ struct OptionalGcp {
   std::shared_ptr<GcpTable> table;
 };
 
+// An orvanel.Epc as the self of its calls, and one made for Python to own: found by a type
+// looked up once, where pybind11 looks a bound type up by its C++ name on every call that takes
+// or returns one, which costs a read and a write a sixth of their time.
+struct EpcSelf {
+  py::handle object;
+  const Epc* epc = nullptr;
+};
+struct OwnedEpc {
+  py::object object;
+};
+const py::detail::type_info& epcType();
+OwnedEpc owned(std::unique_ptr<Epc> epc);
+
 // The keyword arguments of read(), encode() and convert(), checked: a name no scheme has, a
 // filter the scheme cannot hold or a company prefix length outside GS1's 6 to 12 raise
 // ValueError before any text is read.
@@ -80,6 +93,29 @@ struct type_caster<orvanel::python::Text> {
 
  private:
   object holder_;
+};
+
+template <>
+struct type_caster<orvanel::python::EpcSelf> {
+  PYBIND11_TYPE_CASTER(orvanel::python::EpcSelf, const_name("orvanel.Epc"));
+  bool load(handle source, bool) {
+    const auto& type = orvanel::python::epcType();
+    if (!source || !PyObject_TypeCheck(source.ptr(), type.type)) return false;
+    auto held = reinterpret_cast<instance*>(source.ptr())->get_value_and_holder(&type, false);
+    if (!held || !held.holder_constructed()) return false;  // made by Epc.__new__ alone
+    value.object = source;
+    value.epc = held.value_ptr<orvanel::Epc>();
+    return true;
+  }
+};
+
+template <>
+struct type_caster<orvanel::python::OwnedEpc> {
+  PYBIND11_TYPE_CASTER(orvanel::python::OwnedEpc, const_name("orvanel.Epc"));
+  bool load(handle, bool) { return false; }  // a result, never an argument
+  static handle cast(orvanel::python::OwnedEpc made, return_value_policy, handle) {
+    return made.object.release();
+  }
 };
 
 template <>

@@ -99,6 +99,20 @@ std::vector<Epc> encode(Text text, std::string_view scheme, const std::optional<
 
 }  // namespace
 
+const py::detail::type_info& epcType() {
+  static const py::detail::type_info* const type = py::detail::get_type_info(typeid(Epc));
+  return *type;
+}
+
+OwnedEpc owned(std::unique_ptr<Epc> epc) {
+  const py::handle made =
+      py::detail::type_caster_generic::cast(epc.get(), py::return_value_policy::take_ownership, {},
+                                            &epcType(), nullptr, nullptr, nullptr);
+  if (!made) throw py::error_already_set();
+  epc.release();  // the instance's holder owns it now
+  return {py::reinterpret_steal<py::object>(made)};
+}
+
 std::string_view utf8Of(py::handle text, py::object& holder) {
   Py_ssize_t size = 0;
   if (const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size))
@@ -187,10 +201,10 @@ namespace {
 using namespace pybind11::literals;
 
 // The EPC in a form, or the refusal raised with the EPC as its input.
-std::string formOf(const Epc& epc, std::string_view form, const std::optional<std::string>& stem) {
+std::string formOf(EpcSelf self, std::string_view form, const std::optional<std::string>& stem) {
   const Form f = formFrom(form);
-  auto text = epc.to(f, f == Form::DigitalLink ? stemFrom(stem) : std::string());
-  if (!text) raise(text.refusal(), py::cast(epc), formRefusalText(epc, text.refusal()));
+  auto text = self.epc->to(f, f == Form::DigitalLink ? stemFrom(stem) : std::string());
+  if (!text) raise(text.refusal(), self.object, formRefusalText(*self.epc, text.refusal()));
   return std::move(*text);
 }
 
@@ -386,7 +400,7 @@ void defineReading(py::module_& m) {
         // behind it, which costs a read of SGTIN-96 hex as much as the read itself.
         auto epc = std::make_unique<Epc>();
         if (auto r = epc->assign(text.utf8, o.read)) raise(*r, text.object);
-        return epc;
+        return owned(std::move(epc));
       },
       "text"_a, py::kw_only(), "scheme"_a = py::none(), "filter"_a = py::none(),
       "company_prefix_length"_a = py::none(), "gcp"_a = py::none(),

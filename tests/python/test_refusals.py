@@ -86,6 +86,8 @@ WRONG_ARGUMENTS = [
     ("gcp not a table", lambda: orvanel.read(SGTIN, gcp="table"), TypeError),
     ("positional scheme", lambda: orvanel.read(SGTIN, "SGTIN-96"), TypeError),
     ("unknown form", lambda: EPC.to("tag_uri"), ValueError),
+    ("to of no Epc", lambda: orvanel.Epc.to(SGTIN, "hex"), TypeError),
+    ("to of an Epc never read", lambda: orvanel.Epc.__new__(orvanel.Epc).to("hex"), TypeError),
     ("bad stem", lambda: EPC.to("digital-link", dl_stem="ftp://example.com"), ValueError),
     ("stem with a query", lambda: EPC.to("digital-link", dl_stem="https://a.b/?q"), ValueError),
     ("encode count 0", lambda: orvanel.encode(SGTIN, "SGTIN-96", count=0), ValueError),
