@@ -1,6 +1,5 @@
 // orvanel._orvanel: the library's Epc, GcpTable and refusals for Python (the package orvanel
 // re-exports them, with the stored GCP table and the stubs).
-#include <pybind11/operators.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
@@ -223,18 +222,21 @@ be pickled (as its scheme and hex) to another process.
     'urn:epc:tag:sgtin-96:3.0614141.812345.6789'
 )")
       .def_property_readonly(
-          "scheme", [](const Epc& e) { return std::string(e.scheme().name); },
+          "scheme", [](EpcSelf e) { return std::string(e.epc->scheme().name); },
           "The scheme's name, as GS1's TDT names it: 'SGTIN-96', 'SGTIN+'.")
-      .def_property_readonly("filter", &Epc::filter,
-                             "The filter value (TDS section 10.1); 0 for GID-96, which has none.")
-      .def_property_readonly("hex", &hexOf,
-                             "The EPC's bits in upper-case hex, zero-padded to whole 16-bit "
-                             "words, as a tag stores them.")
-      .def_property_readonly("fields", &fieldsOf,
-                             "The scheme's own fields as a dict, named as GS1's TDT names them "
-                             "({'gs1companyprefix': '0614141', 'itemref': '812345', 'serial': "
-                             "'6789'}; a '+' scheme's by its AIs: 'gtin', 'serial', ...), the "
-                             "filter left out.")
+      .def_property_readonly(
+          "filter", [](EpcSelf e) { return e.epc->filter(); },
+          "The filter value (TDS section 10.1); 0 for GID-96, which has none.")
+      .def_property_readonly(
+          "hex", [](EpcSelf e) { return hexOf(*e.epc); },
+          "The EPC's bits in upper-case hex, zero-padded to whole 16-bit "
+          "words, as a tag stores them.")
+      .def_property_readonly(
+          "fields", [](EpcSelf e) { return fieldsOf(*e.epc); },
+          "The scheme's own fields as a dict, named as GS1's TDT names them "
+          "({'gs1companyprefix': '0614141', 'itemref': '812345', 'serial': "
+          "'6789'}; a '+' scheme's by its AIs: 'gtin', 'serial', ...), the "
+          "filter left out.")
       .def("to", &formOf, "form"_a, py::kw_only(), "dl_stem"_a = py::none(),
            R"(The EPC in a form, named as the epc command names it.
 
@@ -245,9 +247,9 @@ Raises ValueError for a form or stem that is none, and orvanel.Refusal when the
 scheme lacks the form (GID-96 has no element string).)")
       .def(
           "ais",
-          [](const Epc& e) {
-            auto ais = e.ais();
-            if (!ais) raise(ais.refusal(), py::cast(e));
+          [](EpcSelf e) {
+            auto ais = e.epc->ais();
+            if (!ais) raise(ais.refusal(), e.object);
             py::dict out;
             for (const Ai& a : *ais) out[py::str(a.ai)] = py::str(a.value);
             return out;
@@ -257,26 +259,29 @@ scheme lacks the form (GID-96 has no element string).)")
 GS1 key (GID-96, USDOD-96, ADI-var).)")
       .def(
           "with_serial_step",
-          [](const Epc& e, std::uint64_t step) {
-            auto next = e.withSerialStep(step);
-            if (!next) raise(next.refusal(), py::cast(e));
+          [](EpcSelf e, std::uint64_t step) {
+            auto next = e.epc->withSerialStep(step);
+            if (!next) raise(next.refusal(), e.object);
             return std::move(*next);
           },
           "step"_a,
           R"(The same EPC with its numeric serial (or asset, or service reference) raised
 by step, a whole number from 0. Raises orvanel.Refusal when the scheme has no
 numeric serial or the result leaves its range.)")
-      .def(py::self == py::self)
+      .def(
+          "__eq__", [](EpcSelf a, EpcSelf b) { return *a.epc == *b.epc; }, py::is_operator())
       .def("__hash__",
-           [](const Epc& e) {
-             return py::hash(py::make_tuple(std::string(e.scheme().name), hexOf(e)));
+           [](EpcSelf e) {
+             return py::hash(py::make_tuple(std::string(e.epc->scheme().name), hexOf(*e.epc)));
            })
       .def("__repr__",
-           [](const Epc& e) {
-             return "orvanel.Epc(" + std::string(e.scheme().name) + ", " + hexOf(e) + ")";
+           [](EpcSelf e) {
+             return "orvanel.Epc(" + std::string(e.epc->scheme().name) + ", " + hexOf(*e.epc) + ")";
            })
       .def(py::pickle(
-          [](const Epc& e) { return py::make_tuple(std::string(e.scheme().name), hexOf(e)); },
+          [](EpcSelf e) {
+            return py::make_tuple(std::string(e.epc->scheme().name), hexOf(*e.epc));
+          },
           [](const py::tuple& state) {
             if (state.size() != 2 || !PyUnicode_Check(state[0].ptr()) ||
                 !PyUnicode_Check(state[1].ptr())) {

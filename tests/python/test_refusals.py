@@ -111,6 +111,16 @@ def test_wrong_arguments(call, error):
     wrong(call, error)
 
 
+def test_an_epc_never_read_is_refused_by_every_call():
+    # What unpickling makes before its state is set: no EPC is in it yet.
+    empty = orvanel.Epc.__new__(orvanel.Epc)
+    for call in (repr, hash, lambda e: e.hex, lambda e: e.scheme, lambda e: e.filter,
+                 lambda e: e.fields, lambda e: e.ais(), lambda e: e.to("hex"),
+                 lambda e: e.with_serial_step(1), lambda e: e.__getstate__()):
+        wrong(lambda: call(empty), TypeError)
+    assert empty != EPC and EPC != empty
+
+
 def test_wrong_arguments_name_what_there_is():
     assert "choose hex, bits, tag-uri" in wrong(lambda: EPC.to("tag_uri"), ValueError)
     assert "SGTIN-96" in wrong(lambda: orvanel.read(SGTIN, scheme="x"), ValueError)
