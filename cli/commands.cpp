@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "cli/quote.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_table.h"
-#include "codec/text.h"
 
 namespace orvanel::cli {
 

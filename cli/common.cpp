@@ -10,8 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "codec/epc96.h"
-#include "codec/tds/sgtin96.h"
+#include "cli/quote.h"
 #include "codec/text.h"
 
 namespace orvanel::cli {
@@ -72,9 +71,10 @@ std::string escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   auto escape = [&](unsigned char byte) {
+    char digits[2];
+    writeHexByte(byte, digits);
     out += "\\x";
-    out += epc96::hexDigit<char>(byte >> 4);
-    out += epc96::hexDigit<char>(byte & 0xF);
+    out.append(digits, 2);
   };
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -250,8 +250,7 @@ char* writeEscaped(std::string_view value, Format format, char* at) {
       *at++ = c;
     } else if (format == Format::Json && byte < 0x20) {
       at = std::copy_n("\\u00", 4, at);
-      *at++ = epc96::hexDigit<char>(byte >> 4);
-      *at++ = epc96::hexDigit<char>(byte & 0xF);
+      at = writeHexByte(byte, at);
     } else if (format != Format::Json && (c == '\t' || c == '\n' || c == '\r')) {
       *at++ = '\\';
       *at++ = c == '\t' ? 't' : c == '\n' ? 'n' : 'r';

@@ -4,6 +4,8 @@
 // guard that turns whatever a command throws into a message and an exit code.
 #pragma once
 
+#include <charconv>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -18,6 +20,20 @@ class App;
 }
 
 namespace orvanel::cli {
+
+// A byte as two upper-case hex digits from `at` on, for the escapes of messages, records and the
+// fields column; returns the end.
+inline char* writeHexByte(unsigned char byte, char* at) noexcept {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  *at++ = kDigits[byte >> 4];
+  *at++ = kDigits[byte & 0xF];
+  return at;
+}
+
+// A number in decimal from `at` on, at most 20 characters; returns the end.
+inline char* writeDecimal(std::uint64_t value, char* at) noexcept {
+  return std::to_chars(at, at + 20, value).ptr;
+}
 
 // 1: some input was refused, or a read or write failed.
 enum ExitCode { kOk = 0, kFailure = 1, kUsage = 2 };

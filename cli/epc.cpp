@@ -9,24 +9,19 @@
 #include <memory>
 #include <optional>
 
+#include <orvanel/version.h>
+#include <orvanel/epc.hpp>
+#include <orvanel/sgtin96.hpp>
 #include "cli/batches.h"
 #include "cli/epc_table.h"
+#include "cli/epc_tid.h"
 #include "cli/gcp_store.h"
 #include "cli/option_table.h"
+#include "cli/quote.h"
 #include "cli/refusal_text.h"
-#include "codec/epc96.h"
-#include "codec/sgtin96_layout.h"
-#include "codec/tds/any.h"
-#include "codec/tds/percent.h"
-#include "codec/tds/sgtin96.h"
-#include "codec/text.h"
-#include "orvanel/version.h"
 
 namespace orvanel::cli {
 namespace {
-
-using tds::AnyEpc;
-using tds::Form;
 
 constexpr std::string_view kProgram = "epc";
 constexpr std::string_view kVersion = "epc (Orvanel) " ORVANEL_VERSION "\n";
@@ -51,6 +46,23 @@ constexpr std::size_t kHex = column("hex"), kPureUri = column("pure_identity_uri
                       kDigitalLink = column("digital_link"), kFields = column("fields");
 // JSON writes each field as a member of its own in the place of the fields column.
 static_assert(kFields + 1 == kColumnNames.size(), "the fields column is the last");
+
+// The columns that hold a form of the EPC, by the table, and their forms, written in one call.
+constexpr std::size_t kFormColumnCount =
+    std::size_t(std::count_if(epc::kColumns.begin(), epc::kColumns.end(),
+                              [](const epc::ColumnSpec& c) { return c.form.has_value(); }));
+constexpr auto kFormColumns = [] {
+  std::array<std::size_t, kFormColumnCount> columns{};
+  for (std::size_t i = 0, n = 0; i < epc::kColumns.size(); ++i) {
+    if (epc::kColumns[i].form) columns[n++] = i;
+  }
+  return columns;
+}();
+constexpr auto kColumnForms = [] {
+  std::array<Form, kFormColumnCount> forms{};
+  for (std::size_t i = 0; i < forms.size(); ++i) forms[i] = *epc::kColumns[kFormColumns[i]].form;
+  return forms;
+}();
 
 // The options of one command as given, by their row in epc::kOptions; the
 // code names a row by its long name, found when it compiles.
@@ -84,14 +96,14 @@ unsigned smallNumber(std::string_view option, std::string_view text, unsigned lo
 // What each input becomes, from the options.
 struct Settings {
   unsigned command = 0;
-  tds::AnyOptions any;
+  ReadOptions read;
   std::string scheme;
   std::optional<Form> to;
   Format format = Format::Tsv;
   bool pc = false, long_ = false;
   std::uint64_t count = 1;
-  std::string stem{tds::kDefaultDigitalLinkStem};
-  std::optional<tds::GcpTable> gcp;
+  std::string stem{kDefaultDigitalLinkStem};
+  std::optional<GcpTable> gcp;
 };
 
 Settings settingsFrom(unsigned command, const Given& given) {
@@ -100,22 +112,18 @@ Settings settingsFrom(unsigned command, const Given& given) {
   if (given.has("format")) s.format = parseFormat(given.value("format"));
   if (given.has("scheme")) {
     const std::string& name = given.value("scheme");
-    const tds::Scheme* numbered = tds::schemeNamed(name);
-    const std::string_view plus = tds::plusSchemeNamed(name);
-    if (!numbered && plus.empty()) {
-      usage("unknown scheme " + quoteInput(name));
-    }
-    s.scheme = numbered ? std::string(numbered->name) : std::string(plus);
-    s.any.scheme = s.scheme;
+    const SchemeInfo* scheme = schemeNamed(name);
+    if (!scheme) usage("unknown scheme " + quoteInput(name));
+    s.scheme = scheme->name;
+    s.read.scheme = scheme->name;  // the table's own text, which outlives the settings
   } else if (command == epc::kEncode) {
     usage("encode needs --scheme");
   }
   if (given.has("to")) {
-    s.to = tds::formNamed(given.value("to"));
+    s.to = formNamed(given.value("to"));
     if (!s.to) {
       std::string forms;
-      for (std::string_view f : tds::kFormNames)
-        forms += (forms.empty() ? "" : ", ") + std::string(f);
+      for (std::string_view f : kFormNames) forms += (forms.empty() ? "" : ", ") + std::string(f);
       usage("unknown form " + quoteInput(given.value("to")) + ": choose " + forms);
     }
   } else if (command == epc::kConvert) {
@@ -125,22 +133,24 @@ Settings settingsFrom(unsigned command, const Given& given) {
   }
   if (given.has("filter")) {
     // The scheme asked for bounds it; otherwise the widest filter, and each input's scheme.
-    const auto most =
-        s.scheme.empty() ? std::optional(tds::maxFilterOfAnyScheme()) : tds::maxFilter(s.scheme);
-    if (!most) usage(s.scheme + " has no filter");
-    s.any.filter = smallNumber("filter", given.value("filter"), 0, *most);
+    unsigned most = 0;
+    for (const SchemeInfo& scheme : schemes()) {
+      if (s.scheme.empty() || scheme.name == s.scheme) most = std::max(most, scheme.maxFilter);
+    }
+    if (!s.scheme.empty() && !schemeNamed(s.scheme)->hasFilter) usage(s.scheme + " has no filter");
+    s.read.filter = smallNumber("filter", given.value("filter"), 0, most);
   }
   if (given.has("company-prefix-length")) {
-    s.any.companyPrefixLength =
+    s.read.companyPrefixLength =
         int(smallNumber("company prefix length", given.value("company-prefix-length"),
-                        tds::kGcpMinLength, tds::kGcpMaxLength));
+                        kShortestCompanyPrefix, kLongestCompanyPrefix));
   }
   if (given.has("dl-stem")) {
     s.stem = given.value("dl-stem");
-    if (auto r = tds::checkDigitalLinkStem(s.stem)) {
+    if (auto r = checkDigitalLinkStem(s.stem)) {
       usage("Digital Link stem " + quoteInput(s.stem) +
-            (r->kind == tds::RefusalKind::UnknownForm ? " does not start with https:// or http://"
-             : r->kind == tds::RefusalKind::WrongLength
+            (r->kind == RefusalKind::UnknownForm ? " does not start with https:// or http://"
+             : r->kind == RefusalKind::WrongLength
                  ? " is longer than " + std::to_string(r->maximum) + " bytes"
                  : " is not http[s]://host[:port][/path] at character " +
                        std::to_string(r->position + 1) +
@@ -182,36 +192,17 @@ bool holdsFieldSeparator(std::string_view value) {
   return false;
 }
 
-// Whether a field of the numbered scheme may hold a character the fields column escapes: one of
-// its binary form's strings may (a number never does). By header, worked out once.
-bool fieldsMayHoldSeparators(const tds::Scheme& scheme) {
-  static const auto kByHeader = [] {
-    std::array<bool, 256> table{};
-    for (const tds::Scheme* s : tds::schemes()) {
-      for (const tds::Option& option : s->level(tds::Level::Binary).options) {
-        for (const tds::Token& t : option.grammar) {
-          const tds::Charset& set = tds::charsetOf(t);
-          table[s->header] =
-              table[s->header] || (t.kind == tds::TokenKind::Field &&
-                                   (set.allows(';') || set.allows('=') || set.allows('%')));
-        }
-      }
-    }
-    return table;
-  }();
-  return kByHeader[scheme.header & 0xFF];
-}
-
 // The EPC after a reader's PC word (EPC Gen2 air interface 6.3.2.1.2.2): its
 // first 5 bits count the 16-bit words of the EPC, its bit 0x0100 (T) is 0
 // for a GS1 EPC.
 std::optional<std::string> pcProblem(std::string_view text) {
-  if (text.size() < 4 || !std::all_of(text.begin(), text.end(),
-                                      [](char c) { return epc96::hexValueOrNegative(c) >= 0; })) {
+  unsigned pc = 0;
+  const bool hex = text.size() >= 4 && std::all_of(text.begin(), text.end(), [](char c) {
+                     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                   });
+  if (!hex || std::from_chars(text.data(), text.data() + 4, pc, 16).ptr != text.data() + 4) {
     return "is not hex of a PC word and an EPC";
   }
-  unsigned pc = 0;
-  for (std::size_t i = 0; i < 4; ++i) pc = pc << 4 | unsigned(epc96::hexValueOrNegative(text[i]));
   const std::size_t words = pc >> 11, given = (text.size() - 4) / 4;
   if (pc & 0x0100)
     return "PC word " + std::string(text.substr(0, 4)) +
@@ -224,6 +215,9 @@ std::optional<std::string> pcProblem(std::string_view text) {
   return std::nullopt;
 }
 
+// Copies a text and returns the end.
+char* copy(std::string_view text, char* to) { return std::copy(text.begin(), text.end(), to); }
+
 class Runner {
  public:
   Runner(const Settings& s, Writer& out, Reporter& reporter)
@@ -231,7 +225,7 @@ class Runner {
         printer_(out, s.long_ || s.format != Format::Tsv ? s.format : Format::Text,
                  s.long_ ? std::span<const std::string_view>(kColumnNames)
                          : std::span<const std::string_view>(
-                               &tds::kFormNames[std::size_t(s.to.value_or(Form::Hex))], 1)),
+                               &kFormNames[std::size_t(s.to.value_or(Form::Hex))], 1)),
         reporter_(reporter) {}
 
   void handle(std::string_view text, std::size_t lineNumber = 0,
@@ -243,20 +237,17 @@ class Runner {
       epcText = text.substr(4);
     }
     if (fastSgtin96_ && printSgtin96(text)) return;
-    if (auto r = tds::readAny(epcText, s_.any, any_)) {
-      return report(lineNumber, text, {}, describe(*r));
-    }
-    const AnyEpc* epc = &any_;
+    if (auto r = epc_.assign(epcText, s_.read)) return report(lineNumber, text, {}, describe(*r));
     if (s_.count > 1) {
       // The last of the batch first, so that a batch out of range prints nothing.
-      auto last = tds::addToSerial(*epc, s_.count - 1);
+      auto last = epc_.withSerialStep(s_.count - 1);
       if (!last) {
         const auto& r = last.refusal();
         return report(lineNumber, text, {},
-                      r.kind == tds::RefusalKind::DoesNotFit
+                      r.kind == RefusalKind::DoesNotFit
                           ? "--count needs a numeric serial, which " +
-                                std::string(epc->schemeName()) + " does not have"
-                      : r.kind == tds::RefusalKind::OutOfRange
+                                std::string(epc_.scheme().name) + " does not have"
+                      : r.kind == RefusalKind::OutOfRange
                           ? "a batch of " + std::to_string(s_.count) +
                                 " would leave the range of " + r.field +
                                 (r.maximum > 0 ? ", " + std::to_string(r.minimum) + " to " +
@@ -267,10 +258,10 @@ class Runner {
     }
     for (std::uint64_t i = 0; i < s_.count; ++i) {
       if (i == 0) {
-        if (!print(text, *epc, lineNumber)) return;
+        if (!print(text, epc_, lineNumber)) return;
         continue;
       }
-      auto next = tds::addToSerial(*epc, i);
+      auto next = epc_.withSerialStep(i);
       if (!next || !print(text, *next, lineNumber)) return;
     }
   }
@@ -281,16 +272,15 @@ class Runner {
 
  private:
   // SGTIN-96 hex, by far the commonest line, written straight from its 96 bits
-  // by the codec's SGTIN-96 floor, as sgtin96 does: the same record as the
+  // by the library's SGTIN-96 floor, as sgtin96 does: the same record as the
   // general road (a test holds them equal), an order of magnitude faster. False
   // for anything else, which takes the general road.
   bool printSgtin96(std::string_view text) {
-    epc96::Bits bits{};
-    epc96::Fields f{};
+    namespace sg = orvanel::sgtin96;
+    sg::Fields f{};
     // The header's digits first: most lines of 24 digits that are not SGTIN-96 stop there.
-    if (text.size() != sgtin96::kEpcHexDigits || text[0] != '3' || text[1] != '0' ||
-        !epc96::parseHex(text, bits) || !epc96::split(bits, f) || f.header != tds::kSgtin96Header ||
-        tds::check(f)) {
+    if (text.size() != sg::kEpcHexDigits || text[0] != '3' || text[1] != '0' ||
+        !sg::readHex(text, f) || sg::check(f)) {
       return false;
     }
     char* at = scratch_.data();
@@ -299,75 +289,66 @@ class Runner {
       values_[column] = {at, static_cast<std::size_t>(end - at)};
       at = end;
     };
-    auto copy = [](std::string_view text, char* to) {
-      return std::copy(text.begin(), text.end(), to);
-    };
     values_[column("input")] = text;
     values_[column("scheme")] = "SGTIN-96";
-    epc96::writeHex(bits, at);
-    put(kHex, at + sgtin96::kEpcHexDigits);
-    put(column("filter"), epc96::writeDecimal(f.filter, at));
-    put(kPureUri, tds::writePureIdentityUri(f, at));
-    put(kTagUri, tds::writeTagUri(f, at));
-    const auto gs1 = tds::writeGs1Forms(f, s_.stem, at);
+    sg::writeHex(f, at);
+    put(kHex, at + sg::kEpcHexDigits);
+    put(column("filter"), writeDecimal(f.filter, at));
+    put(kPureUri, sg::writePureIdentityUri(f, at));
+    put(kTagUri, sg::writeTagUri(f, at));
+    const auto gs1 = sg::writeGs1Forms(f, s_.stem, at);
     put(kElementString, gs1.elementString);
     put(kDigitalLink, gs1.digitalLink);
     std::size_t n = kFields;
-    // The fields, in the order of tds::kFieldNames.
+    // The fields, in the order of sgtin96::kFieldNames.
     char* company = at;
-    char* item = tds::writeCompanyPrefix(f, company);
-    char* serial = tds::writeItemReference(f, item);
-    at = epc96::writeDecimal(f.serial, serial);
+    char* item = sg::writeCompanyPrefix(f, company);
+    char* serial = sg::writeItemReference(f, item);
+    at = sg::writeSerial(f, serial);
     const std::string_view fieldValues[] = {{company, std::size_t(item - company)},
                                             {item, std::size_t(serial - item)},
                                             {serial, std::size_t(at - serial)}};
     if (s_.format == Format::Json) {
       std::copy(kColumnNames.begin(), kColumnNames.begin() + kFields, names_.begin());
-      std::copy(tds::kFieldNames.begin(), tds::kFieldNames.end(), names_.begin() + n);
+      std::copy(sg::kFieldNames.begin(), sg::kFieldNames.end(), names_.begin() + n);
       for (std::string_view value : fieldValues) values_[n++] = value;
       printer_.print({values_.data(), n}, {names_.data(), n});
       return true;
     }
     char* const start = at;
-    for (std::size_t i = 0; i < tds::kFieldNames.size(); ++i) {
+    for (std::size_t i = 0; i < sg::kFieldNames.size(); ++i) {
       if (i > 0) *at++ = ';';
-      at = copy(fieldValues[i], copy("=", copy(tds::kFieldNames[i], at)));
+      at = copy(fieldValues[i], copy("=", copy(sg::kFieldNames[i], at)));
     }
     values_[n++] = {start, std::size_t(at - start)};
     printer_.print({values_.data(), n});
     return true;
   }
 
-  bool print(std::string_view input, const AnyEpc& epc, std::size_t lineNumber) {
-    auto& texts = texts_;
-    for (auto& text : texts) text.clear();
+  bool print(std::string_view input, const Epc& epc, std::size_t lineNumber) {
     if (!s_.long_) {
-      if (auto r = tds::appendForm(epc, *s_.to, s_.stem, texts[0])) {
+      form_.clear();
+      if (auto r = epc.appendTo(*s_.to, s_.stem, form_)) {
         report(lineNumber, input, {},
-               r->kind == tds::RefusalKind::DoesNotFit && r->field.empty()
-                   ? std::string(epc.schemeName()) + " has no " + r->detail + " form"
+               r->kind == RefusalKind::DoesNotFit && r->field.empty()
+                   ? std::string(epc.scheme().name) + " has no " + r->detail + " form"
                    : describe(*r));
         return false;
       }
-      const std::string_view values[] = {texts[0]};
+      const std::string_view values[] = {form_};
       printer_.print(values);
       return true;
     }
-    tds::appendForm(epc, Form::Hex, s_.stem, texts[kHex]);
-    tds::appendForm(epc, Form::PureUri, s_.stem, texts[kPureUri]);
-    if (!epc.plus) tds::appendText(epc.epc, tds::Level::TagUri, texts[kTagUri]);
-    if (!tds::aiListOf(epc, ais_)) {
-      tds::appendGs1Forms(ais_, s_.stem, texts[kElementString], texts[kDigitalLink]);
-    }
-    const auto fields = tds::Fields(epc);
+    // A form the scheme lacks, or that needs what is not known, is an empty column.
+    for (auto& text : forms_) text.clear();
+    epc.appendTo(kColumnForms, s_.stem, forms_);
+    const auto fields = std::span(fields_).first(epc.fields(fields_));
     auto& values = values_;
-    for (std::size_t i = 0; i < kFields; ++i) values[i] = texts[i];
+    for (std::size_t i = 0; i < kFormColumns.size(); ++i) values[kFormColumns[i]] = forms_[i];
     values[column("input")] = input;
-    values[column("scheme")] = epc.schemeName();
-    // The filter's digits: a numbered scheme's field as it was read (none for GID-96: 0).
-    const std::string_view filter = epc.plus ? std::string_view() : epc.epc.field("filter");
-    values[column("filter")] =
-        !filter.empty() ? filter : std::string_view("01234567").substr(epc.filter() & 7, 1);
+    values[column("scheme")] = epc.scheme().name;
+    values[column("filter")] = {
+        filter_.data(), std::size_t(writeDecimal(epc.filter(), filter_.data()) - filter_.data())};
     std::size_t n = kFields;
     if (s_.format == Format::Json) {
       std::copy(kColumnNames.begin(), kColumnNames.end(), names_.begin());
@@ -383,32 +364,33 @@ class Runner {
     // that holds one is given room for every character as three.
     std::size_t size = 0;
     bool escapes = false;
-    const bool mayHold = epc.plus || fieldsMayHoldSeparators(*epc.epc.scheme);
     for (const auto& [name, value] : fields) {
       size += name.size() + value.size() + 2;
-      escapes = escapes || (mayHold && holdsFieldSeparator(value));
+      escapes = escapes || holdsFieldSeparator(value);
     }
     if (escapes) {
       for (const auto& field : fields) size += 2 * field.value.size();
     }
-    std::string& text = texts[kFields];
+    std::string& text = fieldsColumn_;
     text.resize(size);
     char* const start = text.data();
     char* at = start;
     for (const auto& [name, value] : fields) {
       if (at != start) *at++ = ';';
-      at = copyShort(name, at);
+      at = copy(name, at);
       *at++ = '=';
       if (!escapes || !holdsFieldSeparator(value)) {
-        at = copyShort(value, at);
+        at = copy(value, at);
         continue;
       }
-      tds::percentEncode(
-          value, [](unsigned char c) { return c != ';' && c != '=' && c != '%'; },
-          [&](char c) {
-            *at++ = c;
-            return true;
-          });
+      for (const char c : value) {
+        if (c != ';' && c != '=' && c != '%') {
+          *at++ = c;
+          continue;
+        }
+        *at++ = '%';
+        at = writeHexByte(static_cast<unsigned char>(c), at);
+      }
     }
     text.resize(std::size_t(at - start));
     values[n++] = text;
@@ -426,19 +408,23 @@ class Runner {
   const Settings& s_;
   // What each record is read into and written from, kept from one record to the next, so that
   // a stream of EPCs asks for no new memory.
-  AnyEpc any_;
-  std::array<std::string, kColumnNames.size()> texts_;
-  tds::AiList ais_;
+  Epc epc_;
+  std::string form_;  // the one form of a record that is not --long
+  std::array<std::string, kFormColumnCount> forms_;
+  std::string fieldsColumn_;
+  std::array<FieldView, kMostFields> fields_;
+  std::array<char, 20> filter_{};
   RecordPrinter printer_;
   Reporter& reporter_;
   // The fast road is for records of the input as it is.
-  const bool fastSgtin96_ = s_.long_ && !s_.pc && s_.count == 1 && !s_.any.filter &&
+  const bool fastSgtin96_ = s_.long_ && !s_.pc && s_.count == 1 && !s_.read.filter &&
                             (s_.scheme.empty() || s_.scheme == "SGTIN-96");
   // The fast road's record: its Digital Link holds the stem, and its other columns take under
   // 300 bytes, however the 96 bits are set.
   std::string scratch_ = std::string(512 + s_.stem.size(), '\0');
-  std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> values_{};
-  std::array<std::string_view, kColumnNames.size() + tds::kMaxValueFields> names_{};
+  // A record's values and names: the columns, then in JSON each field.
+  std::array<std::string_view, kColumnNames.size() + kMostFields> values_{};
+  std::array<std::string_view, kColumnNames.size() + kMostFields> names_{};
 };
 
 int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& reporter) {
@@ -450,14 +436,14 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
   if (action == "import" && operands.size() == 2) {
     auto info = importGcpTable(operands[1]);
     if (!info) {
-      const tds::Refusal& r = info.refusal();
+      const Refusal& r = info.refusal();
       const std::string why =
-          r.kind == tds::RefusalKind::UnknownForm
+          r.kind == RefusalKind::UnknownForm
               ? (r.detail == "empty"    ? std::string("is empty")
                  : r.detail == "UTF-16" ? std::string("is UTF-16; save it as UTF-8")
                                         : "is neither GS1's GCPPrefixFormatList in XML nor in JSON")
-          : r.kind == tds::RefusalKind::WrongLength && r.field == "entry" ? "lists no prefixes"
-                                                                          : describe(r);
+          : r.kind == RefusalKind::WrongLength && r.field == "entry" ? "lists no prefixes"
+                                                                     : describe(r);
       reporter.report("table " + quoteInput(operands[1]) + ": " + why +
                       " (the table in use is kept)");
       return kFailure;
@@ -502,7 +488,7 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
   if (!parseArguments(app, epc::help(epc::kCommands[index].name), kVersion, args, out)) return kOk;
   Settings settings = settingsFrom(command, given);
   // GS1's table, when imported and no length is given.
-  if (settings.any.companyPrefixLength < 0) {
+  if (settings.read.companyPrefixLength < 0) {
     try {
       if (auto table = loadGcpTable()) {
         if (!*table) {
@@ -510,7 +496,7 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
                           describe(table->refusal()) + "): import it again");
         } else {
           settings.gcp = std::move(**table);
-          settings.any.gcp = &*settings.gcp;
+          settings.read.gcp = &*settings.gcp;
         }
       }
     } catch (const IoError& e) {
@@ -556,6 +542,7 @@ int runEpc(const std::vector<std::string>& args, Input& in, Output& out, Output&
     if (known) {
       const auto mask = unsigned(1u << (spec - epc::kCommands.begin()));
       if (mask == epc::kGcp) return gcpCommand(args, writer, reporter);
+      if (mask == epc::kTid) return tidCommand(args, in, writer, reporter, kVersion);
       return codecCommand(mask, args, in, writer, reporter, threads);
     }
     if (command == "--help" || command == "-h" || command == "help") {

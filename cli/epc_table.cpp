@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include <orvanel/epc.hpp>
 #include "cli/help_text.h"
-#include "codec/tds/any.h"
 
 namespace orvanel::cli::epc {
 namespace {
@@ -13,8 +13,9 @@ constexpr std::size_t kWidth = 78;
 constexpr std::string_view kAbout =
     "Reads and writes the Electronic Product Codes (EPCs) of RFID tags in every scheme of "
     "GS1's Tag Data Translation: the numbered schemes (SGTIN-96 ... ITIP-212) and the '+' "
-    "schemes of the Tag Data Standard 2.x. Options go before or after the inputs, '--' ends "
-    "them, results go to standard output and problems to standard error.";
+    "schemes of the Tag Data Standard 2.x; and reads the TID banks of their chips. Options go "
+    "before or after the inputs, '--' ends them, results go to standard output and problems to "
+    "standard error.";
 
 constexpr std::string_view kInputs =
     "An INPUT is told apart by how it starts: hex of any scheme's length (zero-padded up to "
@@ -35,6 +36,7 @@ constexpr std::string_view kExamples =
     "  epc decode < tags.log\n"
     "  epc convert --to digital-link 3074257BF7194E4000001A85\n"
     "  epc gcp import gcpprefixformatlist.xml\n"
+    "  epc tid E28011052000550121280898\n"
     "  epc encode --scheme SSCC-96 --count 3 '(00)106141411234567897'\n";
 
 std::string wrap(std::string_view text, std::size_t indent = 0) {
@@ -47,15 +49,14 @@ std::string optionName(const OptionSpec& o) {
 
 std::string schemeList() {
   std::string names;
-  for (const tds::Scheme* s : tds::schemes()) names += std::string(s->name) + " ";
-  for (std::string_view s : tds::plusSchemeNames()) names += std::string(s) + " ";
+  for (const SchemeInfo& s : schemes()) names += std::string(s.name) + " ";
   names.pop_back();
   return names;
 }
 
 std::string formList() {
   std::string names;
-  for (std::string_view f : tds::kFormNames) names += std::string(f) + " ";
+  for (std::string_view f : kFormNames) names += std::string(f) + " ";
   names.pop_back();
   return names;
 }
@@ -104,7 +105,7 @@ std::string help(std::string_view command) {
   const auto mask = unsigned(1u << (spec - kCommands.begin()));
   out = "Usage: epc " + std::string(spec->name) + " " + std::string(spec->usage) + "\n" +
         wrap(spec->text);
-  if (mask != kGcp) {
+  if (mask != kGcp && mask != kTid) {
     out += '\n';  // not "\n" + ...: GCC 12 -O3 warns of an overlap it cannot have
     out += wrap(kInputs);
   }
@@ -122,6 +123,10 @@ std::string help(std::string_view command) {
     out += wrap(schemeList(), 2);
     out += "\nForms:\n";
     out += wrap(formList(), 2);
+  }
+  if (mask == kTid) {
+    out += "\nColumns, in this order:\n";
+    for (const ColumnSpec& c : kTidColumns) out += help::row(c.name, c.help, 27, kWidth);
   }
   out += '\n';
   out += wrap(kExit);
@@ -151,9 +156,14 @@ std::string manPage(std::string_view version, std::string_view date) {
   out += ".SH COLUMNS\n";
   for (const ColumnSpec& c : kColumns)
     out += ".TP\n.B " + roff(c.name) + "\n" + roff(c.help) + "\n";
+  out += ".SH TID COLUMNS\n";
+  for (const ColumnSpec& c : kTidColumns)
+    out += ".TP\n.B " + roff(c.name) + "\n" + roff(c.help) + "\n";
   out += ".SH SCHEMES\n" + roff(schemeList()) + "\n.SH FORMS\n" + roff(formList()) +
          "\n.SH FILES\n.TP\n.I $XDG_DATA_HOME/orvanel/gcp\\-prefixes.bin\nThe imported GS1 Company "
-         "Prefix length table (else under\n.IR ~/.local/share/orvanel/ ).\n.SH EXIT STATUS\n" +
+         "Prefix length table (else under\n.IR ~/.local/share/orvanel/ ).\n.TP\n"
+         ".I $XDG_DATA_HOME/orvanel/mdid\\-list.bin\nThe imported MDID list of GS1 (else under\n"
+         ".IR ~/.local/share/orvanel/ ).\n.SH EXIT STATUS\n" +
          roff(kExit) + "\n.SH EXAMPLES\n.nf\n" + roff(kExamples) +
          ".fi\n.SH SEE ALSO\n.BR sgtin96 (1),\n.BR orvanel (1)\n";
   return out;
@@ -198,11 +208,12 @@ std::string bashCompletion() {
       commands + " --help --version\" -- \"$cur\")) ;;\n";
   for (std::size_t i = 0; i < kCommands.size(); ++i) {
     const std::string name(kCommands[i].name);
-    if (name == "gcp") {
-      out +=
-          "    gcp)\n      if [[ $prev == import ]]; then compopt -o default; COMPREPLY=(); "
-          "else COMPREPLY=($(compgen -W \"import show " +
-          longOptions(kGcp) + "\" -- \"$cur\")); fi ;;\n";
+    if (name == "gcp" || name == "tid") {
+      out += "    " + name +
+             ")\n      if [[ $prev == import ]]; then compopt -o default; COMPREPLY=(); "
+             "else COMPREPLY=($(compgen -W \"" +
+             (name == "gcp" ? "import show " : "import ") + longOptions(1u << i) +
+             "\" -- \"$cur\")); fi ;;\n";
       continue;
     }
     out += "    " + name + ")\n      COMPREPLY=($(compgen -W \"" + longOptions(1u << i) +
@@ -266,6 +277,8 @@ std::string zshCompletion() {
     }
     out += kCommands[i].name == "gcp"
                ? "        '1:action:(import show)'\n        '2:file:_files'\n"
+           : kCommands[i].name == "tid"
+               ? "        '1:TID, or import:(import)'\n        '2:file:_files'\n"
                : "        '*:input: '\n";
     out += "      ) ;;\n";
   }

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include <orvanel/epc.hpp>
+
 namespace orvanel::cli::epc {
 
-enum Command : std::uint8_t { kDecode = 1, kEncode = 2, kConvert = 4, kGcp = 8 };
+enum Command : std::uint8_t { kDecode = 1, kEncode = 2, kConvert = 4, kGcp = 8, kTid = 16 };
 
 struct CommandSpec {
   std::string_view name;
@@ -35,9 +38,10 @@ struct OptionSpec {
 struct ColumnSpec {
   std::string_view name;
   std::string_view help;
+  std::optional<Form> form = {};  // the EPC's form it holds, if it is one
 };
 
-inline constexpr std::array<CommandSpec, 4> kCommands = {{
+inline constexpr std::array<CommandSpec, 5> kCommands = {{
     {"decode", "[OPTIONS] [INPUT...]", "EPCs in any form, shown as every form and field",
      "Reads each INPUT, or each line of standard input when there is none, in whatever form "
      "it comes, and prints one record for it. A bad input is reported on standard error with "
@@ -58,6 +62,16 @@ inline constexpr std::array<CommandSpec, 4> kCommands = {{
      "the copy is, its date and its entry count. Every conversion that needs a company prefix "
      "length (a GTIN, an element string or a Digital Link to a numbered scheme) takes the "
      "longest matching prefix of the copy; --company-prefix-length overrides it."},
+    {"tid", "[OPTIONS] [TID...] | tid import FILE", "the TID memory banks of Gen2 tags",
+     "Reads each TID, or each line of standard input when there is none, and prints its "
+     "fields (TDS section 16) as the columns below. A TID is the hex of the bank as a reader "
+     "reports it, in whole 16-bit words (either case, 32 to 512 bits), or a serialised TID "
+     "URI (urn:epc:stid:...). A bank whose XTID bit is set and that holds more than its first "
+     "32 bits must hold every segment its XTID header announces; a bank of another allocation "
+     "class than E2 is refused. 'epc tid import FILE' reads GS1's MDID list (mdid_list.json), "
+     "checks it and keeps a compact copy beside the GCP table's, replacing the old copy only "
+     "when the new one was read whole; the manufacturer and model columns then name the chip, "
+     "and are empty without it."},
 }};
 
 inline constexpr std::array<OptionSpec, 11> kOptions = {{
@@ -83,30 +97,56 @@ inline constexpr std::array<OptionSpec, 11> kOptions = {{
      "hex inputs are EPC memory banks as readers report them: the PC word first, whose length "
      "bits must match the EPC after it"},
     {'l', "long", "", Values::None, kEncode | kConvert, "print decode's columns"},
-    {'f', "format", "FORMAT", Values::Format, kDecode | kEncode | kConvert,
+    {'f', "format", "FORMAT", Values::Format, kDecode | kEncode | kConvert | kTid,
      "tsv (the default: a tab between columns, and in a value \\t, \\n, \\r and \\\\ for a "
      "tab, line feed, carriage return and backslash), csv (a header line, CR LF, RFC 4180) or "
      "json (JSON Lines). A single form (encode and convert without --long) is printed a line "
      "each as it is in tsv, but for one holding a tab or line end, escaped as tsv escapes it"},
-    {'h', "help", "", Values::None, kDecode | kEncode | kConvert | kGcp, "show this help"},
-    {'\0', "version", "", Values::None, kDecode | kEncode | kConvert | kGcp, "show the version"},
+    {'h', "help", "", Values::None, kDecode | kEncode | kConvert | kGcp | kTid, "show this help"},
+    {'\0', "version", "", Values::None, kDecode | kEncode | kConvert | kGcp | kTid,
+     "show the version"},
 }};
 
 inline constexpr std::array<ColumnSpec, 9> kColumns = {{
     {"input", "the input as given"},
     {"scheme", "the EPC scheme, as GS1's Tag Data Translation names it"},
-    {"hex", "the EPC's bits as hex, padded with zeros to whole 16-bit words"},
+    {"hex", "the EPC's bits as hex, padded with zeros to whole 16-bit words", Form::Hex},
     {"filter",
      "the filter value: 0 to 7, USDOD-96's 0 to 15, ADI-var's 0 to 63 (GID-96 has none: 0)"},
     {"pure_identity_uri",
-     "urn:epc:id:... (for the '+' schemes, only where the company prefix length is known)"},
-    {"tag_uri", "urn:epc:tag:... (empty for the '+' schemes)"},
-    {"element_string", "the GS1 element string, (01)...(21)... (empty where no GS1 key)"},
-    {"digital_link", "the GS1 Digital Link URI (empty where no GS1 key)"},
+     "urn:epc:id:... (for the '+' schemes, only where the company prefix length is known)",
+     Form::PureUri},
+    {"tag_uri", "urn:epc:tag:... (empty for the '+' schemes)", Form::TagUri},
+    {"element_string", "the GS1 element string, (01)...(21)... (empty where no GS1 key)",
+     Form::ElementString},
+    {"digital_link", "the GS1 Digital Link URI (empty where no GS1 key)", Form::DigitalLink},
     {"fields",
      "the scheme's own fields named as TDT names them, name=value;..., a ';', '=' or '%' in a "
      "value written %3B, %3D or %25; in JSON each field is a member of its own instead, as it "
      "is"},
+}};
+
+// tid's columns. Hex is upper case; the MDID and TMN are three digits, as the STID URI writes
+// them (TDS section 16.3.2).
+inline constexpr std::array<ColumnSpec, 16> kTidColumns = {{
+    {"input", "the input as given"},
+    {"allocation_class", "bits 00h-07h: E2, GS1's ISO/IEC 15963 class"},
+    {"xtid", "bit 08h: 1 when the bank holds an XTID after bit 1Fh"},
+    {"security", "bit 09h: 1 when the chip takes Authenticate or Challenge"},
+    {"file", "bit 0Ah: 1 when the chip takes FileOpen"},
+    {"mdid", "bits 0Bh-13h: the 9-bit mask designer ID, GS1's number of the chip's maker"},
+    {"tmn", "bits 14h-1Fh: the 12-bit tag model number, the maker's own"},
+    {"manufacturer", "the maker's name in the imported MDID list (empty without one)"},
+    {"model", "the model's name in the imported MDID list (empty without one)"},
+    {"xtid_header", "bits 20h-2Fh when the bank holds an XTID"},
+    {"serial", "the XTID serial, 48 to 144 bits as the header says"},
+    {"optional_command_support", "the XTID's 16-bit segment of optional commands"},
+    {"block_write_erase", "the XTID's 64-bit BlockWrite and BlockErase segment"},
+    {"user_memory", "the XTID's 32-bit user memory and BlockPermaLock segment"},
+    {"stid_uri", "urn:epc:stid:x...x...x... where there is a serial (TDS section 16.3)"},
+    {"rest",
+     "the bits after those above: a maker's own data, or all after an XTID header "
+     "whose extended-header bit is set"},
 }};
 
 inline constexpr std::array<std::string_view, 3> kFormats = {"tsv", "csv", "json"};

@@ -1,4 +1,4 @@
-// The local copy of GS1's GCP length table (codec/tds/gcp.h) on disk: GS1
+// The local copy of GS1's GCP length table (<orvanel/epc.hpp>) on disk: GS1
 // publishes the table monthly and it is not ours to ship, so a user imports
 // the XML or JSON file they downloaded and the commands read the compact
 // copy. The copy lives at $XDG_DATA_HOME/orvanel/gcp-prefixes.bin (an unset,
@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include <orvanel/epc.hpp>
 #include "cli/io.h"
-#include "codec/tds/gcp.h"
 
 namespace orvanel::cli {
 
@@ -34,17 +34,16 @@ struct GcpStoreInfo {
 // need be), synced, read back, and only then renamed over the old copy. A
 // table the codec refuses comes back as the refusal; a file that cannot be
 // read or written throws IoError. Either way the old copy is untouched.
-tds::Result<GcpStoreInfo> importGcpTable(const std::filesystem::path& source,
-                                         const std::filesystem::path& store = gcpStorePath());
+Result<GcpStoreInfo> importGcpTable(const std::filesystem::path& source,
+                                    const std::filesystem::path& store = gcpStorePath());
 
 // The copy at `store`: nothing when there is none; a refusal when it is
 // corrupt or truncated; IoError when it cannot be read.
-std::optional<tds::Result<tds::GcpTable>> loadGcpTable(
-    const std::filesystem::path& store = gcpStorePath());
+std::optional<Result<GcpTable>> loadGcpTable(const std::filesystem::path& store = gcpStorePath());
 
 // Where the copy is, its date and entry count, for `epc gcp show`; nothing
 // when there is no copy.
-std::optional<tds::Result<GcpStoreInfo>> showGcpTable(
+std::optional<Result<GcpStoreInfo>> showGcpTable(
     const std::filesystem::path& store = gcpStorePath());
 
 }  // namespace orvanel::cli

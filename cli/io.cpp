@@ -8,8 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "codec/tds/sgtin96.h"
-#include "codec/text.h"
+#include "cli/quote.h"
 
 namespace orvanel::cli {
 namespace {

@@ -4,10 +4,10 @@
 #include <array>
 #include <string_view>
 
-#include "codec/tds/epc.h"
-#include "codec/tds/plus.h"
-#include "codec/tds/sgtin96.h"
-#include "codec/text.h"
+#include <orvanel/epc.hpp>
+#include <orvanel/sgtin96.hpp>
+
+#include "cli/quote.h"
 
 namespace orvanel::cli {
 namespace {
@@ -21,15 +21,16 @@ unsigned digitsOf(std::uint64_t nines) { return unsigned(std::to_string(nines).s
 
 }  // namespace
 
-std::string describeSgtin96(const tds::Refusal& r) {
-  using tds::RefusalKind;
+std::string describeSgtin96(const Refusal& r) {
   const std::string quoted = quoteInput(r.detail);
   const std::string_view field = r.field;
   switch (r.kind) {
     case RefusalKind::UnknownHeader: {
       const unsigned header = unsigned(std::stoul(r.detail, nullptr, 16));
-      const tds::Scheme* numbered = tds::schemeForHeader(header);
-      const std::string_view scheme = numbered ? numbered->name : tds::plusSchemeForHeader(header);
+      const auto all = schemes();
+      const auto s = std::find_if(all.begin(), all.end(),
+                                  [&](const SchemeInfo& i) { return i.header == header; });
+      const std::string_view scheme = s == all.end() ? std::string_view() : s->name;
       return "header " + r.detail +
              (scheme.empty() ? " is not an EPC header TDS assigns" : " is " + std::string(scheme)) +
              "; SGTIN-96 has header 30";
@@ -37,12 +38,13 @@ std::string describeSgtin96(const tds::Refusal& r) {
     case RefusalKind::NoPartitionRow:
       return "partition " + std::to_string(r.maximum) +
              " has no row in the SGTIN-96 partition table (0 to " +
-             std::to_string(tds::kPartitionDigits.size() - 1) + ")";
+             std::to_string(sgtin96::kLastPartition) + ")";
     case RefusalKind::OutOfRange:
       if (field == "gs1companyprefix" || field == "itemref") {
         const bool company = field == "gs1companyprefix";
         const unsigned digits = digitsOf(r.maximum);
-        const unsigned partition = company ? tds::partitionForCompanyDigits(digits) : digits - 1;
+        const unsigned partition =
+            company ? sgtin96::partitionForCompanyDigits(digits) : digits - 1;
         return std::string(company ? "company prefix " : "item reference ") + r.detail +
                " is longer than the " + digitCount(digits) + " partition " +
                std::to_string(partition) + " allows (at most " + std::to_string(r.maximum) + ")";

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "codec/tds/refusal.h"
+#include <orvanel/refusal.hpp>
 
 namespace orvanel::cli {
 
-// sgtin96's sentences for the refusals of the SGTIN-96 rules (codec/tds.h),
+// sgtin96's sentences for the refusals of the SGTIN-96 rules (<orvanel/sgtin96.hpp>),
 // worded as its scripts have always seen them; the offending text is the
 // refusal's detail.
-std::string describeSgtin96(const tds::Refusal& refusal);
+std::string describeSgtin96(const Refusal& refusal);
 
 }  // namespace orvanel::cli

@@ -1,16 +1,16 @@
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include <orvanel/sgtin96.hpp>
+#include "cli/quote.h"
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
 #include "cli/sgtin96_table.h"
-#include "codec/epc96.h"
-#include "codec/tds/sgtin96.h"
-#include "codec/text.h"
 #include "codec/window/errors.h"
 #include "codec/window/sgtin96.h"
 
@@ -35,7 +35,7 @@ std::string hexProblem(std::string_view epc) {
            (static_cast<unsigned char>(epc[i + length]) & 0xC0) == 0x80) {
       ++length;
     }
-    if (length > 1 || epc96::hexValue(epc[i]) > 0xF) {
+    if (length > 1 || !std::isxdigit(static_cast<unsigned char>(epc[i]))) {
       return "EPC " + quoteInput(epc) + " has '" + std::string(epc.substr(i, length)) +
              "' at character " + std::to_string(position + 1) + ", which is not a hex digit";
     }
@@ -63,15 +63,15 @@ class Decoder {
   // length of the whole text when `epc` holds only its start.
   void decode(std::string_view epc, std::size_t lineNumber = 0,
               std::optional<std::size_t> characters = std::nullopt) {
-    epc96::Bits bits{};
-    if (!characters && epc96::parseHex(epc, bits)) {
-      epc96::Fields fields{};
-      const bool hasRow = epc96::split(bits, fields);
+    orvanel::sgtin96::Fields fields{};
+    if (!characters && orvanel::sgtin96::readHex(epc, fields)) {
       if (options_.raw) {
-        if (!hasRow) return report(lineNumber, epc, partitionOutOfRange(fields.partition).what());
+        if (fields.partition > orvanel::sgtin96::kLastPartition) {
+          return report(lineNumber, epc, partitionOutOfRange(fields.partition).what());
+        }
         record_.fillRaw(epc, fields);
       } else {
-        if (const auto refusal = tds::check(fields)) {
+        if (const auto refusal = orvanel::sgtin96::check(fields)) {
           return report(lineNumber, epc, describeSgtin96(*refusal));
         }
         record_.fillTds(epc, fields);

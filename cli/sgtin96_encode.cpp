@@ -5,12 +5,12 @@
 #include <span>
 #include <string_view>
 
+#include <orvanel/sgtin96.hpp>
+#include "cli/quote.h"
 #include "cli/refusal_text.h"
 #include "cli/sgtin96.h"
 #include "cli/sgtin96_record.h"
 #include "cli/sgtin96_table.h"
-#include "codec/epc96.h"
-#include "codec/tds/sgtin96.h"
 #include "codec/text.h"
 #include "codec/window/convert.h"
 #include "codec/window/encoder.h"
@@ -19,6 +19,8 @@
 
 namespace orvanel::cli::sgtin96 {
 namespace {
+
+using orvanel::sgtin96::Fields;
 
 // The option texts as given, then their values, all checked before
 // anything is encoded.
@@ -48,7 +50,7 @@ auto optionValue(Parse parse, std::string_view text) {
 
 // A GS1 input the codec refuses ends the command (exit 1).
 template <class T>
-T accepted(tds::Result<T> value) {
+T accepted(Result<T> value) {
   if (!value) refuse(describeSgtin96(value.refusal()));
   return std::move(*value);
 }
@@ -95,15 +97,13 @@ class Encoder {
                      ? std::span<const std::string_view>(kColumnsOf<kTdsRecord>)
                      : std::span(kColumnsOf<kShortRecord>.data(), options.withUrn ? 2 : 1)) {}
 
-  void print(const epc96::Fields& fields) {
-    epc96::Bits bits{};
-    epc96::join(fields, bits);
+  void print(const Fields& fields) {
     char hex[orvanel::sgtin96::kEpcHexDigits];
-    epc96::writeHex(bits, hex);
+    orvanel::sgtin96::writeHex(fields, hex);
     print({hex, sizeof hex}, fields);
   }
 
-  void print(std::string_view epc, const epc96::Fields& fields) {
+  void print(std::string_view epc, const Fields& fields) {
     if (options_.long_) {
       record_.fillTds(epc, fields);
     } else {
@@ -114,11 +114,11 @@ class Encoder {
 
   // Consecutive serials from fields.serial on, refused whole past the last:
   // then nothing is printed and the reason comes back.
-  std::optional<std::string> printBatch(epc96::Fields fields, std::uint64_t count) {
-    if (fields.serial + count - 1 > tds::kLastSerial) {
+  std::optional<std::string> printBatch(Fields fields, std::uint64_t count) {
+    if (fields.serial + count - 1 > orvanel::sgtin96::kLastSerial) {
       return "a batch of " + std::to_string(count) + " from serial " +
-             std::to_string(fields.serial) + " would pass " + std::to_string(tds::kLastSerial) +
-             ", the last SGTIN-96 serial";
+             std::to_string(fields.serial) + " would pass " +
+             std::to_string(orvanel::sgtin96::kLastSerial) + ", the last SGTIN-96 serial";
     }
     for (std::uint64_t i = 0; i < count; ++i, ++fields.serial) print(fields);
     return std::nullopt;
@@ -143,17 +143,14 @@ class Encoder {
     }
     state.inputs.quantity = IntToText(static_cast<std::int64_t>(count));
     CheckBatch(state);
-    epc96::Fields fields{};
+    Fields fields{};
     const bool made = GenerateOne(state, [&](const std::u16string& epc, const std::u16string&) {
-      epc96::Bits bits{};
-      if (!epc96::parseHex(std::u16string_view(epc), bits)) refuse("the codec made no EPC");
-      epc96::split(bits, fields);
-      if (const auto refusal = tds::check(fields)) {
+      const std::string narrow = toUtf8(epc);
+      if (!orvanel::sgtin96::readHex(narrow, fields)) refuse("the codec made no EPC");
+      if (const auto refusal = orvanel::sgtin96::check(fields)) {
         refuse("UPC-A " + quoteInput(options_.operands[0]) + ": " + describeSgtin96(*refusal));
       }
-      char narrow[orvanel::sgtin96::kEpcHexDigits];
-      std::copy_n(epc.data(), sizeof narrow, narrow);
-      print({narrow, sizeof narrow}, fields);
+      print(narrow, fields);
     });
     if (!made)
       refuse("UPC-A " + quoteInput(options_.operands[0]) + " and serial " +
@@ -200,10 +197,12 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
                               : "encode takes a UPC-A and a SERIAL, or --gtin or --uri"};
   }
   options.countValue = parseCount(options.count);
-  if (filter->count()) options.filterValue = optionValue(tds::parseFilter, options.filter);
+  if (filter->count())
+    options.filterValue = optionValue(orvanel::sgtin96::parseFilter, options.filter);
   if (partition->count()) options.partitionValue = parsePartition(options.partition);
   if (companyDigits->count()) {
-    options.companyDigitsValue = optionValue(tds::parseCompanyDigits, options.companyDigits);
+    options.companyDigitsValue =
+        optionValue(orvanel::sgtin96::parseCompanyDigits, options.companyDigits);
   }
   constexpr std::string_view kTagUriPrefix = "urn:epc:tag:";
   if (filter->count() && std::any_of(options.uris.begin(), options.uris.end(),
@@ -217,11 +216,11 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
     return kOk;
   }
   if (gtin->count()) {
-    const std::uint64_t serial = accepted(tds::parseSerial(options.operands[0]));
-    if (auto problem =
-            encoder.printBatch(accepted(tds::fromGtin(options.gtin, options.companyDigitsValue,
-                                                      options.filterValue, serial)),
-                               options.countValue)) {
+    const std::uint64_t serial = accepted(orvanel::sgtin96::parseSerial(options.operands[0]));
+    if (auto problem = encoder.printBatch(
+            accepted(orvanel::sgtin96::fromGtin(options.gtin, options.companyDigitsValue,
+                                                options.filterValue, serial)),
+            options.countValue)) {
       refuse(*problem);
     }
     return kOk;
@@ -229,7 +228,7 @@ int encode(const std::vector<std::string>& args, Writer& out, Reporter& reporter
   // Several URIs are encoded one after the other, a refused one reported
   // by name while the others go on.
   for (const auto& text : options.uris) {
-    auto fields = tds::fromUri(text, options.filterValue);
+    auto fields = orvanel::sgtin96::fromUri(text, options.filterValue);
     if (!fields) {
       const std::string reason = describeSgtin96(fields.refusal());
       reporter.report(fields.refusal().detail == text ? reason

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include <orvanel/sgtin96.hpp>
 #include "cli/sgtin96_table.h"
-#include "codec/epc96.h"
 
 namespace orvanel::cli::sgtin96 {
 
@@ -17,14 +17,14 @@ class Record {
  public:
   std::span<const std::string_view> values() const { return {values_.data(), count_}; }
 
-  // The columns of a kTdsRecord for an EPC that tds::check accepts.
-  void fillTds(std::string_view epc, const epc96::Fields& f);
+  // The columns of a kTdsRecord for an EPC that orvanel::sgtin96::check accepts.
+  void fillTds(std::string_view epc, const orvanel::sgtin96::Fields& f);
 
   // The columns of a kRawRecord, the window's texts, for partitions 0 to 6.
-  void fillRaw(std::string_view epc, const epc96::Fields& f);
+  void fillRaw(std::string_view epc, const orvanel::sgtin96::Fields& f);
 
   // The EPC alone, or with its urn_body.
-  void fillShort(std::string_view epc, const epc96::Fields& f, bool withUrn);
+  void fillShort(std::string_view epc, const orvanel::sgtin96::Fields& f, bool withUrn);
 
  private:
   void start(std::string_view epc) {

@@ -24,11 +24,8 @@ struct Bits {
 };
 
 // The SGTIN-96 fields as integers.
-struct Fields {
-  unsigned header, filter, partition;
-  std::uint64_t company, item, serial;
-  friend constexpr bool operator==(const Fields&, const Fields&) = default;
-};
+// The fields as integers: the library's own (<orvanel/sgtin96.hpp>).
+using Fields = sgtin96::Fields;
 
 // 10^0 .. 10^19, the one table of them, at namespace scope: a table local to a function is
 // copied to the stack at each call that indexes it.

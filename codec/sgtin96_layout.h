@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <optional>
 
+#include <orvanel/sgtin96.hpp>
+
 #include "orvanel/tdt_schemes.h"
 
 namespace orvanel::sgtin96 {
-
-constexpr std::size_t kEpcBits = 96;
-constexpr std::size_t kEpcHexDigits = kEpcBits / 4;
 
 struct FieldSpan {
   std::size_t offset;  // from the most significant bit, 0-based

@@ -1,6 +1,5 @@
-// UTF-16 text as the codec handles it, and the two bridges to UTF-8 used by
-// exception messages and the command line. Lengths are UTF-16 code units,
-// except where characters are counted in UTF-8 for messages.
+// UTF-16 text as the window's codec handles it, and the two bridges to UTF-8 used by exception
+// messages, JSON escapes and the command line; and the codec's byte helpers for short ASCII texts.
 #pragma once
 
 #include <cstddef>
@@ -16,28 +15,6 @@ std::string toUtf8(std::u16string_view text);
 
 // Malformed byte sequences become U+FFFD, one per offending byte.
 std::u16string fromUtf8(std::string_view bytes);
-
-// An offending input as messages show it: in single quotes, cut after
-// kShownCharacters characters with its length in characters; `characters` is
-// the length of the whole text when only its start is at hand. A character
-// is a well-formed UTF-8 sequence, or any byte that is not part of one (a
-// stray continuation byte counts, so that broken input is cut too).
-constexpr std::size_t kShownCharacters = 64;
-std::size_t characterCount(std::string_view text) noexcept;
-// The same count over a text that comes in pieces: a sequence split between
-// two pieces counts once.
-class CharacterCounter {
- public:
-  void add(std::string_view piece) noexcept;
-  std::size_t total() const noexcept { return counted_ + held_; }
-
- private:
-  std::size_t counted_ = 0;
-  unsigned held_ = 0;     // bytes of a sequence begun but not yet complete
-  unsigned missing_ = 0;  // its continuation bytes still to come
-};
-std::string quoteInput(std::string_view text);
-std::string quoteInput(std::string_view start, std::size_t characters);
 
 // Whether two texts are the same but for the case of ASCII letters (names of
 // schemes, URI schemes); no other byte matches another.

@@ -153,27 +153,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   again.scheme = epc->schemeName();
   again.filter = epc->filter();
   const std::string prefix =
-      epc->plus ? std::string() : std::string(epc->epc.field("gs1companyprefix"));
+      epc->plus() ? std::string() : std::string(epc->numbered().field("gs1companyprefix"));
   if (!prefix.empty()) again.companyPrefixLength = int(prefix.size());
   for (std::size_t f = 0; f < kFormNames.size(); ++f) {
     auto written = writeForm(*epc, Form(f), "https://example.com/a");
     if (!written) continue;
     require(detectForm(*written) == Form(f));
     // A pure identity URI names the object: DSGTIN+'s date is not in it.
-    if (Form(f) == Form::PureUri && epc->plus && plusSchemeDated(epc->schemeName())) continue;
+    if (Form(f) == Form::PureUri && epc->plus() && plusSchemeDated(epc->schemeName())) continue;
     auto back = readAny(*written, again);
     require(bool(back));
     const bool bitForm = Form(f) == Form::Hex || Form(f) == Form::Bits || Form(f) == Form::RawUri;
-    if (epc->plus && !bitForm) {
+    if (epc->plus() && !bitForm) {
       // A '+' bare identifier or pure identity URI carries the EPC's own AIs alone, and the
       // text forms carry AIs that are encoded anew, in the order the GS1 forms write them,
       // where the bits read may have held them otherwise or in longer encodings.
-      const auto& mine = epc->plusEpc;
-      const auto& theirs = back->plusEpc;
+      const auto& mine = epc->plusEpc();
+      const auto& theirs = back->plusEpc();
       // (Bits the encoder would not write, DSGTIN+ with a lower date type after the EPC, come
       // back with the encoder's date in the EPC.)
       const bool ownOnly = Form(f) == Form::Bare || Form(f) == Form::PureUri;
-      require(back->plus && theirs.epcAis == mine.epcAis);
+      require(back->plus() && theirs.epcAis == mine.epcAis);
       require(!mine.canonical ||
               std::equal(mine.ais.begin(), mine.ais.begin() + std::ptrdiff_t(mine.epcAis),
                          theirs.ais.begin()));

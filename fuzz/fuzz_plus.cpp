@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "codec/tds/bits.h"
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/plus.h"
 
@@ -39,16 +40,18 @@ std::string_view withoutTrailingZeros(std::string_view bits) {
 
 void checkDecoded(const PlusEpc& epc, std::string_view inputBits) {
   require(epc.epcAis <= epc.ais.size() && epc.dataToggle == (epc.epcAis < epc.ais.size()));
-  auto bits = encodePlus(epc.scheme, epc.filter, epc.ais);
-  require(bool(bits));
-  require(bits->size() % 16 == 0);
-  auto again = decodePlusBits(*bits);
+  auto written = encodePlus(epc.scheme, epc.filter, epc.ais);
+  require(bool(written));
+  require(written->size % 16 == 0 && written->size <= BitString::kMaxBits);
+  const std::string bits = toBitText(*written);
+  auto again = decodePlusBits(bits);
   require(again && again->scheme == epc.scheme && again->filter == epc.filter && again->canonical);
   // Bits the encoder would not write (DSGTIN+ with a lower date type after
   // the EPC) come back with the same elements, the encoder's date first.
   require(epc.canonical ? again->ais == epc.ais : sorted(again->ais) == sorted(epc.ais));
-  if (epc.canonical) require(withoutTrailingZeros(*bits) == withoutTrailingZeros(inputBits));
-  require(decodePlusHex(bitsToHex(*bits))->ais == again->ais);
+  if (epc.canonical) require(withoutTrailingZeros(bits) == withoutTrailingZeros(inputBits));
+  require(decodePlusHex(toHex(*written))->ais == again->ais);
+  require(decodePlus(*written)->ais == again->ais);
 }
 
 std::string hexToBits(std::string_view hex) {
@@ -96,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!list) break;
       auto bits = encodePlus(scheme, filter, *list);
       if (!bits) break;
-      auto epc = decodePlusBits(*bits);
+      auto epc = decodePlus(*bits);
       require(epc && epc->scheme == scheme && epc->filter == filter && epc->canonical);
       // The same elements; those after the EPC in the list's order. SGLN+'s extension "0" is no
       // extension, as an SGLN's is (TDS 1.13 section 7.5).

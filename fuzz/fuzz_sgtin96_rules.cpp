@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <orvanel/sgtin96.hpp>
 #include "codec/sgtin96_layout.h"
 #include "codec/tds/epc.h"
-#include "codec/tds/sgtin96.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void require(bool condition) {
 }
 
 std::string form(char* (*write)(const epc96::Fields&, char*) noexcept, const epc96::Fields& f) {
-  char buffer[tds::kLongestForm];
+  char buffer[sgtin96::kLongestForm];
   return {buffer, write(f, buffer)};
 }
 
@@ -41,22 +41,22 @@ std::string gs1Text(FuzzedDataProvider& data, std::size_t maxLength) {
 
 // Every form of an allowed EPC reads back to the same fields and bits.
 void checkForms(const epc96::Fields& f) {
-  require(!tds::check(f));
+  require(!sgtin96::check(f));
   epc96::Bits bits{};
   require(epc96::join(f, bits));
   epc96::Fields split{};
   require(epc96::split(bits, split) && split == f);
-  const std::string pure = form(tds::writePureIdentityUri, f);
-  const auto fromPure = tds::fromUri(pure, f.filter);
+  const std::string pure = form(sgtin96::writePureIdentityUri, f);
+  const auto fromPure = sgtin96::fromUri(pure, f.filter);
   require(fromPure && *fromPure == f);
   bool hasFilter = false;
-  const auto fromTag = tds::fromUri(form(tds::writeTagUri, f), 0, &hasFilter);
+  const auto fromTag = sgtin96::fromUri(form(sgtin96::writeTagUri, f), 0, &hasFilter);
   require(fromTag && *fromTag == f && hasFilter);
-  const std::string gtin = form(tds::writeGtin14, f);
-  const unsigned companyDigits = tds::kPartitionDigits[f.partition].companyDigits;
-  const auto fromGtin = tds::fromGtin(gtin, companyDigits, f.filter, f.serial);
+  const std::string gtin = form(sgtin96::writeGtin14, f);
+  const unsigned companyDigits = sgtin96::kPartitionTable[f.partition].companyDigits;
+  const auto fromGtin = sgtin96::fromGtin(gtin, companyDigits, f.filter, f.serial);
   require(fromGtin && *fromGtin == f);
-  const auto serial = tds::parseSerial(std::to_string(f.serial));
+  const auto serial = sgtin96::parseSerial(std::to_string(f.serial));
   require(serial && *serial == f.serial);
 }
 
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                              data.ConsumeIntegral<std::uint32_t>()};
       epc96::Fields f{};
       const bool hasRow = epc96::split(bits, f);
-      const auto refusal = tds::check(f);
-      if (f.header != tds::kSgtin96Header) {
+      const auto refusal = sgtin96::check(f);
+      if (f.header != sgtin96::kEpcHeader) {
         require(refusal && refusal->kind == tds::RefusalKind::UnknownHeader);
       } else if (!hasRow) {
         require(refusal && refusal->kind == tds::RefusalKind::NoPartitionRow);
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       require(sgtin == !refusal);
       if (!refusal) {
         checkForms(f);
-        require(*tds::tagUri(*general) == form(tds::writeTagUri, f));
+        require(*tds::tagUri(*general) == form(sgtin96::writeTagUri, f));
       }
       break;
     }
@@ -92,13 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const bool tag = data.ConsumeBool();
       const std::string uri =
           std::string(tag ? "urn:epc:tag:sgtin-96:" : "urn:epc:id:sgtin:") + gs1Text(data, 40);
-      const auto f = tds::fromUri(uri, 1);
+      const auto f = sgtin96::fromUri(uri, 1);
       if (!f) {
         require(f.refusal().detail == uri || f.refusal().field == "serial");
         break;
       }
       checkForms(*f);
-      require(form(tag ? tds::writeTagUri : tds::writePureIdentityUri, *f) == uri);
+      require(form(tag ? sgtin96::writeTagUri : sgtin96::writePureIdentityUri, *f) == uri);
       break;
     }
     default: {  // a GTIN, company prefix length, filter and serial
@@ -106,23 +106,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const std::string digits = gs1Text(data, 3);
       const std::string filter = gs1Text(data, 2);
       const std::string serial = gs1Text(data, 14);
-      const auto companyDigits = tds::parseCompanyDigits(digits);
-      const auto filterValue = tds::parseFilter(filter);
-      const auto serialValue = tds::parseSerial(serial);
+      const auto companyDigits = sgtin96::parseCompanyDigits(digits);
+      const auto filterValue = sgtin96::parseFilter(filter);
+      const auto serialValue = sgtin96::parseSerial(serial);
       if (!companyDigits || !filterValue || !serialValue) {
         require(companyDigits || companyDigits.refusal().detail == digits);
         require(filterValue || filterValue.refusal().detail == filter);
         require(serialValue || serialValue.refusal().detail == serial);
         break;
       }
-      const auto f = tds::fromGtin(gtin, *companyDigits, *filterValue, *serialValue);
+      const auto f = sgtin96::fromGtin(gtin, *companyDigits, *filterValue, *serialValue);
       if (!f) {
         require(f.refusal().detail == gtin && f.refusal().field == "gtin");
         break;
       }
       checkForms(*f);
-      const std::string padded = std::string(tds::kGtinDigits - gtin.size(), '0') + gtin;
-      require(form(tds::writeGtin14, *f) == padded);
+      const std::string padded = std::string(sgtin96::kGtinDigits - gtin.size(), '0') + gtin;
+      require(form(sgtin96::writeGtin14, *f) == padded);
       require(std::to_string(f->serial) == serial && std::to_string(f->filter) == filter);
     }
   }

@@ -109,3 +109,31 @@ for name, seed in GCP_SEEDS.items():
     folder = ROOT / "fuzz_gcp_import"
     folder.mkdir(parents=True, exist_ok=True)
     (folder / name).write_bytes(seed)
+
+
+# fuzz_tid reads raw bytes as a TID bank, an STID URI and an MDID list: banks shaped as real
+# chips' (with and without an XTID, each segment, the longest serial, an extended header), URIs,
+# and made-up lists in GS1's mdid_list.json shape with escapes, non-ASCII and broken UTF-8.
+TID_SEEDS = {
+    "impinj": b"E28011052000550121280898",
+    "alien": b"E2003412013BF00012345678",
+    "segments": b"E2C068943C000123456789AB12340001020304050607004000010000",
+    "serial144": b"E2801105E000000102030405060708090A0B0C0D0E0F1011",
+    "extended": b"e28011052001aabbccddeeff",
+    "short": b"E2BFFFFF",
+    "cut": b"E28011053000550121280898",
+    "e0": b"E0801105",
+    "uri": b"urn:epc:stid:x801.x105.x550121280898",
+    "uri_lower": b"URN:EPC:STID:xc06.X894.x000102030405060708090a0b0c0d0e0f1011",
+    "list": b'{"date":"2021-01-18","registeredMDIDs":[{"mdid":"000000000001",'
+            b'"manufacturer":"Example A \\u00e9\\ud83d\\ude00","chips":[{"tmnHex":"105",'
+            b'"modelName":"A1"},{"tmnHex":"0x1A0","modelName":"A2\\t\\"q\\""}]},'
+            b'{"mdid":"100000000001","manufacturer":"A again","chips":[{"tmnHex":"106","modelName":"A3"}]},'
+            b'{"mdid":3,"manufacturer":"C \xc3\xa9 \xff\xfe \xed\xa0\x80","x":[null,true,-1.5e3,{}]}]}',
+    "list_array": b'\xef\xbb\xbf[{"mdid":"0x1FF","manufacturer":"Last \\ud800 lone","chips":[]}]',
+    "list_utf16": b'\xff\xfe[\x00{\x00',
+}
+for name, seed in TID_SEEDS.items():
+    folder = ROOT / "fuzz_tid"
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(seed)

@@ -2,6 +2,7 @@
 // of memory) and turns it into a refusal, so that no exception crosses into C.
 #include <orvanel/orvanel.h>
 #include <orvanel/epc.hpp>
+#include <orvanel/tid.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,14 @@ struct orvanel_epc {
 
 struct orvanel_gcp_table {
   orvanel::GcpTable table;
+};
+
+struct orvanel_tid {
+  orvanel::Tid tid;
+};
+
+struct orvanel_mdid_list {
+  orvanel::MdidList list;
 };
 
 namespace {
@@ -62,6 +71,24 @@ T guarded(orvanel_refusal* refusal, T failed, Call call) {
   }
   return failed;
 }
+
+// `text` into the caller's buffer with its NUL, or nothing when it does not fit: its length
+// either way, and the refusal says which.
+std::size_t writeText(std::string_view text, char* buffer, std::size_t size,
+                      orvanel_refusal* refusal) {
+  if (text.size() >= size) {
+    fill(refusal, ORVANEL_BUFFER_TOO_SMALL, 0, "",
+         "the buffer holds fewer than " + std::to_string(text.size() + 1) + " bytes");
+    return text.size();
+  }
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  succeed(refusal);
+  return text.size();
+}
+
+// A name of the MDID list (a whole std::string of it, ended by its NUL), or "" for none.
+const char* nameText(std::string_view name) { return name.empty() ? "" : name.data(); }
 
 }  // namespace
 
@@ -148,15 +175,7 @@ size_t orvanel_epc_write(const orvanel_epc* epc, int form, const char* stem, cha
       fill(refusal, *r);
       return 0;
     }
-    if (text.size() >= size) {
-      fill(refusal, ORVANEL_BUFFER_TOO_SMALL, 0, "",
-           "the buffer holds fewer than " + std::to_string(text.size() + 1) + " bytes");
-      return text.size();
-    }
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    succeed(refusal);
-    return text.size();
+    return writeText(text, buffer, size, refusal);
   });
 }
 
@@ -185,6 +204,93 @@ int orvanel_gcp_table_lookup(const orvanel_gcp_table* table, const char* digits)
   if (table == nullptr || digits == nullptr) return -1;
   const auto length = table->table.lookup(digits);
   return length ? static_cast<int>(*length) : -1;
+}
+
+orvanel_tid* orvanel_tid_read(const char* text, size_t length, orvanel_refusal* refusal) {
+  return guarded(refusal, static_cast<orvanel_tid*>(nullptr), [&]() -> orvanel_tid* {
+    if (text == nullptr && length > 0) {
+      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no text");
+      return nullptr;
+    }
+    auto tid = orvanel::Tid::read(std::string_view(text ? text : "", length));
+    if (!tid) {
+      fill(refusal, tid.refusal());
+      return nullptr;
+    }
+    succeed(refusal);
+    return new orvanel_tid{std::move(*tid)};
+  });
+}
+
+void orvanel_tid_free(orvanel_tid* tid) { delete tid; }
+
+unsigned orvanel_tid_mdid(const orvanel_tid* tid) { return tid == nullptr ? 0 : tid->tid.mdid; }
+
+unsigned orvanel_tid_tmn(const orvanel_tid* tid) { return tid == nullptr ? 0 : tid->tid.tmn; }
+
+unsigned orvanel_tid_flags(const orvanel_tid* tid) {
+  if (tid == nullptr) return 0;
+  const orvanel::Tid& t = tid->tid;
+  return unsigned(t.xtid) * ORVANEL_TID_XTID | unsigned(t.security) * ORVANEL_TID_SECURITY |
+         unsigned(t.file) * ORVANEL_TID_FILE;
+}
+
+long orvanel_tid_xtid_header(const orvanel_tid* tid) {
+  return tid == nullptr || !tid->tid.xtidHeader ? -1 : long{*tid->tid.xtidHeader};
+}
+
+const char* orvanel_tid_part(const orvanel_tid* tid, int part) {
+  // In the order of orvanel_tid_part_name.
+  static constexpr std::string orvanel::Tid::*kParts[] = {
+      &orvanel::Tid::serial, &orvanel::Tid::optionalCommandSupport, &orvanel::Tid::blockWriteErase,
+      &orvanel::Tid::userMemory, &orvanel::Tid::rest};
+  if (tid == nullptr || part < 0 || part >= static_cast<int>(std::size(kParts))) return nullptr;
+  return (tid->tid.*kParts[part]).c_str();
+}
+
+size_t orvanel_tid_stid_uri(const orvanel_tid* tid, char* buffer, size_t size,
+                            orvanel_refusal* refusal) {
+  return guarded(refusal, std::size_t{0}, [&]() -> std::size_t {
+    if (tid == nullptr || (buffer == nullptr && size > 0)) {
+      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no TID, or no buffer");
+      return 0;
+    }
+    const auto uri = tid->tid.stidUri();
+    if (!uri) {
+      fill(refusal, uri.refusal());
+      return 0;
+    }
+    return writeText(*uri, buffer, size, refusal);
+  });
+}
+
+orvanel_mdid_list* orvanel_mdid_list_parse(const char* bytes, size_t length,
+                                           orvanel_refusal* refusal) {
+  return guarded(refusal, static_cast<orvanel_mdid_list*>(nullptr), [&]() -> orvanel_mdid_list* {
+    if (bytes == nullptr && length > 0) {
+      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no bytes");
+      return nullptr;
+    }
+    const std::string_view text(bytes ? bytes : "", length);
+    auto list = text.starts_with("OMDL") ? orvanel::MdidList::deserialise(text)
+                                         : orvanel::MdidList::parse(text);
+    if (!list) {
+      fill(refusal, list.refusal());
+      return nullptr;
+    }
+    succeed(refusal);
+    return new orvanel_mdid_list{std::move(*list)};
+  });
+}
+
+void orvanel_mdid_list_free(orvanel_mdid_list* list) { delete list; }
+
+const char* orvanel_mdid_list_manufacturer(const orvanel_mdid_list* list, unsigned mdid) {
+  return list == nullptr ? "" : nameText(list->list.manufacturer(mdid));
+}
+
+const char* orvanel_mdid_list_model(const orvanel_mdid_list* list, unsigned mdid, unsigned tmn) {
+  return list == nullptr ? "" : nameText(list->list.model(mdid, tmn));
 }
 
 }  // extern "C"

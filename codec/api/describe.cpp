@@ -61,6 +61,16 @@ std::string describe(const Refusal& r) {
         "GS1's table lists this key's prefix with no company prefix (a restricted circulation "
         "number, or one not assigned): give --company-prefix-length to make its EPC all the same";
   }
+  // The TID bank's (TDS section 16).
+  if (r.kind == RefusalKind::UnknownHeader && r.field == "allocation class") {
+    text = "allocation class {detail} is not E2, GS1's class of TID banks (TDS section 16)";
+  }
+  if (r.kind == RefusalKind::WrongLength && r.detail == "words") {
+    text = "{field }has {length} hex digits, not whole 16-bit words of 4 digits";
+  }
+  if (r.kind == RefusalKind::DoesNotFit && r.detail == "STID URI") {
+    text = "the TID holds no XTID serial, and so has no STID URI (TDS section 16.3)";
+  }
   if (r.kind == RefusalKind::UnknownAi && r.field == "missing") {
     text = "Application Identifier {detail} is missing";
   }

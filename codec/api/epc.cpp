@@ -29,15 +29,18 @@ constexpr std::uint16_t formBits(std::initializer_list<Form> forms) {
   return bits;
 }
 constexpr std::uint16_t kAiForms = formBits({Form::ElementString, Form::DigitalLink, Form::AiJson});
+// The forms of the bits alone, which every scheme has.
+constexpr std::uint16_t kBinaryForms =
+    formBits({Form::Hex, Form::Bits, Form::RawUri, Form::DigitalLinkHex, Form::DigitalLinkBase64});
 
-// Every scheme: the numbered ones from their tables, then the '+' ones by header.
+// Every scheme: the numbered ones from their tables, then the '+' ones in the artefacts' order.
 const std::vector<SchemeInfo>& schemeTable() {
   static const std::vector<SchemeInfo> table = [] {
     std::vector<SchemeInfo> out;
     for (const tds::Scheme* s : tds::schemes()) {
       const auto filter = tds::filterMaximum(*s);
       const bool ais = s->level(tds::Level::AiJson).present;
-      std::uint16_t forms = formBits({Form::Hex, Form::Bits, Form::RawUri});
+      std::uint16_t forms = kBinaryForms;
       if (s->level(tds::Level::TagUri).present) forms |= formBits({Form::TagUri});
       if (s->level(tds::Level::PureUri).present) forms |= formBits({Form::PureUri});
       if (s->level(tds::Level::Bare).present) forms |= formBits({Form::Bare});
@@ -46,11 +49,12 @@ const std::vector<SchemeInfo>& schemeTable() {
           {s->name, s->header, s->bits, false, filter.value_or(0), filter.has_value(), ais, forms});
     }
     // The '+' schemes have no tag URI (TDS 2.x section 12): their binary is their encoding.
-    const std::uint16_t plusForms =
-        kAiForms | formBits({Form::Hex, Form::Bits, Form::RawUri, Form::PureUri, Form::Bare});
-    for (unsigned header = 0; header < 256; ++header) {
-      const std::string_view name = tds::plusSchemeForHeader(header);
-      if (!name.empty()) out.push_back({name, header, 0, true, 7, true, true, plusForms});
+    const std::uint16_t plusForms = kAiForms | kBinaryForms | formBits({Form::PureUri, Form::Bare});
+    for (std::string_view plus : tds::plusSchemeNames()) {
+      for (unsigned header = 0; header < 256; ++header) {
+        const std::string_view name = tds::plusSchemeForHeader(header);
+        if (name == plus) out.push_back({name, header, 0, true, 7, true, true, plusForms});
+      }
     }
     return out;
   }();
@@ -90,6 +94,10 @@ const SchemeInfo* schemeNamed(std::string_view name) noexcept {
 
 std::string_view version() noexcept { return ORVANEL_VERSION; }
 
+std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
+  return tds::checkDigitalLinkStem(stem);
+}
+
 Epc::Epc() : state_(std::make_unique<State>()) {}
 Epc::Epc(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Epc::~Epc() = default;
@@ -115,23 +123,37 @@ std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& opt
 }
 
 const SchemeInfo& Epc::scheme() const noexcept {
-  const std::string_view name = state_->any.schemeName();
-  if (name.empty()) return noScheme();
-  for (const SchemeInfo& s : schemeTable()) {
-    if (s.name.data() == name.data() || s.name == name) return s;
-  }
-  return noScheme();
+  // Every scheme's bits start with its own 8-bit header (TDS section 14.2).
+  static const auto kByHeader = [] {
+    std::array<const SchemeInfo*, 256> table{};
+    for (const SchemeInfo& s : schemeTable()) table[s.header] = &s;
+    return table;
+  }();
+  if (state_->any.schemeName().empty()) return noScheme();
+  const SchemeInfo* s = kByHeader[state_->any.bits.bytes[0]];
+  return s ? *s : noScheme();
 }
 
 unsigned Epc::filter() const noexcept { return state_->any.filter(); }
 
 std::vector<Field> Epc::fields() const {
+  std::array<FieldView, kMostFields> views;
   std::vector<Field> out;
-  if (state_->any.schemeName().empty()) return out;
-  for (const auto& [name, value] : tds::Fields(state_->any)) {
-    out.push_back({std::string(name), std::string(value)});
+  for (std::size_t i = 0, n = fields(views); i < n; ++i) {
+    out.push_back({std::string(views[i].name), std::string(views[i].value)});
   }
   return out;
+}
+
+static_assert(tds::kMaxValueFields <= kMostFields, "every scheme's fields are in kMostFields");
+
+std::size_t Epc::fields(std::span<FieldView> out) const noexcept {
+  if (state_->any.schemeName().empty()) return 0;
+  const tds::FieldList list = tds::Fields(state_->any);
+  for (std::size_t i = 0; i < list.size && i < out.size(); ++i) {
+    out[i] = {list.items[i].name, list.items[i].value};
+  }
+  return list.size;
 }
 
 Result<std::string> Epc::to(Form form, std::string_view stem) const {
@@ -141,12 +163,27 @@ Result<std::string> Epc::to(Form form, std::string_view stem) const {
 }
 
 std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::string& out) const {
+  return appendTo(std::span(&form, 1), stem, std::span(&out, 1));
+}
+
+std::optional<Refusal> Epc::appendTo(std::span<const Form> forms, std::string_view stem,
+                                     std::span<std::string> out) const {
   if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  if (static_cast<std::size_t>(form) >= kFormNames.size()) return Refusal{RefusalKind::UnknownForm};
-  if (form == Form::DigitalLink) {
-    if (auto r = tds::checkDigitalLinkStem(stem)) return r;
+  for (const Form form : forms) {
+    if (static_cast<std::size_t>(form) >= kFormNames.size()) {
+      return Refusal{RefusalKind::UnknownForm};
+    }
+    if (form == Form::DigitalLink || form == Form::DigitalLinkHex ||
+        form == Form::DigitalLinkBase64) {
+      // A stream's records share one stem: the last the thread found good is not checked again.
+      thread_local std::string good{kDefaultDigitalLinkStem};
+      if (stem != good) {
+        if (auto r = tds::checkDigitalLinkStem(stem)) return r;
+        good = stem;
+      }
+    }
   }
-  return tds::appendForm(state_->any, form, stem, out);
+  return tds::appendForms(state_->any, forms, stem, out);
 }
 
 Result<std::vector<Ai>> Epc::ais() const {

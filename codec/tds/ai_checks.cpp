@@ -5,7 +5,7 @@
 
 // sgtin96.h brings the scheme tables (tdt_schemes.h), which must come before ai_rules.h's
 // tdt_plus.h: there, tdt::Encoding would hide the tds::Encoding they name.
-#include "codec/tds/sgtin96.h"
+#include "codec/tds/chars.h"
 
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/gs1_forms_internal.h"

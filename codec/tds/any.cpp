@@ -4,7 +4,8 @@
 #include <charconv>
 
 #include "codec/epc96.h"
-#include "codec/tds/sgtin96.h"
+#include "codec/tds/chars.h"
+#include "codec/tds/dl_binary.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {
@@ -31,14 +32,14 @@ std::optional<unsigned> headerOf(std::string_view text, bool bits) {
   return unsigned(hi << 4 | lo);
 }
 
-// The bits of out.epc: `read`, the bits it was read from, when it was (fixed-length schemes),
+// A numbered EPC's bits: `read`, the bits it was read from, when it was (fixed-length schemes),
 // else its encoding.
 std::optional<Refusal> keepBits(AnyEpc& out, const BitString* read) {
   if (read && read->size) {
     out.bits = *read;
     return std::nullopt;
   }
-  auto bits = encode(out.epc);
+  auto bits = encode(out.numbered());
   if (!bits) return bits.refusal();
   out.bits = *bits;
   return std::nullopt;
@@ -47,47 +48,41 @@ std::optional<Refusal> keepBits(AnyEpc& out, const BitString* read) {
 // The hex or bits of a numbered scheme read into the storage of `out`.
 std::optional<Refusal> readNumbered(std::string_view text, bool bits, AnyEpc& out) {
   BitString read;
-  auto r = bits ? decodeBitText(text, out.epc, &read) : decodeHex(text, out.epc, &read);
-  if (r) return r;
-  out.plus = false;
-  out.plusEpc.ais.clear();
-  out.plusBits.clear();
+  Epc* epc = std::get_if<Epc>(&out.values);
+  if (!epc) epc = &out.values.emplace<Epc>();
+  if (auto r = bits ? decodeBitText(text, *epc, &read) : decodeHex(text, *epc, &read)) return r;
   return keepBits(out, &read);
 }
 
 Result<AnyEpc> fromNumbered(Result<Epc> epc, const BitString* read = nullptr) {
   if (!epc) return epc.refusal();
   AnyEpc out;
-  out.epc = std::move(*epc);
+  out.values = std::move(*epc);
   if (auto r = keepBits(out, read)) return *r;
   return out;
 }
 
-// A '+' EPC read from the bits a tag holds, '0' and '1': its bits are those, to the end of its
-// last AI and then zeros to a whole 16-bit word, whatever order or encoding they chose.
-Result<AnyEpc> fromPlusBits(Result<PlusEpc> epc, std::string_view bits) {
+// A '+' EPC read from the bits a tag holds: its bits are those, to the end of its last AI and
+// then zeros to a whole 16-bit word, whatever order or encoding they chose.
+Result<AnyEpc> fromPlusBits(Result<PlusEpc> epc, const BitString& read) {
   if (!epc) return epc.refusal();
   AnyEpc out;
-  out.plus = true;
   const std::size_t words = (epc->bitLength + 15) / 16 * 16;
-  out.plusBits.assign(bits.substr(0, words));
-  out.plusBits.resize(words, '0');
-  out.plusEpc = std::move(*epc);
+  out.bits = read;
+  if (words <= read.size) {
+    truncateBits(out.bits, words);
+  } else {
+    out.bits.size = words;  // the store past the bits read is zero
+  }
+  out.values = std::move(*epc);
   return out;
 }
 
 // Kept out of readAny, into which it would be inlined with every register spilled.
-[[gnu::noinline]] Result<AnyEpc> fromPlusHex(std::string_view hex) {
-  std::string bits(hex.size() * 4, '0');
-  std::size_t digits = 0;
-  for (; digits < hex.size(); ++digits) {
-    const int v = epc96::hexValueOrNegative(hex[digits]);
-    if (v < 0) break;  // decodePlusHex refuses it
-    char* const at = bits.data() + 4 * digits;
-    for (int b = 0; b < 4; ++b) at[b] = char('0' + ((v >> (3 - b)) & 1));
-  }
-  bits.resize(4 * digits);
-  return fromPlusBits(decodePlusHex(hex), bits);
+[[gnu::noinline]] Result<AnyEpc> fromPlusText(std::string_view text, bool hex) {
+  BitString bits;
+  if (auto r = hex ? plusBitsFromHex(text, bits) : bitsFromBitText(text, bits)) return *r;
+  return fromPlusBits(decodePlus(bits), bits);
 }
 
 // A '+' EPC with its bits as written from its elements in the order the GS1
@@ -99,22 +94,20 @@ Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
   auto bits = encodePlus(epc->scheme, epc->filter, ordered);
   if (!bits) return bits.refusal();
   AnyEpc out;
-  out.plus = true;
-  out.plusEpc = std::move(*epc);
-  out.plusBits = std::move(*bits);
+  out.bits = *bits;
   // Read back as written: the encoder's order of the elements.
-  if (!out.plusEpc.canonical || reordered) {
-    auto again = decodePlusBits(out.plusBits);
-    if (!again) return again.refusal();
-    out.plusEpc = std::move(*again);
+  if (!epc->canonical || reordered) {
+    epc = decodePlus(out.bits);
+    if (!epc) return epc.refusal();
   }
+  out.values = std::move(*epc);
   return out;
 }
 
 Result<AnyEpc> plusFromAis(std::string_view scheme, unsigned filter, const AiList& ais) {
   auto bits = encodePlus(scheme, std::uint8_t(filter), canonicalOrder(ais));
   if (!bits) return bits.refusal();
-  return fromPlus(decodePlusBits(*bits));
+  return fromPlus(decodePlus(*bits));
 }
 
 // Where a key's GS1 Company Prefix starts, for the table: after the GTIN's
@@ -203,9 +196,7 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
     case Form::Bits: {
       const bool bits = form == Form::Bits;
       const auto header = headerOf(text, bits);
-      if (header && !plusSchemeForHeader(*header).empty()) {
-        return bits ? fromPlusBits(decodePlusBits(text), text) : fromPlusHex(text);
-      }
+      if (header && !plusSchemeForHeader(*header).empty()) return fromPlusText(text, !bits);
       AnyEpc epc;
       if (auto r = readNumbered(text, bits, epc)) return *r;
       return epc;
@@ -214,8 +205,7 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       auto bits = rawUriBits(text);
       if (!bits) return bits.refusal();
       if (bits->size >= 8 && !plusSchemeForHeader(bits->bytes[0]).empty()) {
-        const std::string text = toBitText(*bits);
-        return fromPlusBits(decodePlusBits(text), text);
+        return fromPlusBits(decodePlus(*bits), *bits);
       }
       // A bank longer than the scheme (a 96-bit EPC in 128 bits) holds the scheme's bits, then
       // zeros (decode checks them).
@@ -270,6 +260,12 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       if (labelled && numbered.refusal().kind == RefusalKind::UnknownForm) return *labelled;
       return numbered;
     }
+    case Form::DigitalLinkHex:
+    case Form::DigitalLinkBase64: {
+      const auto hex = epcHexOfDigitalLink(text);
+      if (!hex) return hex.refusal();
+      return parseAs(Form::Hex, *hex, o, wanted);
+    }
     case Form::ElementString:
     case Form::DigitalLink:
     case Form::AiJson: {
@@ -295,8 +291,8 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
       return r;
     }
   }
-  if (equalIgnoringCase(scheme, from.schemeName()) && !from.plus) {
-    Epc epc = from.epc;
+  if (equalIgnoringCase(scheme, from.schemeName()) && !from.plus()) {
+    Epc epc = from.numbered();
     if (!epc.setField("filter", std::to_string(filter)) && o.filter) {
       return refusal(RefusalKind::DoesNotFit, "filter");
     }
@@ -305,8 +301,8 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
   auto ais = aiListOf(from);
   if (!ais) return ais.refusal();
   int gcpLength = o.companyPrefixLength;
-  if (gcpLength < 0 && !from.plus) {
-    const std::string_view prefix = from.epc.field("gs1companyprefix");
+  if (gcpLength < 0 && !from.plus()) {
+    const std::string_view prefix = from.numbered().field("gs1companyprefix");
     if (!prefix.empty()) gcpLength = int(prefix.size());
   }
   return fromAis(*ais, scheme, filter, gcpLength, o.gcp);
@@ -316,7 +312,7 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
 // value, as the company prefix length splits it.
 std::optional<Refusal> appendPlusPureUri(const AnyEpc& epc, std::string& out) {
   if (epc.companyPrefixLength < 0) return refusal(RefusalKind::MissingCompanyPrefixLength);
-  const auto own = std::span(epc.plusEpc.ais).first(epc.plusEpc.epcAis);
+  const auto own = std::span(epc.plusEpc().ais).first(epc.plusEpc().epcAis);
   const std::string_view key = own.empty() ? std::string_view{} : own.front().ai;
   std::optional<Refusal> first;
   for (const Scheme* s : schemes()) {
@@ -351,6 +347,23 @@ std::optional<std::string> addDecimal(std::string_view text, std::uint64_t step)
   return out;
 }
 
+bool isAiForm(Form form) {
+  return form == Form::ElementString || form == Form::DigitalLink || form == Form::AiJson;
+}
+
+// DoesNotFit for an AI form of a scheme that is no GS1 key (GID, USDOD, ADI).
+std::optional<Refusal> noAiForms(const AnyEpc& epc, Form form) {
+  if (epc.plus() || epc.numbered().scheme->level(Level::AiJson).present) return std::nullopt;
+  return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
+}
+
+std::optional<Refusal> appendAiForm(const AiList& ais, Form form, std::string_view stem,
+                                    std::string& out) {
+  return form == Form::ElementString ? appendElementString(ais, out)
+         : form == Form::DigitalLink ? appendDigitalLink(ais, stem, out)
+                                     : appendAiJson(ais, out);
+}
+
 }  // namespace
 
 std::optional<Form> detectForm(std::string_view text) {
@@ -378,7 +391,10 @@ std::optional<Form> detectForm(std::string_view text) {
   if (start != std::string_view::npos && text[start] == '{') return Form::AiJson;
   if (equalIgnoringCase(text.substr(0, 7), "http://") ||
       equalIgnoringCase(text.substr(0, 8), "https://")) {
-    return Form::DigitalLink;
+    const EpcBinary binary = epcBinaryOf(text);
+    return binary == EpcBinary::Hex      ? Form::DigitalLinkHex
+           : binary == EpcBinary::Base64 ? Form::DigitalLinkBase64
+                                         : Form::DigitalLink;
   }
   for (const Scheme* s : schemes()) {
     const LevelTable& bare = s->level(Level::Bare);
@@ -404,13 +420,13 @@ unsigned maxFilterOfAnyScheme() {
 }
 
 std::string_view AnyEpc::schemeName() const {
-  if (plus) return plusEpc.scheme;
-  return epc.scheme ? epc.scheme->name : std::string_view{};
+  if (plus()) return plusEpc().scheme;
+  return numbered().scheme ? numbered().scheme->name : std::string_view{};
 }
 
 unsigned AnyEpc::filter() const {
-  if (plus) return plusEpc.filter;
-  const std::string_view f = epc.field("filter");
+  if (plus()) return plusEpc().filter;
+  const std::string_view f = numbered().field("filter");
   unsigned value = 0;
   std::from_chars(f.data(), f.data() + f.size(), value);
   return value;
@@ -421,8 +437,8 @@ namespace {
 // A '+' EPC's company prefix length, which its pure identity URI needs: the options', or the
 // table's for its key.
 void learnCompanyPrefixLength(AnyEpc& epc, const AnyOptions& o) {
-  if (!epc.plus || epc.plusEpc.epcAis == 0) return;
-  const AiElement& key = epc.plusEpc.ais.front();
+  if (!epc.plus() || epc.plusEpc().epcAis == 0) return;
+  const AiElement& key = epc.plusEpc().ais.front();
   epc.companyPrefixLength = o.companyPrefixLength >= 0
                                 ? o.companyPrefixLength
                                 : lookUpCompanyPrefixLength(o.gcp, key.ai, key.value);
@@ -454,8 +470,9 @@ Result<AnyEpc> parseAny(std::optional<Form> form, std::string_view text, const A
   }
   // A pure identity URI, bare identifier or AI form reads as the scheme asked
   // for; the forms that carry their scheme are converted to it.
-  const bool carriesScheme =
-      *form == Form::Hex || *form == Form::Bits || *form == Form::TagUri || *form == Form::RawUri;
+  const bool carriesScheme = *form == Form::Hex || *form == Form::Bits || *form == Form::TagUri ||
+                             *form == Form::RawUri || *form == Form::DigitalLinkHex ||
+                             *form == Form::DigitalLinkBase64;
   auto epc = parseAs(*form, text, o, carriesScheme ? std::string_view{} : wanted);
   if (!epc) return epc;
   return convertTo(std::move(*epc), wanted, o);
@@ -518,42 +535,27 @@ Result<std::string> writeForm(const AnyEpc& epc, Form form, std::string_view ste
 std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view stem,
                                   std::string& out) {
   switch (form) {
-    case Form::Hex:
-      if (epc.plus) {
-        out += bitsToHex(epc.plusBits);
-      } else {
-        appendHex(epc.bits, out);
-      }
-      return std::nullopt;
-    case Form::Bits: out += epc.plus ? epc.plusBits : toBitText(epc.bits); return std::nullopt;
-    case Form::RawUri:
-      if (epc.plus && epc.plusBits.size() > BitString::kMaxBits) {
-        // Longer than any EPC bank holds (31 words of 16 bits), and than raw URIs are read here.
-        Refusal r = refusal(RefusalKind::WrongLength);
-        r.length = epc.plusBits.size();
-        r.minimum = 8;
-        r.maximum = BitString::kMaxBits;
-        return r;
-      }
-      if (epc.plus) {
-        out +=
-            "urn:epc:raw:" + std::to_string(epc.plusBits.size()) + ".x" + bitsToHex(epc.plusBits);
-      } else {
-        out += rawUri(epc.bits);
-      }
+    case Form::Hex: appendHex(epc.bits, out); return std::nullopt;
+    case Form::Bits: out += toBitText(epc.bits); return std::nullopt;
+    case Form::RawUri: out += rawUri(epc.bits); return std::nullopt;
+    case Form::DigitalLinkHex:
+    case Form::DigitalLinkBase64:
+      appendDigitalLinkBinary(toHex(epc.bits),
+                              form == Form::DigitalLinkHex ? EpcBinary::Hex : EpcBinary::Base64,
+                              stem, out);
       return std::nullopt;
     case Form::TagUri:
     case Form::PureUri:
     case Form::Bare:
-      if (epc.plus && form == Form::Bare) {
-        out += plusBareIdentifier(epc.plusEpc);
+      if (epc.plus() && form == Form::Bare) {
+        out += plusBareIdentifier(epc.plusEpc());
         return std::nullopt;
       }
-      if (epc.plus && form == Form::PureUri) return appendPlusPureUri(epc, out);
-      if (epc.plus) {
+      if (epc.plus() && form == Form::PureUri) return appendPlusPureUri(epc, out);
+      if (epc.plus()) {
         return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
       }
-      return appendText(epc.epc,
+      return appendText(epc.numbered(),
                         form == Form::TagUri    ? Level::TagUri
                         : form == Form::PureUri ? Level::PureUri
                                                 : Level::Bare,
@@ -561,17 +563,45 @@ std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view
     case Form::ElementString:
     case Form::DigitalLink:
     case Form::AiJson: {
-      if (!epc.plus && !epc.epc.scheme->level(Level::AiJson).present) {  // GID, USDOD, ADI
-        return refusal(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
-      }
-      AiList ais;
+      if (auto r = noAiForms(epc, form)) return r;
+      // The list's storage is the thread's, used again by every form written from it.
+      thread_local AiList ais;
       if (auto r = aiListOf(epc, ais)) return r;
-      return form == Form::ElementString ? appendElementString(ais, out)
-             : form == Form::DigitalLink ? appendDigitalLink(ais, stem, out)
-                                         : appendAiJson(ais, out);
+      return appendAiForm(ais, form, stem, out);
     }
   }
   return refusal(RefusalKind::UnknownForm);
+}
+
+std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> forms,
+                                   std::string_view stem, std::span<std::string> out) {
+  std::optional<Refusal> first;
+  thread_local AiList ais;
+  std::optional<std::optional<Refusal>> listed;  // the AI list, once worked out
+  const std::size_t n = std::min(forms.size(), out.size());
+  // The Digital Link written with the element string before it, the list checked once for both.
+  const std::size_t link =
+      std::size_t(std::find(forms.begin(), forms.begin() + n, Form::DigitalLink) - forms.begin());
+  bool linked = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::optional<Refusal> r;
+    if (i == link && linked) continue;
+    if (isAiForm(forms[i]) && !noAiForms(epc, forms[i])) {
+      if (!listed) listed = aiListOf(epc, ais);
+      if (*listed) {
+        r = **listed;
+      } else if (forms[i] == Form::ElementString && link > i && link < n) {
+        linked = true;
+        r = appendGs1Forms(ais, stem, out[i], out[link]);
+      } else {
+        r = appendAiForm(ais, forms[i], stem, out[i]);
+      }
+    } else {
+      r = appendForm(epc, forms[i], stem, out[i]);
+    }
+    if (r && !first) first = std::move(r);
+  }
+  return first;
 }
 
 Result<AiList> aiListOf(const AnyEpc& epc) {
@@ -581,8 +611,8 @@ Result<AiList> aiListOf(const AnyEpc& epc) {
 }
 
 std::optional<Refusal> aiListOf(const AnyEpc& epc, AiList& out) {
-  if (!epc.plus) return aiList(epc.epc, out);
-  out = epc.plusEpc.ais;
+  if (!epc.plus()) return aiList(epc.numbered(), out);
+  out = epc.plusEpc().ais;
   return std::nullopt;
 }
 
@@ -602,9 +632,9 @@ constexpr PlusSerial kPlusSerials[] = {
 };
 
 Result<AnyEpc> addToPlusSerial(const AnyEpc& from, std::uint64_t step) {
-  AnyEpc epc = from;
-  for (std::size_t i = 0; i < epc.plusEpc.epcAis; ++i) {
-    AiElement& e = epc.plusEpc.ais[i];
+  PlusEpc epc = from.plusEpc();
+  for (std::size_t i = 0; i < epc.epcAis; ++i) {
+    AiElement& e = epc.ais[i];
     const auto* serial = std::find_if(std::begin(kPlusSerials), std::end(kPlusSerials),
                                       [&](const PlusSerial& p) { return p.ai == e.ai; });
     if (serial == std::end(kPlusSerials)) continue;
@@ -622,7 +652,7 @@ Result<AnyEpc> addToPlusSerial(const AnyEpc& from, std::uint64_t step) {
     }
     e.value = e.value.substr(0, at) + *raised;
     if (serial->checkDigit) e.value += char('0' + checkDigit(e.value));
-    auto next = plusFromAis(epc.plusEpc.scheme, epc.plusEpc.filter, epc.plusEpc.ais);
+    auto next = plusFromAis(epc.scheme, epc.filter, epc.ais);
     if (next) next->companyPrefixLength = from.companyPrefixLength;
     return next;
   }
@@ -630,8 +660,8 @@ Result<AnyEpc> addToPlusSerial(const AnyEpc& from, std::uint64_t step) {
 }
 
 Result<AnyEpc> addToSerial(const AnyEpc& from, std::uint64_t step) {
-  if (from.plus) return addToPlusSerial(from, step);
-  const Scheme& s = *from.epc.scheme;
+  if (from.plus()) return addToPlusSerial(from, step);
+  const Scheme& s = *from.numbered().scheme;
   for (std::string_view name : kSerialFields) {
     const auto slot = std::find(s.slots.begin(), s.slots.begin() + s.valueFields, name);
     if (slot == s.slots.begin() + s.valueFields) continue;
@@ -647,9 +677,9 @@ Result<AnyEpc> addToSerial(const AnyEpc& from, std::uint64_t step) {
         (token->encoding != Encoding::Integer && token->encoding != Encoding::NumericString)) {
       break;
     }
-    auto raised = addDecimal(from.epc.field(name), step);
+    auto raised = addDecimal(from.numbered().field(name), step);
     if (!raised) return refusal(RefusalKind::OutOfRange, std::string(name));
-    Epc epc = from.epc;
+    Epc epc = from.numbered();
     epc.setField(name, *raised);
     return fromNumbered(epc);
   }
@@ -658,15 +688,17 @@ Result<AnyEpc> addToSerial(const AnyEpc& from, std::uint64_t step) {
 
 FieldList Fields(const AnyEpc& epc) {
   FieldList out;
-  if (epc.plus) {
-    for (std::size_t i = 0; i < epc.plusEpc.epcAis && out.size < out.items.size(); ++i) {
-      out.items[out.size++] = {plusFieldName(epc.plusEpc, i), epc.plusEpc.ais[i].value};
+  if (epc.plus()) {
+    const PlusEpc& plus = epc.plusEpc();
+    for (std::size_t i = 0; i < plus.epcAis && out.size < out.items.size(); ++i) {
+      out.items[out.size++] = {plusFieldName(plus, i), plus.ais[i].value};
     }
     return out;
   }
-  const Scheme& s = *epc.epc.scheme;
+  const Epc& numbered = epc.numbered();
+  const Scheme& s = *numbered.scheme;
   for (std::size_t i = 0; i < s.valueFields; ++i) {
-    if (s.slots[i] != "filter") out.items[out.size++] = {s.slots[i], epc.epc.fields[i]};
+    if (s.slots[i] != "filter") out.items[out.size++] = {s.slots[i], numbered.fields[i]};
   }
   return out;
 }

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <orvanel/epc.hpp>
@@ -31,17 +33,18 @@ using orvanel::kFormNames;
 // 0s and 1s alone is bits: no scheme's header is hex made of 0 and 1 only.
 std::optional<Form> detectForm(std::string_view text);
 
-// An EPC of either kind, with its bits as the scheme writes them.
+// An EPC of either kind: its bits, as its scheme writes them, and the values they hold, of a
+// numbered scheme (epc.h) or of a '+' scheme (plus.h): the kind is the one the variant holds.
 struct AnyEpc {
-  bool plus = false;
-  Epc epc;               // a numbered scheme
-  BitString bits;        //   and its bits
-  PlusEpc plusEpc;       // a '+' scheme
-  std::string plusBits;  //   and its bits as '0' and '1'
+  BitString bits;  // a '+' EPC's to the end of its last AI, then zeros to a whole 16-bit word
+  std::variant<Epc, PlusEpc> values;
   // A '+' scheme's GS1 Company Prefix length, when the caller or the GCP table gave it: its pure
   // identity URI needs it; -1 when not known.
   int companyPrefixLength = -1;
 
+  bool plus() const noexcept { return values.index() == 1; }
+  const Epc& numbered() const { return *std::get_if<Epc>(&values); }         // when !plus()
+  const PlusEpc& plusEpc() const { return *std::get_if<PlusEpc>(&values); }  // when plus()
   std::string_view schemeName() const;
   unsigned filter() const;
 };
@@ -82,6 +85,12 @@ Result<std::string> writeForm(const AnyEpc& epc, Form form,
 // The same appended to `out`, which is as it was on a refusal.
 std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view stem,
                                   std::string& out);
+
+// Each of `forms` appended to the string of the same index in `out`, the AI list the AI forms
+// share worked out once; a form refused leaves its string as it was, and the first refusal
+// comes back.
+std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> forms,
+                                   std::string_view stem, std::span<std::string> out);
 
 // The EPC's Application Identifiers, as the element string, Digital Link
 // and AI JSON write them.

@@ -3,6 +3,7 @@
 // hex and '0'/'1', turned into bits and back.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -129,7 +130,35 @@ struct BitWriter {
     bits.size += n;
     return true;
   }
+  // Every bit of `from`; false, writing nothing, when they do not fit.
+  bool append(const BitString& from) {
+    if (from.size > BitString::kMaxBits - bits.size) return false;
+    for (std::size_t pos = 0; pos < from.size; pos += 57) {
+      const std::size_t n = std::min<std::size_t>(57, from.size - pos);
+      put(bitWindow(from, pos, n), n);
+    }
+    return true;
+  }
 };
+
+// The bits cut to their first n (n <= size), the store past them zero again, as a new one's.
+inline void truncateBits(BitString& bits, std::size_t n) {
+  for (std::size_t i = n; i < bits.size && (i & 7) != 0; ++i) {
+    bits.bytes[i >> 3] &= std::uint8_t(~(0x80u >> (i & 7)));
+  }
+  std::fill(bits.bytes.begin() + std::ptrdiff_t((n + 7) / 8), bits.bytes.end(), std::uint8_t{0});
+  bits.size = n;
+}
+
+// Where the last 1 bit ends: the bits from there on are zeros.
+inline std::size_t endOfOnes(const BitString& bits) {
+  for (std::size_t i = (bits.size + 7) / 8; i-- > 0;) {
+    if (bits.bytes[i] != 0) {
+      return std::min(bits.size, i * 8 + 8 - std::size_t(std::countr_zero(bits.bytes[i])));
+    }
+  }
+  return 0;
+}
 
 // ---- texts ----
 

@@ -1,5 +1,5 @@
 // The character tests the codec's readers share: a digit, white space as JSON
-// and XML skip it, a digit's value, and runs of digits.
+// and XML skip it, a digit's value, runs of digits, and GS1's check digit over them.
 #pragma once
 
 #include <cstddef>
@@ -33,5 +33,19 @@ constexpr std::optional<std::size_t> firstNonDigit(std::string_view s) noexcept 
 
 // One digit or more, and nothing else.
 constexpr bool allDigits(std::string_view s) noexcept { return !s.empty() && !firstNonDigit(s); }
+
+// The GS1 check digit of a run of decimal digits (GS1 General Specifications 7.9.1: weights 3, 1,
+// 3, ... from the right).
+constexpr unsigned checkDigit(std::string_view digits) noexcept {
+  // Pairs from the right: the first of each pair weighs 3, the second 1.
+  unsigned threes = 0, ones = 0;
+  std::size_t i = digits.size();
+  for (; i >= 2; i -= 2) {
+    threes += static_cast<unsigned>(digits[i - 1] - '0');
+    ones += static_cast<unsigned>(digits[i - 2] - '0');
+  }
+  if (i == 1) threes += static_cast<unsigned>(digits[0] - '0');
+  return (10 - (3 * threes + ones) % 10) % 10;
+}
 
 }  // namespace orvanel::tds

@@ -16,13 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include <orvanel/epc.hpp>
+
 #include "codec/tds/refusal.h"
 
 namespace orvanel::tds {
 
 inline constexpr std::size_t kGcpMaxPrefix = 12;
-inline constexpr unsigned kGcpMinLength = 4;
-inline constexpr unsigned kGcpMaxLength = 12;
+inline constexpr unsigned kGcpMinLength = kShortestCompanyPrefix;
+inline constexpr unsigned kGcpMaxLength = kLongestCompanyPrefix;
 
 struct GcpEntry {
   std::string prefix;        // 1 to 12 digits

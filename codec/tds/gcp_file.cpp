@@ -5,12 +5,16 @@
 
 #include "codec/tds/gcp.h"
 #include "codec/tds/gcp_internal.h"
+#include "codec/tds/stored_form.h"
 
 namespace orvanel::tds {
 
 using gcp_internal::kNone;
 using gcp_internal::malformed;
 using gcp_internal::validDate;
+using stored::fnv1a;
+using stored::get;
+using stored::put;
 
 namespace {
 
@@ -19,30 +23,6 @@ constexpr std::uint16_t kVersion = 1;
 constexpr std::size_t kHeader = 24;
 constexpr std::size_t kNodeBytes = 2 + 1 + 4;
 constexpr unsigned kDigitBits = 0x3FF;
-
-void put(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t get(std::string_view in, std::size_t at, int bytes) {
-  std::uint64_t value = 0;
-  // Unrolled: left a loop, its few steps for each of Deserialise's million nodes ran a few per
-  // cent slower or faster with where the compiler happened to place them.
-#pragma GCC unroll 8
-  for (int i = 0; i < bytes; ++i) {
-    value |= std::uint64_t(static_cast<unsigned char>(in[at + std::size_t(i)])) << (8 * i);
-  }
-  return value;
-}
-
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "codec/tds/chars.h"
 #include "codec/tds/gcp.h"
 #include "codec/tds/gcp_internal.h"
+#include "codec/tds/json_reader.h"
 
 namespace orvanel::tds {
 namespace {
@@ -14,15 +15,7 @@ namespace {
 using gcp_internal::malformed;
 using gcp_internal::validDate;
 
-// JSON nesting skipped in unknown members before the input counts as hostile.
-constexpr int kMaxDepth = 32;
-
-// A raw field of the source and where it starts.
-struct Field {
-  std::string_view text;
-  std::size_t position = 0;
-  bool present = false;
-};
+using Field = JsonReader::Field;
 
 // The gcpLength text as a number; anything above the range saturates so that
 // the range check names it.
@@ -45,27 +38,19 @@ Result<std::uint8_t> lengthValue(const Field& f) {
   return static_cast<std::uint8_t>(value);
 }
 
-class Parser {
+class Parser : JsonReader {
  public:
-  explicit Parser(std::string_view s) : s_(s) {}
+  explicit Parser(std::string_view s) : JsonReader(s) {}
 
   Result<GcpTable> run() {
-    if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
-    skipSpace();
+    skipStart();
     std::optional<Refusal> r;
     if (at('<')) {
       r = xml();
     } else if (at('{')) {
       r = json();
     } else {
-      // Nothing, or what a file saved as UTF-16 starts with: a byte-order mark or a NUL byte.
-      const bool utf16 = s_.starts_with("\xFF\xFE") || s_.starts_with("\xFE\xFF") ||
-                         s_.substr(0, 2).find('\0') != std::string_view::npos;
-      return Refusal{.kind = RefusalKind::UnknownForm,
-                     .position = pos_,
-                     .detail = pos_ == s_.size() ? "empty"
-                               : utf16           ? "UTF-16"
-                                                 : ""};
+      return unknownForm();
     }
     if (r) return *r;
     if (!date_.present) return malformed(dateAt_, "date");
@@ -78,13 +63,6 @@ class Parser {
   }
 
  private:
-  bool at(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
-  bool take(std::string_view lit) {
-    if (!s_.substr(pos_).starts_with(lit)) return false;
-    pos_ += lit.size();
-    return true;
-  }
-  void skipSpace() { skipWhiteSpace(s_, pos_); }
   bool skipPast(std::string_view end) {
     const auto found = s_.find(end, pos_);
     if (found == std::string_view::npos) return false;
@@ -240,91 +218,13 @@ class Parser {
 
   // ---- JSON: the table's members; any other member is skipped whole.
 
-  // A string's raw bytes between its quotes, escapes left as they are.
-  std::optional<Refusal> jsonString(Field& field) {
-    if (!take("\"")) return malformed(pos_);
-    const std::size_t start = pos_;
-    while (pos_ < s_.size() && s_[pos_] != '"') {
-      if (static_cast<unsigned char>(s_[pos_]) < 0x20) return malformed(pos_);
-      pos_ += s_[pos_] == '\\' ? 2 : 1;
-    }
-    if (pos_ >= s_.size()) return malformed(start);
-    field = {s_.substr(start, pos_ - start), start, true};
-    ++pos_;
-    return std::nullopt;
-  }
-
-  std::optional<Refusal> jsonScalar(Field& field) {
-    const std::size_t start = pos_;
-    while (pos_ < s_.size() && (isDigit(s_[pos_]) || std::string_view("+-.eE").find(s_[pos_]) !=
-                                                         std::string_view::npos)) {
-      ++pos_;
-    }
-    if (pos_ == start && !take("true") && !take("false") && !take("null")) return malformed(start);
-    field = {s_.substr(start, pos_ - start), start, true};
-    return std::nullopt;
-  }
-
-  // Calls member(key) for each member of an object; member leaves pos_ after
-  // the value.
-  template <class Member>
-  std::optional<Refusal> jsonObject(Member&& member) {
-    skipSpace();
-    if (!take("{")) return malformed(pos_);
-    skipSpace();
-    if (take("}")) return std::nullopt;
-    for (;;) {
-      skipSpace();
-      Field key;
-      if (auto r = jsonString(key)) return r;
-      skipSpace();
-      if (!take(":")) return malformed(pos_);
-      skipSpace();
-      if (auto r = member(key.text)) return r;
-      skipSpace();
-      if (take("}")) return std::nullopt;
-      if (!take(",")) return malformed(pos_);
-    }
-  }
-
-  template <class Element>
-  std::optional<Refusal> jsonArray(Element&& element) {
-    if (!take("[")) return malformed(pos_);
-    skipSpace();
-    if (take("]")) return std::nullopt;
-    for (;;) {
-      skipSpace();
-      if (auto r = element()) return r;
-      skipSpace();
-      if (take("]")) return std::nullopt;
-      if (!take(",")) return malformed(pos_);
-    }
-  }
-
-  std::optional<Refusal> jsonSkip(int depth) {
-    if (depth > kMaxDepth) return malformed(pos_);
-    skipSpace();
-    Field ignored;
-    if (at('"')) return jsonString(ignored);
-    if (at('{')) return jsonObject([&](std::string_view) { return jsonSkip(depth + 1); });
-    if (at('[')) return jsonArray([&] { return jsonSkip(depth + 1); });
-    return jsonScalar(ignored);
-  }
-
-  // A string or, for the length, a number too.
-  std::optional<Refusal> jsonValue(Field& field, bool number) {
-    if (field.present) return malformed(pos_);
-    if (number && !at('"')) return jsonScalar(field);
-    return jsonString(field);
-  }
-
   std::optional<Refusal> jsonEntry() {
     const std::size_t start = pos_;
     Field prefix, length;
-    auto r = jsonObject([&](std::string_view key) -> std::optional<Refusal> {
-      if (key == "prefix") return jsonValue(prefix, false);
-      if (key == "gcpLength") return jsonValue(length, true);
-      return jsonSkip(1);
+    auto r = object([&](std::string_view key) -> std::optional<Refusal> {
+      if (key == "prefix") return value(prefix, false);
+      if (key == "gcpLength") return value(length, true);
+      return skip(1);
     });
     if (r) return r;
     return addEntry(prefix, length, start);
@@ -332,17 +232,17 @@ class Parser {
 
   std::optional<Refusal> json() {
     bool seen = false;
-    auto r = jsonObject([&](std::string_view key) -> std::optional<Refusal> {
-      if (key != "GCPPrefixFormatList") return jsonSkip(1);
+    auto r = object([&](std::string_view key) -> std::optional<Refusal> {
+      if (key != "GCPPrefixFormatList") return skip(1);
       if (seen) return malformed(pos_);
       seen = true;
       dateAt_ = pos_;
-      return jsonObject([&](std::string_view member) -> std::optional<Refusal> {
-        if (member == "date") return jsonValue(date_, false);
-        if (member != "entry") return jsonSkip(2);
+      return object([&](std::string_view member) -> std::optional<Refusal> {
+        if (member == "date") return value(date_, false);
+        if (member != "entry") return skip(2);
         // A converter may write a one-entry list as the entry alone.
         if (at('{')) return jsonEntry();
-        return jsonArray([&] { return jsonEntry(); });
+        return array([&] { return jsonEntry(); });
       });
     });
     if (r) return r;
@@ -352,8 +252,6 @@ class Parser {
     return std::nullopt;
   }
 
-  std::string_view s_;
-  std::size_t pos_ = 0;
   std::size_t dateAt_ = 0;
   Field date_;
   std::vector<GcpEntry> entries_;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "codec/tds/refusal.h"
 
 namespace orvanel::tds {
+
+struct BitString;  // bits.h
 
 struct PlusEpc {
   std::string_view scheme;  // "SGTIN+", ... (static storage)
@@ -38,19 +41,23 @@ struct PlusEpc {
   friend bool operator==(const PlusEpc&, const PlusEpc&) = default;
 };
 
-// Hex digits (either case, any length) or a text of '0' and '1'; the bits
-// after the EPC (and its further AIs) must be 0.
+// The EPC its bits hold; the bits after the EPC (and its further AIs) must be 0. From hex
+// digits (either case) or a text of '0' and '1' besides: NotHex or NotBits where the text is
+// neither, WrongLength past BitString::kMaxBits, longer than any EPC bank (EPC Gen2's 31 words).
+Result<PlusEpc> decodePlus(const BitString& bits);
 Result<PlusEpc> decodePlusHex(std::string_view hex);
 Result<PlusEpc> decodePlusBits(std::string_view bits);
+// The bits of hex digits, as decodePlusHex reads them.
+std::optional<Refusal> plusBitsFromHex(std::string_view hex, BitString& bits);
 
-// The bits as '0' and '1', padded with zeros to whole 16-bit words. The
-// scheme's AIs may stand anywhere in the list; the others become the AIs
+// The bits, padded with zeros to whole 16-bit words; WrongLength when they would be longer than
+// BitString::kMaxBits. The scheme's AIs may stand anywhere in the list; the others become the AIs
 // after the EPC, in their order (but for an AI whose bits are all
 // zeros, an SSCC of zeros, which never goes last, where it would read as
 // padding), and set the data toggle. DSGTIN+ takes the
 // first of its date AIs in the order 11, 13, 15, 16, 17, 7006, 7007 that has a
 // 6-digit value. GRAI+, GDTI+ and SGCN+ need their key's serial.
-Result<std::string> encodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais);
+Result<BitString> encodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais);
 
 // TDT's BARE_IDENTIFIER level: the EPC's own AIs labelled as the artefacts
 // label them, "gtin=80614141123458;serial=6789" (DSGTIN+'s date last,
@@ -73,8 +80,5 @@ std::string_view plusSchemeForHeader(unsigned header);
 // The artefacts' name of the EPC's element i (i < epc_ais): "gtin",
 // "serial", DSGTIN+'s "expDate", ...
 std::string_view plusFieldName(const PlusEpc& epc, std::size_t i);
-
-// Upper-case hex of a bit text whose length is a multiple of 4.
-std::string bitsToHex(std::string_view bits);
 
 }  // namespace orvanel::tds

@@ -1,4 +1,4 @@
-// A '+' EPC read from hex or bit text (TDS 2.x section 14.5): its header, data toggle, filter and
+// A '+' EPC read from its bits (TDS 2.x section 14.5): its header, data toggle, filter and
 // DSGTIN+'s date, the scheme's AIs each by its Table F method, then, when the data toggle is 1,
 // the further AIs, each by its digits (Table K) and its value; zeros pad the rest.
 #include <algorithm>
@@ -331,18 +331,28 @@ Result<PlusEpc> decodeEpc(Reader in) {
 }  // namespace
 }  // namespace plus
 
+Result<PlusEpc> decodePlus(const BitString& bits) { return plus::decodeEpc(plus::Reader(bits)); }
+
 Result<PlusEpc> decodePlusHex(std::string_view hex) {
+  BitString bits;
+  if (auto r = plusBitsFromHex(hex, bits)) return *r;
+  return decodePlus(bits);
+}
+
+Result<PlusEpc> decodePlusBits(std::string_view text) {
+  BitString bits;
+  if (auto r = bitsFromBitText(text, bits)) return *r;
+  return decodePlus(bits);
+}
+
+std::optional<Refusal> plusBitsFromHex(std::string_view hex, BitString& bits) {
   for (std::size_t i = 0; i < hex.size(); ++i) {
     if (epc96::hexValue(hex[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, i, 1);
   }
-  return plus::decodeEpc(plus::Reader(hex, true));
-}
-
-Result<PlusEpc> decodePlusBits(std::string_view bits) {
-  for (std::size_t i = 0; i < bits.size(); ++i) {
-    if (bits[i] != '0' && bits[i] != '1') return refuse(RefusalKind::NotBits, {}, i, 1);
+  if (hex.size() > BitString::kMaxBits / 4) {
+    return refuse(RefusalKind::WrongLength, {}, 0, hex.size() * 4, 12, BitString::kMaxBits);
   }
-  return plus::decodeEpc(plus::Reader(bits, false));
+  return bitsFromHex(hex, bits);
 }
 
 }  // namespace orvanel::tds

@@ -1,12 +1,13 @@
 // A '+' EPC written as bits (TDS 2.x section 14.5): its header, data toggle, filter and DSGTIN+'s
 // date, the scheme's AIs each by its Table F method, a variable value in its fewest-bit encoding
-// (Table B), then the AIs after the EPC by their digits and values; and bit text as hex.
+// (Table B), then the AIs after the EPC by their digits and values.
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
 
 #include "codec/epc96.h"
+#include "codec/tds/bits.h"
 #include "codec/tds/chars.h"
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/plus_internal.h"
@@ -17,20 +18,32 @@ namespace orvanel::tds {
 namespace plus {
 namespace {
 
+// Writes through the codec's one BitWriter (bits.h), counting the bits it was given past the
+// store's end, so that an EPC longer than any bank holds is refused with its length.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(BitString& out) : out_(out) {}
   void put(std::uint64_t v, std::size_t bits) {  // bits <= 64
-    for (std::size_t i = bits; i-- > 0;) out_ += static_cast<char>('0' + ((v >> i) & 1));
+    wanted_ += bits;
+    if (wanted_ != out_.size + bits || !BitWriter{out_}.put(v, bits)) full_ = true;
   }
   // A decimal number in `bits` bits; false when it needs more.
   bool putNumber(std::string_view digits, std::size_t bits) {
     BigNumber v;
     for (char c : digits) v.mulAdd(10, digitValue(c));
     if (v.exceeds(bits)) return false;
-    for (std::size_t i = bits; i-- > 0;) out_ += static_cast<char>('0' + v.bit(i));
+    for (std::size_t i = bits; i > 0;) {  // 57 bits at a time, most significant first
+      const std::size_t n = std::min<std::size_t>(i, 57);
+      std::uint64_t chunk = 0;
+      for (std::size_t k = i; k-- > i - n;) chunk = chunk << 1 | v.bit(k);
+      put(chunk, n);
+      i -= n;
+    }
     return true;
   }
+  // The bits it was given, whether or not they fitted.
+  std::size_t wanted() const { return wanted_; }
+  bool full() const { return full_; }
 
   // The value is valid for its AI (checkAiValue).
   std::optional<Refusal> encode(std::string_view ai, const Component& c, std::string_view part) {
@@ -111,8 +124,14 @@ class Writer {
     return std::nullopt;
   }
 
-  std::string& out_;
+  BitString& out_;
+  std::size_t wanted_ = 0;
+  bool full_ = false;
 };
+
+Refusal tooLong(std::size_t bits) {
+  return refuse(RefusalKind::WrongLength, {}, 0, bits, 12, BitString::kMaxBits);
+}
 
 std::optional<Refusal> encodeValue(Writer& w, std::string_view ai, std::string_view value) {
   const tdt::AiRule* rule = findAiRule(ai);
@@ -125,15 +144,13 @@ std::optional<Refusal> encodeValue(Writer& w, std::string_view ai, std::string_v
 }  // namespace
 }  // namespace plus
 
-Result<std::string> encodePlus(std::string_view scheme_name, std::uint8_t filter,
-                               const AiList& ais) {
+Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, const AiList& ais) {
   using namespace plus;
   const tdt::PlusScheme* scheme = findScheme(scheme_name);
   if (scheme == nullptr) return unknownScheme(scheme_name);
   if (filter > 7) return refuse(RefusalKind::OutOfRange, "filter", 0, 0, 0, 7);
   if (auto r = checkAiList(ais)) return *r;
-  std::string bits;
-  bits.reserve(256);
+  BitString bits;
   Writer w(bits);
   // The elements the EPC itself takes (its AIs and DSGTIN+'s date); the AIs
   // of a checked list are unique.
@@ -187,41 +204,34 @@ Result<std::string> encodePlus(std::string_view scheme_name, std::uint8_t filter
     if (auto r = encodeValue(w, ais[*i].ai, ais[*i].value)) return *r;
   }
   // The AIs after the EPC in their order, each as its digits then its value.
-  std::vector<std::pair<std::size_t, std::string>> further;
+  std::vector<std::pair<std::size_t, BitString>> further;
+  std::size_t wanted = w.wanted();
   for (std::size_t i = 0; i < ais.size(); ++i) {
     if (used(i)) continue;
-    std::string chunk;
+    BitString chunk;
     Writer cw(chunk);
     for (char d : ais[i].ai) cw.put(digitValue(d), 4);
     if (auto r = encodeValue(cw, ais[i].ai, ais[i].value)) {
       r->position = i;
       return *r;
     }
-    further.emplace_back(i, std::move(chunk));
+    wanted += cw.wanted();
+    if (cw.full() || wanted > BitString::kMaxBits) return tooLong(wanted);
+    further.emplace_back(i, chunk);
   }
+  if (w.full()) return tooLong(wanted);
   // An AI whose bits are all zeros (an SSCC of zeros) would read as padding
   // at the end: another AI goes last, or the list has no EPC.
-  const auto hasOne = [](const auto& f) { return f.second.find('1') != std::string::npos; };
+  const auto hasOne = [](const auto& f) { return endOfOnes(f.second) != 0; };
   if (!further.empty() && !hasOne(further.back())) {
     const auto other = std::find_if(further.begin(), further.end(), hasOne);
     if (other == further.end()) return refuse(RefusalKind::DoesNotFit, "00", further.back().first);
     std::rotate(other, other + 1, further.end());
   }
-  for (const auto& f : further) bits += f.second;
-  if (!further.empty()) bits[8] = '1';
-  bits.resize((bits.size() + 15) / 16 * 16, '0');
+  for (const auto& f : further) BitWriter{bits}.append(f.second);
+  if (!further.empty()) orBitsAt(bits, 8, 1, 1);  // the data toggle
+  bits.size = (bits.size + 15) / 16 * 16;         // kMaxBits is whole 16-bit words
   return bits;
-}
-
-std::string bitsToHex(std::string_view bits) {
-  std::string hex;
-  hex.reserve(bits.size() / 4);
-  for (std::size_t i = 0; i + 4 <= bits.size(); i += 4) {
-    const unsigned v = digitValue(bits[i]) * 8 + digitValue(bits[i + 1]) * 4 +
-                       digitValue(bits[i + 2]) * 2 + digitValue(bits[i + 3]);
-    hex += epc96::hexDigit<char>(v);
-  }
-  return hex;
 }
 
 }  // namespace orvanel::tds

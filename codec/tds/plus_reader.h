@@ -1,54 +1,43 @@
-// The bit reader of a '+' EPC (TDS 2.x section 14.5): n bits at a time, most significant first,
-// over hex digits or a text of '0' and '1' as given, knowing where the zeros that pad it start.
+// The bit reader of a '+' EPC (TDS 2.x section 14.5): the codec's one BitReader (bits.h), knowing
+// besides where the zeros that pad the EPC start, and reading the integers of more than 64 bits
+// that Table B gives the longest values.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
-#include "codec/tds/ai_rules.h"
+#include "codec/tds/bits.h"
 #include "codec/tds/plus_numbers.h"
 
 namespace orvanel::tds::plus {
 
 class Reader {
  public:
-  Reader(std::string_view text, bool hex) : text_(text), hex_(hex) {
-    size_ = hex ? text.size() * 4 : text.size();
-    end_ = size_;
-    while (end_ > 0 && bit(end_ - 1) == 0) --end_;
-  }
-  std::size_t pos() const { return pos_; }
-  std::size_t size() const { return size_; }
-  bool has(std::size_t n) const { return n <= size_ - pos_; }
-  bool restZero() const { return pos_ >= end_; }
+  explicit Reader(const BitString& bits) : in_{bits}, end_(endOfOnes(bits)) {}
+  std::size_t pos() const { return in_.pos; }
+  std::size_t size() const { return in_.bits.size; }
+  bool has(std::size_t n) const { return in_.has(n); }
+  bool restZero() const { return in_.pos >= end_; }
   std::size_t nextOne() const {  // the first 1 bit from here; the rest is not all zero
-    std::size_t i = pos_;
-    while (i < size_ && bit(i) == 0) ++i;
+    std::size_t i = in_.pos;
+    while (i < size() && !in_.bits.bit(i)) ++i;
     return i;
   }
-  std::uint64_t read(std::size_t n) {  // n <= 64
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = (v << 1) | bit(pos_++);
-    return v;
-  }
+  std::uint64_t read(std::size_t n) { return in_.take(n); }  // n <= 64
   BigNumber readBig(std::size_t n) {
     BigNumber v;
-    for (std::size_t i = 0; i < n; ++i) v.mulAdd(2, bit(pos_++));
+    for (; n > 0;) {
+      const std::size_t k = std::min<std::size_t>(n, 16);
+      v.mulAdd(std::uint32_t{1} << k, static_cast<std::uint32_t>(in_.take(k)));
+      n -= k;
+    }
     return v;
   }
 
  private:
-  unsigned bit(std::size_t i) const {
-    if (!hex_) return text_[i] == '1' ? 1 : 0;
-    const char c = text_[i / 4];
-    const unsigned nibble =
-        isDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
-    return (nibble >> (3 - i % 4)) & 1;
-  }
-  std::string_view text_;
-  bool hex_;
-  std::size_t size_ = 0, end_ = 0, pos_ = 0;
+  BitReader in_;
+  std::size_t end_;
 };
 
 }  // namespace orvanel::tds::plus

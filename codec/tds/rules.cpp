@@ -3,9 +3,9 @@
 // FORMAT rules, the fields a level writes.
 #include <algorithm>
 
+#include "codec/tds/chars.h"
 #include "codec/tds/epc_internal.h"
 #include "codec/tds/percent.h"
-#include "codec/tds/sgtin96.h"
 
 namespace orvanel::tds::numbered {
 

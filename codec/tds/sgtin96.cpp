@@ -1,11 +1,13 @@
-#include "codec/tds/sgtin96.h"
+#include <orvanel/sgtin96.hpp>
 
 #include <algorithm>
 #include <utility>
 
+#include "codec/epc96.h"
+#include "codec/sgtin96_layout.h"
 #include "codec/tds/chars.h"
 
-namespace orvanel::tds {
+namespace orvanel::sgtin96 {
 namespace {
 
 constexpr std::string_view kPureIdentityPrefix = "urn:epc:id:sgtin:";
@@ -15,6 +17,11 @@ constexpr std::size_t kShortestGtin = 8;
 constexpr std::size_t kLongestSerialDigits = 12;
 
 using epc96::kPowersOfTen;
+using tds::checkDigit;
+using tds::isDigit;
+// Decimal digits of company prefix (L) and item reference (K) by partition: the one partition
+// table.
+constexpr const auto& kPartitionDigits = kPartitionTable;
 
 // No character but digits; true of an empty text, whose length its caller checks.
 bool noneButDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
@@ -48,7 +55,7 @@ Refusal malformed(std::string_view uri, std::size_t position) {
 // a GTIN without indicator and check digit.
 std::optional<Refusal> splitCompanyAndItem(std::string_view company, std::string_view item,
                                            std::string_view uri, std::size_t companyOffset,
-                                           epc96::Fields& fields) {
+                                           Fields& fields) {
   for (std::size_t i = 0; i < company.size(); ++i) {
     if (!isDigit(company[i])) return malformed(uri, companyOffset + i);
   }
@@ -68,8 +75,31 @@ std::optional<Refusal> splitCompanyAndItem(std::string_view company, std::string
 
 }  // namespace
 
-std::optional<Refusal> check(const epc96::Fields& f) noexcept {
-  if (f.header != kSgtin96Header) {
+static_assert(kLastPartition + 1 == kPartitionTable.size() &&
+                  kLastSerial == (std::uint64_t{1} << kSerial.width) - 1 &&
+                  kLastFilter == (1U << kFilter.width) - 1,
+              "the constants of <orvanel/sgtin96.hpp> are those of the layout");
+
+bool readHex(std::string_view hex, Fields& out) noexcept {
+  epc96::Bits bits{};
+  if (!epc96::parseHex(hex, bits)) return false;
+  epc96::split(bits, out);
+  return true;
+}
+
+bool writeHex(const Fields& fields, char* out) noexcept {
+  epc96::Bits bits{};
+  if (!epc96::join(fields, bits)) return false;
+  epc96::writeHex(bits, out);
+  return true;
+}
+
+char* writeSerial(const Fields& f, char* out) noexcept {
+  return epc96::writeDecimal(f.serial, out);
+}
+
+std::optional<Refusal> check(const Fields& f) noexcept {
+  if (f.header != kEpcHeader) {
     return Refusal{
         .kind = RefusalKind::UnknownHeader,
         .length = 8,
@@ -95,15 +125,15 @@ std::optional<Refusal> check(const epc96::Fields& f) noexcept {
   return std::nullopt;
 }
 
-char* writeCompanyPrefix(const epc96::Fields& f, char* out) noexcept {
+char* writeCompanyPrefix(const Fields& f, char* out) noexcept {
   return epc96::writePaddedDecimal(f.company, kPartitionDigits[f.partition].companyDigits, out);
 }
 
-char* writeItemReference(const epc96::Fields& f, char* out) noexcept {
+char* writeItemReference(const Fields& f, char* out) noexcept {
   return epc96::writePaddedDecimal(f.item, kPartitionDigits[f.partition].itemDigits, out);
 }
 
-char* writePureIdentityUri(const epc96::Fields& f, char* out) noexcept {
+char* writePureIdentityUri(const Fields& f, char* out) noexcept {
   out = writeText(kPureIdentityPrefix, out);
   out = writeCompanyPrefix(f, out);
   *out++ = '.';
@@ -112,7 +142,7 @@ char* writePureIdentityUri(const epc96::Fields& f, char* out) noexcept {
   return epc96::writeDecimal(f.serial, out);
 }
 
-char* writeTagUri(const epc96::Fields& f, char* out) noexcept {
+char* writeTagUri(const Fields& f, char* out) noexcept {
   out = writeText(kTagPrefix, out);
   *out++ = static_cast<char>('0' + f.filter);
   *out++ = '.';
@@ -123,7 +153,7 @@ char* writeTagUri(const epc96::Fields& f, char* out) noexcept {
   return epc96::writeDecimal(f.serial, out);
 }
 
-char* writeGtin14(const epc96::Fields& f, char* out) noexcept {
+char* writeGtin14(const Fields& f, char* out) noexcept {
   // The item reference's first digit is the GTIN's indicator digit.
   char item[kCompanyAndItemDigits];
   const char* const itemEnd = writeItemReference(f, item);
@@ -136,7 +166,7 @@ char* writeGtin14(const epc96::Fields& f, char* out) noexcept {
   return out + 1;
 }
 
-Gs1FormsEnd writeGs1Forms(const epc96::Fields& f, std::string_view stem, char* out) noexcept {
+Gs1FormsEnd writeGs1Forms(const Fields& f, std::string_view stem, char* out) noexcept {
   char gtin[kGtinDigits];
   writeGtin14(f, gtin);
   char serial[20];
@@ -151,18 +181,6 @@ Gs1FormsEnd writeGs1Forms(const epc96::Fields& f, std::string_view stem, char* o
       writeText("/21/",
                 writeText(gtinText, writeText("/01/", writeText(stem, end.elementString)))));
   return end;
-}
-
-unsigned checkDigit(std::string_view digits) noexcept {
-  // Pairs from the right: the first of each pair weighs 3, the second 1.
-  unsigned threes = 0, ones = 0;
-  std::size_t i = digits.size();
-  for (; i >= 2; i -= 2) {
-    threes += static_cast<unsigned>(digits[i - 1] - '0');
-    ones += static_cast<unsigned>(digits[i - 2] - '0');
-  }
-  if (i == 1) threes += static_cast<unsigned>(digits[0] - '0');
-  return (10 - (3 * threes + ones) % 10) % 10;
 }
 
 Result<unsigned> parseFilter(std::string_view text) {
@@ -193,8 +211,8 @@ Result<std::uint64_t> parseSerial(std::string_view text) {
   return decimalValue(text);
 }
 
-Result<epc96::Fields> fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
-                               std::uint64_t serial) {
+Result<Fields> fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
+                        std::uint64_t serial) {
   if (!noneButDigits(gtin)) return refusal(RefusalKind::BadCharacter, "gtin", gtin);
   const std::size_t n = gtin.size();
   if (n != kShortestGtin && n != 12 && n != 13 && n != kGtinDigits) {
@@ -215,21 +233,21 @@ Result<epc96::Fields> fromGtin(std::string_view gtin, unsigned companyDigits, un
   const std::string item =
       std::string(d.substr(0, 1)) +
       std::string(d.substr(1 + companyDigits, kGtinDigits - 2 - companyDigits));
-  return epc96::Fields{kSgtin96Header,
-                       filter,
-                       partitionForCompanyDigits(companyDigits),
-                       decimalValue(d.substr(1, companyDigits)),
-                       decimalValue(item),
-                       serial};
+  return Fields{kEpcHeader,
+                filter,
+                partitionForCompanyDigits(companyDigits),
+                decimalValue(d.substr(1, companyDigits)),
+                decimalValue(item),
+                serial};
 }
 
-Result<epc96::Fields> fromUri(std::string_view uri, unsigned filter, bool* hasFilter) {
+Result<Fields> fromUri(std::string_view uri, unsigned filter, bool* hasFilter) {
   const bool tagUri = uri.starts_with(kTagPrefix);
   if (!tagUri && !uri.starts_with(kPureIdentityPrefix)) {
     return refusal(RefusalKind::UnknownForm, {}, uri);
   }
   std::size_t offset = tagUri ? kTagPrefix.size() : kPureIdentityPrefix.size();
-  epc96::Fields fields{kSgtin96Header, filter, 0, 0, 0, 0};
+  Fields fields{kEpcHeader, filter, 0, 0, 0, 0};
   if (tagUri) {
     if (uri.size() < offset + 2 || !isDigit(uri[offset]) ||
         static_cast<unsigned>(uri[offset] - '0') > kLastFilter) {
@@ -256,4 +274,4 @@ Result<epc96::Fields> fromUri(std::string_view uri, unsigned filter, bool* hasFi
   return fields;
 }
 
-}  // namespace orvanel::tds
+}  // namespace orvanel::sgtin96

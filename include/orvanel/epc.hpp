@@ -36,16 +36,32 @@ enum class Form : std::uint8_t {
   DigitalLink,    ///< "digital-link": https://id.gs1.org/01/80614141123458/21/6789
   AiJson,         ///< "ai-json": {"01":"80614141123458","21":"6789"}
   Bare,           ///< "bare": gtin=80614141123458;serial=6789 (TDT's BARE_IDENTIFIER)
+  /// "dl-hex": https://id.gs1.org/eh3074257bf7194e4000001a85, the EPC binary in a Digital Link
+  /// (GS1 Digital Link URI: Compression Technical Standard for EPC binary strings 1.0.0)
+  DigitalLinkHex,
+  DigitalLinkBase64,  ///< "dl-base64": https://id.gs1.org/exMHQle_cZTkAAABqF, the same in base64url
 };
 /// The forms' names, in the order of Form: `kFormNames[std::size_t(form)]`.
-inline constexpr std::array<std::string_view, 9> kFormNames = {
-    "hex",          "bits",    "tag-uri", "pure-uri", "raw-uri", "element-string",
-    "digital-link", "ai-json", "bare"};
+inline constexpr std::array<std::string_view, 11> kFormNames = {
+    "hex",          "bits",    "tag-uri", "pure-uri", "raw-uri",  "element-string",
+    "digital-link", "ai-json", "bare",    "dl-hex",   "dl-base64"};
 /// The form so named ("tag-uri"), or nothing.
 ORVANEL_API std::optional<Form> formNamed(std::string_view name) noexcept;
 
 /// The start of a Digital Link URI when the caller gives none: GS1's own resolver.
 inline constexpr std::string_view kDefaultDigitalLinkStem = "https://id.gs1.org";
+/// Whether a Digital Link may start with `stem`: http[s]://host[:port][/path], a host and path of
+/// unreserved characters and %XX, a port of 1 to 65535, no user, query or fragment, at most 1,024
+/// bytes. Epc::to() refuses a Digital Link on any other.
+/// \return nothing when it may, else UnknownForm (not http:// or https://), WrongLength
+///   (maximum: 1,024) or Malformed (position: the first character that may not stand there)
+ORVANEL_API std::optional<Refusal> checkDigitalLinkStem(std::string_view stem);
+
+/// The lengths a GS1 Company Prefix may have, in digits (GS1 General Specifications 1.4.4).
+///@{
+inline constexpr int kShortestCompanyPrefix = 4;
+inline constexpr int kLongestCompanyPrefix = 12;
+///@}
 
 /// A scheme of GS1's Tag Data Translation.
 struct SchemeInfo {
@@ -62,7 +78,8 @@ struct SchemeInfo {
   /// prefix length besides (TDS section 6: the URI of the numbered scheme of its key).
   constexpr bool has(Form form) const noexcept { return (forms >> unsigned(form) & 1U) != 0; }
 };
-/// Every scheme, the numbered ones in header order, then the '+' ones.
+/// Every scheme, the numbered ones in header order, then the '+' ones in the order of GS1's TDT
+/// artefacts (SGTIN+, DSGTIN+, ITIP+, SSCC+ ...).
 ORVANEL_API std::span<const SchemeInfo> schemes() noexcept;
 /// The scheme so named in any letter case, or nullptr.
 ORVANEL_API const SchemeInfo* schemeNamed(std::string_view name) noexcept;
@@ -77,6 +94,16 @@ struct Field {
   /// The same name and value.
   friend bool operator==(const Field&, const Field&) = default;
 };
+/// A field's name and value as views, which hold while the EPC they were taken from is unchanged.
+struct FieldView {
+  /// Its name and its value.
+  ///@{
+  std::string_view name, value;
+  ///@}
+};
+/// The most fields a scheme has.
+inline constexpr std::size_t kMostFields = 6;
+
 /// A GS1 Application Identifier with its value.
 struct Ai {
   /// The AI and its value: "01", "80614141123458".
@@ -126,11 +153,21 @@ class ORVANEL_API Epc {
   unsigned filter() const noexcept;
   /// The scheme's own fields, the filter left out; none for the empty EPC.
   std::vector<Field> fields() const;
+  /// The same as views into the EPC, which hold while it is unchanged, written into `out` (as
+  /// many as it holds): for a caller that writes many EPCs and copies nothing.
+  /// \return how many fields the EPC has, at most kMostFields
+  std::size_t fields(std::span<FieldView> out) const noexcept;
   /// The EPC in a form; DoesNotFit (detail: the form's name) for a form its scheme lacks.
   Result<std::string> to(Form form, std::string_view stem = kDefaultDigitalLinkStem) const;
   /// The same appended to `out`, which is as it was on a refusal.
   /// \return nothing when it wrote the form, else why not
   std::optional<Refusal> appendTo(Form form, std::string_view stem, std::string& out) const;
+  /// Each of `forms` appended to the string of the same index in `out`, what they share worked
+  /// out once (the Application Identifiers of the element string, Digital Link and AI JSON): for
+  /// a caller that writes several forms of every EPC. A form refused leaves its string as it was.
+  /// \return nothing when it wrote every form, else the first refusal
+  std::optional<Refusal> appendTo(std::span<const Form> forms, std::string_view stem,
+                                  std::span<std::string> out) const;
   /// Its GS1 Application Identifiers, as the element string writes them.
   Result<std::vector<Ai>> ais() const;
   /// The same EPC with its numeric serial (or serial, asset or service reference) raised by

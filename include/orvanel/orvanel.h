@@ -1,12 +1,13 @@
 /** \file
  * Orvanel's C interface: the EPCs of RFID tags in every scheme of GS1's Tag Data Translation 2.2,
- * read from any form and written in any other, for C and for every language that calls C (Java's
- * FFM, .NET P/Invoke, Go, Rust, Python's ctypes). Plain C99; no C++ type or exception crosses it.
+ * read from any form and written in any other, and their TID banks (TDS section 16), for C and
+ * for every language that calls C (Java's FFM, .NET P/Invoke, Go, Rust, Python's ctypes). Plain
+ * C99; no C++ type or exception crosses it.
  *
  * Threads: the library's tables are read-only and shared. An orvanel_epc belongs to one thread
  * at a time; an orvanel_gcp_table, once made, may be read by any number of threads at once.
  *
- * Memory: orvanel_*_free releases what orvanel_*_read and orvanel_gcp_table_parse made. Texts
+ * Memory: orvanel_*_free releases what orvanel_*_read and orvanel_*_parse made. Texts
  * the library gives back point into the object they came from and live as long as it does, but
  * for the texts written into a caller's buffer. */
 #ifndef ORVANEL_ORVANEL_H
@@ -31,7 +32,9 @@ typedef enum orvanel_form {
   ORVANEL_FORM_ELEMENT_STRING = 5, /**< "element-string": orvanel::Form::ElementString */
   ORVANEL_FORM_DIGITAL_LINK = 6,   /**< "digital-link": orvanel::Form::DigitalLink */
   ORVANEL_FORM_AI_JSON = 7,        /**< "ai-json": orvanel::Form::AiJson */
-  ORVANEL_FORM_BARE = 8            /**< "bare": orvanel::Form::Bare */
+  ORVANEL_FORM_BARE = 8,           /**< "bare": orvanel::Form::Bare */
+  ORVANEL_FORM_DL_HEX = 9,         /**< "dl-hex": orvanel::Form::DigitalLinkHex */
+  ORVANEL_FORM_DL_BASE64 = 10      /**< "dl-base64": orvanel::Form::DigitalLinkBase64 */
 } orvanel_form;
 
 /** Why a call did not do what was asked. The kinds are stable: new ones go at the end. */
@@ -127,6 +130,65 @@ ORVANEL_API orvanel_gcp_table* orvanel_gcp_table_parse(const char* bytes, size_t
 ORVANEL_API void orvanel_gcp_table_free(orvanel_gcp_table* table);
 /** The company prefix length of a key's digits, or -1 when the table has none. */
 ORVANEL_API int orvanel_gcp_table_lookup(const orvanel_gcp_table* table, const char* digits);
+
+/** A TID bank's contents (TDS section 16), made by orvanel_tid_read() and released by
+ * orvanel_tid_free(). */
+typedef struct orvanel_tid orvanel_tid;
+/** GS1's MDID list, made by orvanel_mdid_list_parse() and released by orvanel_mdid_list_free(). */
+typedef struct orvanel_mdid_list orvanel_mdid_list;
+
+/** The indicator bits of a TID bank, as orvanel_tid_flags() gives them. */
+enum orvanel_tid_flag {
+  ORVANEL_TID_XTID = 1,     /**< bit 08h: the bank holds an XTID after bit 1Fh */
+  ORVANEL_TID_SECURITY = 2, /**< bit 09h: the chip takes Authenticate and/or Challenge */
+  ORVANEL_TID_FILE = 4      /**< bit 0Ah: the chip takes FileOpen */
+};
+
+/** The parts of a TID bank that orvanel_tid_part() gives as hex. */
+typedef enum orvanel_tid_part_name {
+  ORVANEL_TID_SERIAL = 0,                   /**< the XTID serial (TDS section 16.2.2) */
+  ORVANEL_TID_OPTIONAL_COMMAND_SUPPORT = 1, /**< the 16-bit segment of TDS section 16.2.3 */
+  ORVANEL_TID_BLOCK_WRITE_ERASE = 2,        /**< the 64-bit segment of TDS section 16.2.4 */
+  ORVANEL_TID_USER_MEMORY = 3,              /**< the 32-bit segment of TDS section 16.2.5 */
+  ORVANEL_TID_REST = 4                      /**< the bits after all those: a maker's own */
+} orvanel_tid_part_name;
+
+/** Reads `length` bytes of `text`, the hex of a TID bank (whole 16-bit words, 32 to 512 bits)
+ * or a serialised TID URI, as orvanel::Tid::read() does. Returns the TID, or NULL with the
+ * refusal filled in (its offset in bits for a bank cut short, in characters for a character). */
+ORVANEL_API orvanel_tid* orvanel_tid_read(const char* text, size_t length,
+                                          orvanel_refusal* refusal);
+/** Releases a TID that orvanel_tid_read() made; releasing NULL does nothing. */
+ORVANEL_API void orvanel_tid_free(orvanel_tid* tid);
+/** Its 9-bit mask designer ID (bits 0Bh-13h). */
+ORVANEL_API unsigned orvanel_tid_mdid(const orvanel_tid* tid);
+/** Its 12-bit tag model number (bits 14h-1Fh). */
+ORVANEL_API unsigned orvanel_tid_tmn(const orvanel_tid* tid);
+/** Its indicators, a sum of orvanel_tid_flag. */
+ORVANEL_API unsigned orvanel_tid_flags(const orvanel_tid* tid);
+/** Its XTID header (bits 20h-2Fh), or -1 when the bank holds none. */
+ORVANEL_API long orvanel_tid_xtid_header(const orvanel_tid* tid);
+/** A part (an orvanel_tid_part_name) as upper-case hex, "" when the bank lacks it; NULL for a
+ * part of no such name. */
+ORVANEL_API const char* orvanel_tid_part(const orvanel_tid* tid, int part);
+/** Writes its serialised TID URI into `buffer` of `size` bytes as orvanel_epc_write() writes a
+ * form: the length without the NUL, and ORVANEL_BUFFER_TOO_SMALL when it is `size` or more;
+ * 0 with the refusal filled in (ORVANEL_DOES_NOT_FIT) when the TID holds no serial. */
+ORVANEL_API size_t orvanel_tid_stid_uri(const orvanel_tid* tid, char* buffer, size_t size,
+                                        orvanel_refusal* refusal);
+
+/** GS1's mdid_list.json in `length` bytes, or the compact form epc keeps, as
+ * orvanel::MdidList::parse() reads it; NULL with the refusal filled in. */
+ORVANEL_API orvanel_mdid_list* orvanel_mdid_list_parse(const char* bytes, size_t length,
+                                                       orvanel_refusal* refusal);
+/** Releases a list that orvanel_mdid_list_parse() made; releasing NULL does nothing. */
+ORVANEL_API void orvanel_mdid_list_free(orvanel_mdid_list* list);
+/** The maker's name of a 9-bit MDID, "" when the list has none. */
+ORVANEL_API const char* orvanel_mdid_list_manufacturer(const orvanel_mdid_list* list,
+                                                       unsigned mdid);
+/** The model's name of a maker's tag model number, "" when the list has none. */
+ORVANEL_API const char* orvanel_mdid_list_model(const orvanel_mdid_list* list, unsigned mdid,
+                                                unsigned tmn);
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "codec/tds/sgtin96.h"
+#include <orvanel/sgtin96.hpp>
+
+#include "cli/quote.h"
 #include "codec/text.h"
 #include "orvanel/version.h"
 
@@ -598,6 +600,20 @@ TEST(Cli, CharactersCountBrokenBytesOneEach) {
   EXPECT_EQ(pieces.total(), 5u);
   EXPECT_EQ(quoteInput(std::string(70, '\x80')),
             "'" + std::string(64, '\x80') + "...' (70 characters)");
+}
+
+TEST(Text, QuoteInputShortensLongTextsByCharacters) {
+  EXPECT_EQ(quoteInput("abc"), "'abc'");
+  const std::string longText(100, 'F');
+  EXPECT_EQ(quoteInput(longText),
+            "'" + std::string(kShownCharacters, 'F') + "...' (100 characters)");
+  // A cut never splits a UTF-8 sequence.
+  std::string wide;
+  for (int i = 0; i < 70; ++i) wide += "\xC3\xA9";
+  const std::string shown = quoteInput(wide);
+  EXPECT_EQ(shown.substr(1, kShownCharacters * 2), wide.substr(0, kShownCharacters * 2));
+  EXPECT_NE(shown.find("(70 characters)"), std::string::npos);
+  EXPECT_EQ(characterCount(wide), 70u);
 }
 
 // Standard error that cannot be written loses the messages, not the work.

@@ -10,10 +10,10 @@
 #include <random>
 #include <sstream>
 
+#include <orvanel/sgtin96.hpp>
 #include "cli/epc_table.h"
 #include "codec/epc96.h"
 #include "codec/sgtin96_layout.h"
-#include "codec/tds/sgtin96.h"
 
 namespace orvanel::cli {
 namespace {
@@ -345,6 +345,19 @@ const std::string kGdti113 = "3A14257BF460720000000007AE7F8";        // 113 bits
 const std::string kSgtinPlusSlash = "F73095212341234538566CB0AFC4";  // (01)09521234123453(21)32a/b
 
 const Case kSoundCases[] = {
+    // The EPC binary in a Digital Link, both ways.
+    {"an EPC binary Digital Link",
+     {"convert", "-t", "dl-base64", "https://id.gs1.org/eh30164596f40c0e5cbe991a83"},
+     "",
+     0,
+     "https://id.gs1.org/exMBZFlvQMDly-mRqD\n",
+     ""},
+    {"an EPC binary Digital Link on a stem of one's own",
+     {"convert", "-t", "dl-hex", "--dl-stem", "https://example.com/r", kHex},
+     "",
+     0,
+     "https://example.com/r/eh3074257bf7194e4000001a85\n",
+     ""},
     // A Digital Link stem as long as is taken, on the SGTIN-96 road and the general one alike.
     {"a stem of 1024 bytes",
      {"convert", "-t", "digital-link", "--dl-stem", kLongStem, kHex},
@@ -733,8 +746,8 @@ TEST_F(Epc, DecodePrintsEveryColumnInEachFormat) {
 TEST_F(Epc, Sgtin96HexPrintsWhatTheGeneralRoadPrints) {
   std::mt19937_64 random(20261215);
   std::vector<std::string> hexes, raws;
-  for (unsigned partition = 0; partition < tds::kPartitionDigits.size(); ++partition) {
-    const auto row = tds::kPartitionDigits[partition];
+  for (unsigned partition = 0; partition < sgtin96::kPartitionTable.size(); ++partition) {
+    const auto row = sgtin96::kPartitionTable[partition];
     auto below = [&](unsigned digits) {
       std::uint64_t limit = 1;
       for (unsigned i = 0; i < digits; ++i) limit *= 10;
@@ -742,12 +755,13 @@ TEST_F(Epc, Sgtin96HexPrintsWhatTheGeneralRoadPrints) {
       return r == 0 ? 0 : r == 1 ? limit - 1 : random() % limit;
     };
     for (int n = 0; n < 50; ++n) {
-      epc96::Fields f{.header = tds::kSgtin96Header,
-                      .filter = unsigned(random() % 8),
-                      .partition = partition,
-                      .company = below(row.companyDigits),
-                      .item = below(row.itemDigits),
-                      .serial = n % 3 == 0 ? tds::kLastSerial : random() % (tds::kLastSerial + 1)};
+      epc96::Fields f{
+          .header = sgtin96::kEpcHeader,
+          .filter = unsigned(random() % 8),
+          .partition = partition,
+          .company = below(row.companyDigits),
+          .item = below(row.itemDigits),
+          .serial = n % 3 == 0 ? sgtin96::kLastSerial : random() % (sgtin96::kLastSerial + 1)};
       epc96::Bits bits{};
       epc96::join(f, bits);
       char hex[sgtin96::kEpcHexDigits];
@@ -918,6 +932,128 @@ TEST_F(Epc, APrefixListedWithNoCompanyPrefixIsNamed) {
   EXPECT_EQ(r.err.find("import GS1's table"), std::string::npos) << r.err;
 }
 
+// An Impinj-shaped bank with its 48-bit serial (E2 80 1105: XTID, MDID 001, TMN 105; header
+// 2000: N 1), and an Alien-shaped one without an XTID (E2 00 3412: MDID 003, TMN 412).
+const std::string kTidImpinj = "E28011052000550121280898";
+const std::string kTidAlien = "E2003412013BF00012345678";
+const std::string kTidImpinjRow =
+    "\tE2\t1\t0\t0\t001\t105\t\t\t2000\t550121280898\t\t\t\t"
+    "urn:epc:stid:x801.x105.x550121280898\t\n";
+const std::string kTidAlienRow = "\tE2\t0\t0\t0\t003\t412\t\t\t\t\t\t\t\t\t013BF00012345678\n";
+
+TEST_F(Epc, TidPrintsEachBanksFieldsInEachFormat) {
+  const Ran args = run({"tid", kTidImpinj, kTidAlien});
+  EXPECT_EQ(args.code, 0) << args.err;
+  EXPECT_EQ(args.out, kTidImpinj + kTidImpinjRow + kTidAlien + kTidAlienRow);
+  // Lines of standard input as decode reads them: CR LF, blank lines and a byte-order mark.
+  const Ran lines = run({"tid"}, "\xEF\xBB\xBF" + kTidImpinj + "\r\n\n" + kTidAlien + "\n");
+  EXPECT_EQ(lines.out, args.out) << lines.err;
+  const Ran json = run({"tid", "--format", "json", "urn:epc:stid:xC06.x894.x0123456789AB"});
+  EXPECT_EQ(json.out,
+            R"({"input":"urn:epc:stid:xC06.x894.x0123456789AB","allocation_class":"E2",)"
+            R"("xtid":"1","security":"1","file":"0","mdid":"006","tmn":"894",)"
+            R"("manufacturer":"","model":"","xtid_header":"2000","serial":"0123456789AB",)"
+            R"("optional_command_support":"","block_write_erase":"","user_memory":"",)"
+            R"("stid_uri":"urn:epc:stid:xC06.x894.x0123456789AB","rest":""})"
+            "\n")
+      << json.err;
+  const Ran csv = run({"tid", "-f", "csv"});
+  EXPECT_EQ(csv.out,
+            "input,allocation_class,xtid,security,file,mdid,tmn,manufacturer,model,xtid_header,"
+            "serial,optional_command_support,block_write_erase,user_memory,stid_uri,rest\r\n");
+}
+
+// Each bad bank is reported with its line and the reason, and the rest go on; a line too long
+// for any bank is cut in the report, not read.
+TEST_F(Epc, TidRefusesShortForeignAndBrokenBanks) {
+  const std::string input = "E280\nE08011052000550121280898\nE2801G05\nE28011052\n" +
+                            kTidImpinj.substr(0, 20) + "\n" + std::string(70000, 'E') + "\n" +
+                            std::string(200, '0') + "\n" + kTidAlien + "\n";
+  const Ran r = run({"tid"}, input);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, kTidAlien + kTidAlienRow);
+  for (const char* part : {
+           "line 1: input 'E280': TID bank needs 32 bits, and there are 16\n",
+           "line 2: input 'E08011052000550121280898': allocation class E0 is not E2",
+           "line 3: input 'E2801G05': character 6 is not a hex digit\n",
+           "line 4: input 'E28011052': TID bank has 9 hex digits, not whole 16-bit words",
+           "line 5: input 'E2801105200055012128': serial needs 96 bits, and there are 80\n",
+           "line 6: input 'EEEEEEEEEE",
+           "(70000 characters): is too long for a TID bank\n",
+           "line 7: input '0000",
+           "TID bank length 800 is not within 32 to 512\n",
+       }) {
+    EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+  }
+  EXPECT_EQ(r.err.find("line 8"), std::string::npos) << r.err;
+  EXPECT_EQ(run({"tid", ""}).err, "epc: input '': TID bank needs 32 bits, and there are 0\n");
+  EXPECT_EQ(run({"tid", "import"}).code, kUsage);
+  EXPECT_EQ(run({"tid", "--format", "xml", kTidAlien}).code, kUsage);
+}
+
+// A made-up list in the shape of GS1's mdid_list.json, not GS1's data.
+const std::string kMdidList =
+    R"({"registeredMDIDs":[{"mdid":"000000000001","manufacturer":"Example Maker \u00c5",)"
+    R"("chips":[{"tmnHex":"105","modelName":"Example M1"}]},)"
+    R"({"mdid":"0x003","manufacturer":"Other Maker","chips":[]}]})";
+
+TEST_F(Epc, TidNamesMakerAndModelFromTheImportedList) {
+  std::ofstream(dir_ / "mdid_list.json") << kMdidList;
+  const Ran imported = run({"tid", "import", (dir_ / "mdid_list.json").string()});
+  ASSERT_EQ(imported.code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "imported 2 makers and 1 models into " +
+                              (dir_ / "data" / "orvanel" / "mdid-list.bin").string() + "\n");
+  const Ran r = run({"tid", kTidImpinj, kTidAlien});
+  EXPECT_EQ(r.out, kTidImpinj +
+                       "\tE2\t1\t0\t0\t001\t105\tExample Maker \xC3\x85\tExample M1\t2000\t"
+                       "550121280898\t\t\t\turn:epc:stid:x801.x105.x550121280898\t\n" +
+                       kTidAlien +
+                       "\tE2\t0\t0\t0\t003\t412\tOther Maker\t\t\t\t\t\t\t\t013BF00012345678\n")
+      << r.err;
+  // What is no list is refused, naming why, and the list in use stays.
+  const struct {
+    std::string name, bytes, why;
+  } kBad[] = {
+      {"empty.json", "", "is empty (the list in use is kept)"},
+      {"none.json", R"({"registeredMDIDs":[]})", "lists no makers"},
+      {"gcp.xml", "<GCPPrefixFormatList/>", "is not GS1's MDID list"},
+      {"utf16.json", std::string("\xFF\xFE[\0{\0", 6), "is UTF-16; save it as UTF-8"},
+      {"broken.json", R"([{"mdid":"1","chips":[{"tmnHex":"XYZ"}]}])",
+       "tmnHex has a character it does not allow at 34"},
+  };
+  for (const auto& bad : kBad) {
+    std::ofstream(dir_ / bad.name, std::ios::binary) << bad.bytes;
+    const Ran refused = run({"tid", "import", (dir_ / bad.name).string()});
+    EXPECT_EQ(refused.code, 1) << bad.name;
+    EXPECT_NE(refused.err.find(bad.why), std::string::npos) << refused.err;
+    EXPECT_NE(run({"tid", kTidAlien}).out.find("\tOther Maker\t"), std::string::npos) << bad.name;
+  }
+  // A file larger than any MDID list is refused before it is read.
+  std::ofstream(dir_ / "huge.json") << "[";
+  fs::resize_file(dir_ / "huge.json", std::uintmax_t{17} << 20);
+  const Ran huge = run({"tid", "import", (dir_ / "huge.json").string()});
+  EXPECT_EQ(huge.code, 1);
+  EXPECT_NE(huge.err.find("too large"), std::string::npos) << huge.err;
+  // A damaged copy is reported and the numbers are shown alone.
+  std::ofstream(dir_ / "data" / "orvanel" / "mdid-list.bin", std::ios::app) << "x";
+  const Ran damaged = run({"tid", kTidAlien});
+  EXPECT_EQ(damaged.out, kTidAlien + kTidAlienRow);
+  EXPECT_NE(damaged.err.find("is damaged"), std::string::npos) << damaged.err;
+}
+
+TEST_F(Epc, TidImportRefusesAFifo) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Ran imported = run({"tid", "import", fifo.string()});
+  EXPECT_EQ(imported.code, 1);
+  EXPECT_NE(imported.err.find("not a regular file"), std::string::npos) << imported.err;
+  fs::create_directories(dir_ / "data" / "orvanel");
+  ASSERT_EQ(::mkfifo((dir_ / "data" / "orvanel" / "mdid-list.bin").c_str(), 0600), 0);
+  const Ran r = run({"tid", kTidAlien});
+  EXPECT_EQ(r.out, kTidAlien + kTidAlienRow);
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+}
+
 TEST(EpcSpec, HelpManPageAndCompletionsNameEveryOptionAndColumn) {
   const std::string help = epc::help("decode") + epc::help("encode") + epc::help("convert");
   const std::string man = epc::manPage("1.0", "2026-12-15");
@@ -937,6 +1073,13 @@ TEST(EpcSpec, HelpManPageAndCompletionsNameEveryOptionAndColumn) {
     EXPECT_NE(help.find(std::string(c.name) + " "), std::string::npos) << c.name;
     EXPECT_NE(man.find(".B " + std::string(c.name)), std::string::npos) << c.name;
   }
+  const std::string tidHelp = epc::help("tid");
+  for (const auto& c : epc::kTidColumns) {
+    EXPECT_NE(tidHelp.find("  " + std::string(c.name) + " "), std::string::npos) << c.name;
+    EXPECT_NE(man.find(".B " + std::string(c.name)), std::string::npos) << c.name;
+  }
+  EXPECT_NE(bash.find("    tid)\n"), std::string::npos);
+  EXPECT_NE(zsh.find("'1:TID, or import:(import)'"), std::string::npos);
   for (std::string_view scheme : {"SGTIN-96", "DSGTIN+", "ADI-var"}) {
     EXPECT_NE(bash.find(scheme), std::string::npos) << scheme;
   }

@@ -150,7 +150,7 @@ TEST_F(GcpStore, CorruptCopyIsRefusedOnLoad) {
   auto table = loadGcpTable(store);
   ASSERT_TRUE(table);
   EXPECT_FALSE(*table);
-  EXPECT_EQ(table->refusal().kind, tds::RefusalKind::WrongLength);
+  EXPECT_EQ(table->refusal().kind, RefusalKind::WrongLength);
   auto shown = showGcpTable(store);
   ASSERT_TRUE(shown);
   EXPECT_FALSE(*shown);

@@ -2,6 +2,7 @@
 // text is bounded however long it is, each scheme's filter is as wide as TDS makes it, and the
 // Digital Link stems taken are those that read back.
 #include "codec/tds/any.h"
+#include "tests/codec/bit_text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ std::string bitsOf(unsigned value, unsigned width) {
 TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
   const AiList list = {{"01", "80614141123458"}, {"21", "6789"}, {"10", "ABC"}, {"22", "X"}};
   ASSERT_NE(canonicalOrder(list), list);  // AI 22, a key qualifier, comes after AI 10
-  const auto reordered = encodePlus("SGTIN+", 3, list);
+  const auto reordered = encodeText("SGTIN+", 3, list);
   ASSERT_TRUE(reordered);
   // SGTIN+ with serial "123" in 7-bit ASCII (indicator 4), where an integer is shorter.
   std::string longer = "11110111" + bitsOf(0, 4);
@@ -47,7 +48,7 @@ TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
   const auto fromText = readAny("(01)80614141123458(21)6789(10)ABC(22)X", plus);
   ASSERT_TRUE(fromText);
   EXPECT_EQ(*writeForm(*fromText, Form::Hex),
-            bitsToHex(*encodePlus("SGTIN+", 0, canonicalOrder(list))));
+            bitsToHex(*encodeText("SGTIN+", 0, canonicalOrder(list))));
 }
 
 // TDS 1.13 section 14.5 (each scheme's coding table): a 3-bit filter, but USDOD-96's 4 bits,
@@ -137,6 +138,66 @@ TEST(AnyEpc, DigitalLinkStemsTakenAreThoseThatReadBack) {
   const std::string longest = "https://" + std::string(kMaxDigitalLinkStem - 8, 'a');
   EXPECT_EQ(checkDigitalLinkStem(longest), std::nullopt);
   EXPECT_EQ(checkDigitalLinkStem(longest + "a")->kind, RefusalKind::WrongLength);
+}
+
+// The EPC binary in a Digital Link (GS1 Digital Link URI: Compression Technical Standard for EPC
+// binary strings 1.0.0): read from /eh and /ex on any host and path, liberally; written exactly.
+TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
+  struct Case {
+    std::string_view link;
+    std::string_view hex;  // the EPC read; empty: refused with `kind` at `position`
+    RefusalKind kind = {};
+    std::size_t position = 0;
+  } const cases[] = {
+      // The standard's two vectors.
+      {"https://id.gs1.org/eh30164596f40c0e5cbe991a83", "30164596F40C0E5CBE991A83"},
+      {"https://id.gs1.org/exMBZFlvQMDly-mRqD", "30164596F40C0E5CBE991A83"},
+      // Upper-case hex, base64 padding, a host and path of its own, a query after it.
+      {"https://id.gs1.org/eh30164596F40C0E5CBE991A83", "30164596F40C0E5CBE991A83"},
+      {"https://id.gs1.org/exMBZFlvQMDly-mRqD==", "30164596F40C0E5CBE991A83"},
+      {"http://example.com/r/eh30164596f40c0e5cbe991a83?x=1", "30164596F40C0E5CBE991A83"},
+      // Zeros left out at the end: up to the numbered scheme's length, or to a 16-bit word.
+      {"https://id.gs1.org/eh3074257bf7194e4", "3074257BF7194E4000000000"},
+      {"https://id.gs1.org/ehf7380614141123458046a14", "F7380614141123458046A140"},
+      {"https://id.gs1.org/ehf73806x4", "", RefusalKind::NotHex, 27},
+      {"https://id.gs1.org/exMBZ*", "", RefusalKind::BadCharacter, 24},
+      {"https://id.gs1.org/ehff00", "", RefusalKind::UnknownHeader, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const auto epc = readAny(c.link);
+    if (c.hex.empty()) {
+      ASSERT_FALSE(epc);
+      EXPECT_EQ(epc.refusal().kind, c.kind);
+      EXPECT_EQ(epc.refusal().position, c.position);
+      continue;
+    }
+    ASSERT_TRUE(epc) << int(epc.refusal().kind);
+    EXPECT_EQ(*writeForm(*epc, Form::Hex), c.hex);
+  }
+  // A segment after an AI's digits is its value: a serial "ex1" is no EPC binary.
+  EXPECT_EQ(detectForm("https://id.gs1.org/01/80614141123458/21/ex1"), Form::DigitalLink);
+  EXPECT_EQ(detectForm("https://id.gs1.org/eh30"), Form::DigitalLinkHex);
+  // Written for every kind of scheme, on the stem given, and read back the same.
+  for (std::string_view text :
+       {"3074257BF7194E4000001A85", "F7380614141123458046A140", "urn:epc:id:gid:952056.2718.1414",
+        "3A14257BF460720000000007AE7F8"}) {
+    const auto epc = readAny(text);
+    ASSERT_TRUE(epc) << text;
+    for (const Form form : {Form::DigitalLinkHex, Form::DigitalLinkBase64}) {
+      const auto link = writeForm(*epc, form, "https://example.com/r/");
+      ASSERT_TRUE(link) << text;
+      EXPECT_TRUE(link->starts_with(form == Form::DigitalLinkHex ? "https://example.com/r/eh"
+                                                                 : "https://example.com/r/ex"))
+          << *link;
+      EXPECT_EQ(detectForm(*link), form) << *link;
+      const auto back = readAny(*link);
+      ASSERT_TRUE(back) << *link;
+      EXPECT_EQ(*writeForm(*back, Form::Hex), *writeForm(*epc, Form::Hex)) << *link;
+    }
+  }
+  EXPECT_EQ(*writeForm(*readAny("3074257BF7194E4000001A85"), Form::DigitalLinkBase64),
+            "https://id.gs1.org/exMHQle_cZTkAAABqF");
 }
 
 }  // namespace

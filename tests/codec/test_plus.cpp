@@ -3,6 +3,7 @@
 // (scheme headers from the '+' scheme files, methods from Table F, encoding
 // indicators from Table E, bit counts from Table B), and their round trips.
 #include "codec/tds/plus.h"
+#include "tests/codec/bit_text.h"
 
 #include <gtest/gtest.h>
 
@@ -278,7 +279,7 @@ TEST_P(PlusTranslator, EncodesAndDecodesAsGs1sTranslator) {
   const TranslatorVector& v = GetParam();
   auto list = parseElementString(v.element_string);
   ASSERT_TRUE(list) << v.element_string;
-  auto bits = encodePlus(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
+  auto bits = encodeText(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
   ASSERT_TRUE(bits) << static_cast<int>(bits.refusal().kind) << " " << bits.refusal().field;
   EXPECT_EQ(bitsToHex(*bits), v.hex);
   auto epc = decodePlusHex(v.hex);
@@ -317,7 +318,7 @@ TEST(Plus, BareIdentifiersAsTheArtefactsLabelThemAndBack) {
   for (const auto& c : cases) {
     auto ais = parseElementString(c.elements);
     ASSERT_TRUE(ais) << c.elements;
-    auto bits = encodePlus(c.scheme, 0, *ais);
+    auto bits = encodeText(c.scheme, 0, *ais);
     ASSERT_TRUE(bits) << c.elements;
     auto epc = decodePlusBits(*bits);
     ASSERT_TRUE(epc) << c.elements;
@@ -344,7 +345,7 @@ TEST_P(PlusVectors, EncodesToTheAssembledBitsAndDecodesBack) {
   auto list = parseElementString(v.element_string);
   ASSERT_TRUE(list) << v.element_string;
   const std::string expected = padToWords(v.bits);
-  auto bits = encodePlus(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
+  auto bits = encodeText(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
   ASSERT_TRUE(bits) << static_cast<int>(bits.refusal().kind) << " " << bits.refusal().field;
   EXPECT_EQ(*bits, expected);
 
@@ -383,7 +384,7 @@ TEST(Plus, ReadsALongerEncodingThanNeededAndSaysSo) {
 TEST(Plus, DsgtinTakesTheLowestDateTypeWhereverItStandsAndCarriesTheOthersAfter) {
   const AiList list = {
       {"7007", "240101240131"}, {"01", kGtin}, {"17", "251231"}, {"21", "9"}, {"15", "250601"}};
-  auto bits = encodePlus("DSGTIN+", 0, list);
+  auto bits = encodeText("DSGTIN+", 0, list);
   ASSERT_TRUE(bits);
   EXPECT_EQ(bits->substr(12, 4), "0010");  // AI 15, though AI 17 comes first
   auto epc = decodePlusBits(*bits);
@@ -399,7 +400,7 @@ TEST(Plus, DsgtinWithALowerDateTypeAfterTheEpcIsNotCanonical) {
   // Written with AI 16 in the EPC and AI 17 after it, then the two swapped,
   // as another encoder might: readable, but not what encodePlus writes.
   auto written =
-      encodePlus("DSGTIN+", 0, {{"01", kGtin}, {"21", "9"}, {"16", "251231"}, {"17", "251231"}});
+      encodeText("DSGTIN+", 0, {{"01", kGtin}, {"21", "9"}, {"16", "251231"}, {"17", "251231"}});
   ASSERT_TRUE(written);
   std::string bits = *written;
   ASSERT_EQ(bits.substr(12, 4), "0011");
@@ -413,7 +414,7 @@ TEST(Plus, DsgtinWithALowerDateTypeAfterTheEpcIsNotCanonical) {
   EXPECT_EQ(epc->ais[2], (AiElement{"17", "251231"}));
   EXPECT_EQ(epc->ais[3], (AiElement{"16", "251231"}));
   EXPECT_FALSE(epc->canonical);
-  auto again = encodePlus("DSGTIN+", 0, epc->ais);
+  auto again = encodeText("DSGTIN+", 0, epc->ais);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *written);
 }
@@ -421,20 +422,46 @@ TEST(Plus, DsgtinWithALowerDateTypeAfterTheEpcIsNotCanonical) {
 TEST(Plus, AnAiOfAllZeroBitsNeverGoesLast) {
   // An SSCC of zeros after the EPC is all zero bits: last, it would read as padding.
   const AiList list = {{"01", kGtin}, {"21", "9"}, {"00", "000000000000000000"}, {"10", "A"}};
-  auto bits = encodePlus("SGTIN+", 0, {list[0], list[1], list[3], list[2]});
+  auto bits = encodeText("SGTIN+", 0, {list[0], list[1], list[3], list[2]});
   ASSERT_TRUE(bits);
   auto epc = decodePlusBits(*bits);
   ASSERT_TRUE(epc);
   EXPECT_EQ(epc->ais, list);
-  auto alone = encodePlus("SGTIN+", 0, {list[0], list[1], list[2]});
+  auto alone = encodeText("SGTIN+", 0, {list[0], list[1], list[2]});
   ASSERT_FALSE(alone);
   EXPECT_EQ(alone.refusal().field, "00");
+}
+
+// No EPC bank holds more than BitString::kMaxBits (EPC Gen2: a PC word counts at most 31 16-bit
+// words of EPC): a '+' EPC longer than that is refused, written or read, with its length.
+TEST(Plus, NoEpcIsLongerThanABankHolds) {
+  const std::string value = "a!b!c!d!e!f!g!h!i!j!k!l!m!n!o!";  // 30 characters of 7 bits
+  const AiList list = {{"01", kGtin}, {"21", "9"}, {"240", value}};
+  auto fits = encodePlus("SGTIN+", 0, list);
+  ASSERT_TRUE(fits);
+  AiList longer = list;
+  longer.push_back({"241", value});
+  auto refused = encodePlus("SGTIN+", 0, longer);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.refusal().kind, RefusalKind::WrongLength);
+  EXPECT_EQ(refused.refusal().maximum, BitString::kMaxBits);
+  // 12 + 56 + 12 bits of the EPC, then 12 + 3 + 5 + 30 * 7 for each further AI.
+  EXPECT_EQ(refused.refusal().length, 80u + 2 * 230);
+  // Read from hex: up to a whole bank of zeros after it, and not a digit more.
+  std::string hex = toHex(*fits);
+  hex.resize(BitString::kMaxBits / 4, '0');
+  auto read = decodePlusHex(hex);
+  ASSERT_TRUE(read) << int(read.refusal().kind);
+  EXPECT_EQ(read->ais, list);
+  EXPECT_EQ(decodePlusHex(hex + "0").refusal().kind, RefusalKind::WrongLength);
+  EXPECT_EQ(decodePlusBits(std::string(BitString::kMaxBits + 1, '0')).refusal().kind,
+            RefusalKind::WrongLength);
 }
 
 TEST(Plus, LongValuesUseBigIntegers) {
   // 90 digits of AI 91 take the integer encoding: 299 bits (Table B).
   const std::string digits(90, '9');
-  auto bits = encodePlus("SSCC+", 0, {{"00", "106141411234567897"}, {"91", digits}});
+  auto bits = encodeText("SSCC+", 0, {{"00", "106141411234567897"}, {"91", digits}});
   ASSERT_TRUE(bits);
   const std::size_t at = 12 + 72 + 8;
   EXPECT_EQ(bits->substr(at, 3 + 7),
@@ -625,25 +652,25 @@ TEST(Plus, RefusesTextThatIsNotBits) {
 
 TEST(Plus, EncoderRefusals) {
   const AiList sgtin = {{"01", kGtin}, {"21", "1"}};
-  EXPECT_EQ(encodePlus("SGTIN-96", 0, sgtin).refusal().kind, RefusalKind::UnknownScheme);
-  EXPECT_EQ(encodePlus("SGTIN+", 8, sgtin).refusal().field, "filter");
-  EXPECT_EQ(encodePlus("SSCC+", 0, sgtin).refusal().field, "missing");
-  EXPECT_EQ(encodePlus("SSCC+", 0, sgtin).refusal().detail, "00");
-  EXPECT_EQ(encodePlus("DSGTIN+", 0, sgtin).refusal().field, "dateType");
-  EXPECT_EQ(encodePlus("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"7258", "1/2"}}).refusal().kind,
+  EXPECT_EQ(encodeText("SGTIN-96", 0, sgtin).refusal().kind, RefusalKind::UnknownScheme);
+  EXPECT_EQ(encodeText("SGTIN+", 8, sgtin).refusal().field, "filter");
+  EXPECT_EQ(encodeText("SSCC+", 0, sgtin).refusal().field, "missing");
+  EXPECT_EQ(encodeText("SSCC+", 0, sgtin).refusal().detail, "00");
+  EXPECT_EQ(encodeText("DSGTIN+", 0, sgtin).refusal().field, "dateType");
+  EXPECT_EQ(encodeText("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"7258", "1/2"}}).refusal().kind,
             RefusalKind::NotEncodable);
   // An all-zero SSCC last after the EPC would read back as padding.
-  EXPECT_EQ(encodePlus("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"00", std::string(18, '0')}})
+  EXPECT_EQ(encodeText("SGTIN+", 0, {{"01", kGtin}, {"21", "1"}, {"00", std::string(18, '0')}})
                 .refusal()
                 .kind,
             RefusalKind::DoesNotFit);
   // An EPC identifies one object: a GRAI, GDTI or GCN needs its serial.
-  EXPECT_EQ(encodePlus("GRAI+", 0, {{"8003", "09521141000014"}}).refusal().field, "8003");
-  EXPECT_EQ(encodePlus("GDTI+", 0, {{"253", "9521141000014"}}).refusal().field, "253");
-  EXPECT_EQ(encodePlus("SGCN+", 0, {{"255", "9521141000014"}}).refusal().field, "255");
+  EXPECT_EQ(encodeText("GRAI+", 0, {{"8003", "09521141000014"}}).refusal().field, "8003");
+  EXPECT_EQ(encodeText("GDTI+", 0, {{"253", "9521141000014"}}).refusal().field, "253");
+  EXPECT_EQ(encodeText("SGCN+", 0, {{"255", "9521141000014"}}).refusal().field, "255");
   // ... and a GIAI or CPI a reference after its company prefix of 4 digits or more.
-  EXPECT_EQ(encodePlus("GIAI+", 0, {{"8004", "0614"}}).refusal().kind, RefusalKind::DoesNotFit);
-  EXPECT_EQ(encodePlus("CPI+", 0, {{"8010", "0614"}, {"8011", "1"}}).refusal().kind,
+  EXPECT_EQ(encodeText("GIAI+", 0, {{"8004", "0614"}}).refusal().kind, RefusalKind::DoesNotFit);
+  EXPECT_EQ(encodeText("CPI+", 0, {{"8010", "0614"}, {"8011", "1"}}).refusal().kind,
             RefusalKind::DoesNotFit);
 }
 

@@ -1,4 +1,7 @@
-#include "codec/tds/sgtin96.h"
+#include <orvanel/sgtin96.hpp>
+
+#include "codec/sgtin96_layout.h"
+#include "codec/tds/chars.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +10,8 @@
 namespace orvanel::tds {
 namespace {
 
-using epc96::Fields;
+using namespace orvanel::sgtin96;
+constexpr const auto& kPartitionDigits = kPartitionTable;
 
 std::string form(char* (*write)(const Fields&, char*) noexcept, const Fields& f) {
   char buffer[kLongestForm];
@@ -29,10 +33,8 @@ Refusal refused(Result<T> result) {
 }
 
 std::string hexOf(const Fields& f) {
-  epc96::Bits bits{};
-  EXPECT_TRUE(epc96::join(f, bits));
-  char hex[24];
-  epc96::writeHex(bits, hex);
+  char hex[kEpcHexDigits];
+  EXPECT_TRUE(writeHex(f, hex));
   return {hex, sizeof hex};
 }
 

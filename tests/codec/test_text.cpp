@@ -21,19 +21,5 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
   EXPECT_EQ(fromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
 }
 
-TEST(Text, QuoteInputShortensLongTextsByCharacters) {
-  EXPECT_EQ(quoteInput("abc"), "'abc'");
-  const std::string longText(100, 'F');
-  EXPECT_EQ(quoteInput(longText),
-            "'" + std::string(kShownCharacters, 'F') + "...' (100 characters)");
-  // A cut never splits a UTF-8 sequence.
-  std::string wide;
-  for (int i = 0; i < 70; ++i) wide += "\xC3\xA9";
-  const std::string shown = quoteInput(wide);
-  EXPECT_EQ(shown.substr(1, kShownCharacters * 2), wide.substr(0, kShownCharacters * 2));
-  EXPECT_NE(shown.find("(70 characters)"), std::string::npos);
-  EXPECT_EQ(characterCount(wide), 70u);
-}
-
 }  // namespace
 }  // namespace orvanel

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # liborvanel exports the public API alone: every dynamic symbol it defines is a C function named
-# orvanel_..., or C++ in the namespace orvanel (not its inner namespaces, which are the codec's
-# own); and its SONAME is liborvanel.so.1.
+# orvanel_..., or C++ in the namespace orvanel or its orvanel::sgtin96 (<orvanel/sgtin96.hpp>; not
+# the other inner namespaces, which are the codec's own); and its SONAME is liborvanel.so.1.
 set -euo pipefail
 library=$1
 soname=$(objdump -p "$library" | awk '$1 == "SONAME" { print $2 }')
@@ -10,7 +10,7 @@ symbols=$(nm -D --defined-only "$library" | awk '{ print $3 }' | c++filt)
 count=$(printf '%s\n' "$symbols" | grep -c .)
 [ "$count" -gt 20 ] || { echo "only $count symbols exported"; exit 1; }
 outside=$(printf '%s\n' "$symbols" |
-  grep -Ev '^(orvanel_[a-z_]+|orvanel::[A-Za-z=<>!]+[[(:].*|orvanel::operator==\(.*)$' |
+  grep -Ev '^(orvanel_[a-z_]+|orvanel::(sgtin96::)?[A-Za-z0-9=<>!]+[[(:].*|orvanel::operator==\(.*)$' |
   grep -Ev '^orvanel::(tds|cli|epc96|ui|window)::' || true)
 inner=$(printf '%s\n' "$symbols" | grep -E '^orvanel::(tds|cli|epc96|ui|window)::' || true)
 if [ -n "$outside$inner" ]; then

@@ -100,6 +100,8 @@ TEST(CInterface, WritesEachFormOrSaysHowLongItIs) {
        "https://example.com/a/01/80614141123458/21/6789"},
       {ORVANEL_FORM_AI_JSON, nullptr, R"({"01":"80614141123458","21":"6789"})"},
       {ORVANEL_FORM_BARE, nullptr, "gtin=80614141123458;serial=6789"},
+      {ORVANEL_FORM_DL_HEX, nullptr, "https://id.gs1.org/eh3074257bf7194e4000001a85"},
+      {ORVANEL_FORM_DL_BASE64, "https://example.com/", "https://example.com/exMHQle_cZTkAAABqF"},
   };
   for (const auto& f : kForms) {
     SCOPED_TRACE(f.written);
@@ -119,7 +121,7 @@ TEST(CInterface, WritesEachFormOrSaysHowLongItIs) {
     EXPECT_EQ(std::string(buffer.data()), f.written);
   }
   char buffer[64];
-  EXPECT_EQ(orvanel_epc_write(epc, 9, nullptr, buffer, sizeof buffer, &refusal), 0u);
+  EXPECT_EQ(orvanel_epc_write(epc, 11, nullptr, buffer, sizeof buffer, &refusal), 0u);
   EXPECT_EQ(refusal.kind, ORVANEL_BAD_ARGUMENT);
   EXPECT_EQ(
       orvanel_epc_write(epc, ORVANEL_FORM_DIGITAL_LINK, "ftp://x", buffer, sizeof buffer, &refusal),
@@ -166,6 +168,112 @@ TEST(CInterface, AGcpTableGivesTheCompanyPrefixLength) {
   orvanel_gcp_table_free(table);
   EXPECT_EQ(orvanel_gcp_table_parse("<x/>", 4, &refusal), nullptr);
   EXPECT_EQ(refusal.kind, ORVANEL_MALFORMED);
+}
+
+// The TID bank's calls: each bank's fields and parts, its refusals with their offsets (bits
+// for a bank cut short, characters for a bad character), and the STID URI into a buffer.
+struct TidRead {
+  std::string text;
+  int kind;  // ORVANEL_OK: read
+  std::size_t offset;
+  std::string field, messagePart;
+  unsigned mdid, tmn, flags;
+  long header;
+  std::string serial, rest;
+};
+
+const std::vector<TidRead> kTidReads = {
+    // E2 80 1105: XTID, MDID 001, TMN 105; header 2000: N 1, a 48-bit serial.
+    {"E28011052000550121280898", ORVANEL_OK, 0, "", "", 0x001, 0x105, ORVANEL_TID_XTID, 0x2000,
+     "550121280898", ""},
+    // E2 60 ...: 0110 0000 is no XTID, security and file set; MDID 0 | 0412: MDID 0, TMN 412.
+    {"E26004121234", ORVANEL_OK, 0, "", "", 0x000, 0x412, ORVANEL_TID_SECURITY | ORVANEL_TID_FILE,
+     -1, "", "1234"},
+    {"E2801105200055012128", ORVANEL_WRONG_LENGTH, 80, "serial", "serial needs 96 bits", 0, 0, 0,
+     -1, "", ""},
+    {"E3801105", ORVANEL_UNKNOWN_HEADER, 0, "allocation class", "allocation class E3 is not E2", 0,
+     0, 0, -1, "", ""},
+    {"E2 01105", ORVANEL_NOT_HEX, 2, "", "character 3 is not a hex digit", 0, 0, 0, -1, "", ""},
+    {"", ORVANEL_WRONG_LENGTH, 0, "TID bank", "needs 32 bits, and there are 0", 0, 0, 0, -1, "",
+     ""},
+};
+
+TEST(CInterface, ReadsTidBanksOrSaysWhyNot) {
+  for (const TidRead& c : kTidReads) {
+    SCOPED_TRACE(c.text);
+    orvanel_refusal refusal{};
+    orvanel_tid* tid = orvanel_tid_read(c.text.data(), c.text.size(), &refusal);
+    EXPECT_EQ(refusal.kind, c.kind) << refusal.message;
+    EXPECT_EQ(tid != nullptr, c.kind == ORVANEL_OK);
+    if (tid == nullptr) {
+      EXPECT_EQ(refusal.offset, c.offset);
+      EXPECT_STREQ(refusal.field, c.field.c_str());
+      EXPECT_NE(std::string(refusal.message).find(c.messagePart), std::string::npos)
+          << refusal.message;
+      continue;
+    }
+    EXPECT_EQ(orvanel_tid_mdid(tid), c.mdid);
+    EXPECT_EQ(orvanel_tid_tmn(tid), c.tmn);
+    EXPECT_EQ(orvanel_tid_flags(tid), c.flags);
+    EXPECT_EQ(orvanel_tid_xtid_header(tid), c.header);
+    EXPECT_STREQ(orvanel_tid_part(tid, ORVANEL_TID_SERIAL), c.serial.c_str());
+    EXPECT_STREQ(orvanel_tid_part(tid, ORVANEL_TID_USER_MEMORY), "");
+    EXPECT_STREQ(orvanel_tid_part(tid, ORVANEL_TID_REST), c.rest.c_str());
+    EXPECT_EQ(orvanel_tid_part(tid, 5), nullptr);
+    EXPECT_EQ(orvanel_tid_part(tid, -1), nullptr);
+    orvanel_tid_free(tid);
+  }
+  EXPECT_EQ(orvanel_tid_read(nullptr, 4, nullptr), nullptr);
+  orvanel_tid_free(nullptr);
+}
+
+TEST(CInterface, WritesTheStidUriOrSaysHowLongItIs) {
+  const std::string text = "E28011052000550121280898", uri = "urn:epc:stid:x801.x105.x550121280898";
+  orvanel_refusal refusal{};
+  orvanel_tid* tid = orvanel_tid_read(text.data(), text.size(), &refusal);
+  ASSERT_NE(tid, nullptr);
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, uri.size()}) {
+    std::vector<char> buffer(size + 8, '#');
+    EXPECT_EQ(orvanel_tid_stid_uri(tid, size ? buffer.data() : nullptr, size, &refusal),
+              uri.size());
+    EXPECT_EQ(refusal.kind, ORVANEL_BUFFER_TOO_SMALL);
+    for (std::size_t i = 0; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << i;
+  }
+  std::vector<char> buffer(uri.size() + 1);
+  EXPECT_EQ(orvanel_tid_stid_uri(tid, buffer.data(), buffer.size(), &refusal), uri.size());
+  EXPECT_EQ(refusal.kind, ORVANEL_OK);
+  EXPECT_EQ(std::string(buffer.data()), uri);
+  orvanel_tid_free(tid);
+  // A bank without a serial has no URI.
+  tid = orvanel_tid_read("E2003412", 8, nullptr);
+  ASSERT_NE(tid, nullptr);
+  EXPECT_EQ(orvanel_tid_stid_uri(tid, buffer.data(), buffer.size(), &refusal), 0u);
+  EXPECT_EQ(refusal.kind, ORVANEL_DOES_NOT_FIT);
+  EXPECT_NE(std::string(refusal.message).find("no STID URI"), std::string::npos);
+  orvanel_tid_free(tid);
+  EXPECT_EQ(orvanel_tid_stid_uri(nullptr, buffer.data(), buffer.size(), &refusal), 0u);
+  EXPECT_EQ(refusal.kind, ORVANEL_BAD_ARGUMENT);
+}
+
+// A made-up list in the shape of GS1's mdid_list.json, not GS1's data.
+TEST(CInterface, NamesMakersAndModelsFromAnMdidList) {
+  const std::string json = R"([{"mdid":"0x801","manufacturer":"Example Maker","chips":[)"
+                           R"({"tmnHex":"105","modelName":"Example M1"}]}])";
+  orvanel_refusal refusal{};
+  orvanel_mdid_list* list = orvanel_mdid_list_parse(json.data(), json.size(), &refusal);
+  ASSERT_NE(list, nullptr) << refusal.message;
+  EXPECT_STREQ(orvanel_mdid_list_manufacturer(list, 1), "Example Maker");
+  EXPECT_STREQ(orvanel_mdid_list_model(list, 1, 0x105), "Example M1");
+  EXPECT_STREQ(orvanel_mdid_list_model(list, 1, 0x106), "");
+  EXPECT_STREQ(orvanel_mdid_list_manufacturer(list, 2), "");
+  orvanel_mdid_list_free(list);
+  const std::string none = "[]";
+  EXPECT_EQ(orvanel_mdid_list_parse(none.data(), none.size(), &refusal), nullptr);
+  EXPECT_EQ(refusal.kind, ORVANEL_WRONG_LENGTH);
+  EXPECT_STREQ(refusal.field, "mdid");
+  EXPECT_EQ(orvanel_mdid_list_parse("OMDL", 4, &refusal), nullptr);
+  EXPECT_EQ(refusal.kind, ORVANEL_WRONG_LENGTH);
+  EXPECT_STREQ(orvanel_mdid_list_manufacturer(nullptr, 1), "");
 }
 
 }  // namespace

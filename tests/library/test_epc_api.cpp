@@ -4,6 +4,7 @@
 
 #include <orvanel/epc.hpp>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,3 +80,40 @@ TEST(EpcApi, AnEpcBecomesAnotherSchemeOfItsKey) {
 }
 
 }  // namespace
+
+// Several forms written at once are each the form written alone; a form refused (a '+' EPC's tag
+// URI, GID-96's AI forms, a Digital Link with no primary key) leaves its string as it was, and the
+// others are still written. The fields as views are the fields.
+TEST(EpcApi, FormsWrittenAtOnceAreEachAsWrittenAlone) {
+  const std::vector<Form> forms = {Form::ElementString, Form::Hex,          Form::TagUri,
+                                   Form::DigitalLink,   Form::AiJson,       Form::PureUri,
+                                   Form::Bare,          Form::ElementString};
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"3074257BF7194E4000001A85", ""},
+      {"urn:epc:id:gid:952056.2718.1414", ""},
+      {"(01)80614141123458(21)6789(17)251231", "SGTIN+"},
+      {"urn:epc:tag:grai-96:3.0614141.12345.400", ""},
+      {"(00)106141411234567897", "SSCC+"},
+  };
+  for (const auto& [text, scheme] : cases) {
+    const auto epc = Epc::read(text, {.scheme = scheme});
+    ASSERT_TRUE(epc) << text;
+    std::vector<std::string> out(forms.size(), "kept:");
+    const auto first = epc->appendTo(forms, "https://example.com", out);
+    bool refused = false;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      const auto alone = epc->to(forms[i], "https://example.com");
+      EXPECT_EQ(out[i], "kept:" + (alone ? *alone : std::string()))
+          << text << " " << kFormNames[std::size_t(forms[i])];
+      refused = refused || !alone;
+    }
+    EXPECT_EQ(bool(first), refused) << text;
+    std::array<orvanel::FieldView, orvanel::kMostFields> views;
+    const auto fields = epc->fields();
+    ASSERT_EQ(epc->fields(views), fields.size()) << text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(views[i].name, fields[i].name) << text;
+      EXPECT_EQ(views[i].value, fields[i].value) << text;
+    }
+  }
+}

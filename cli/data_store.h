@@ -1,0 +1,35 @@
+// The files epc keeps in the user's data folder (the GCP table's copy, the MDID list's) and how
+// they are read and replaced: $XDG_DATA_HOME/orvanel/ (an unset, empty or relative
+// XDG_DATA_HOME counts as absent, as the XDG Base Directory rules say), else
+// $HOME/.local/share/orvanel/. Only regular files are read, and a FIFO does not stall the
+// opening; a copy is replaced atomically, the old one staying whenever anything fails.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/io.h"
+
+namespace orvanel::cli {
+
+// The path of `fileName` in the data folder; throws IoError, naming `what` is kept there, when
+// neither variable gives a folder.
+std::filesystem::path dataStorePath(std::string_view fileName, std::string_view what);
+
+// The whole file, or IoError: anything but a regular file, a file of more than `limit` bytes
+// and one that changes size while read are refused before (or instead of) being read whole.
+std::string readWhole(const std::filesystem::path& path,
+                      std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// The stored copy at `path`, nothing when there is none; IoError when it cannot be read.
+std::optional<std::string> readStored(const std::filesystem::path& path);
+
+// Writes `bytes` beside `target` and renames them over it once synced and read back the same;
+// the temporary file goes whatever fails, and those of imports killed before are removed.
+void replaceAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace orvanel::cli

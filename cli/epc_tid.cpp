@@ -1,0 +1,141 @@
+#include "cli/epc_tid.h"
+
+#include <CLI/CLI.hpp>
+#include <orvanel/tid.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+
+#include "cli/epc_table.h"
+#include "cli/mdid_store.h"
+#include "cli/option_table.h"
+#include "cli/quote.h"
+
+namespace orvanel::cli {
+namespace {
+
+constexpr auto kColumnNames = [] {
+  std::array<std::string_view, epc::kTidColumns.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = epc::kTidColumns[i].name;
+  return names;
+}();
+
+// The row of a column, found when it compiles.
+consteval std::size_t column(std::string_view name) {
+  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+    if (kColumnNames[i] == name) return i;
+  }
+  throw "no column of that name";
+}
+
+// The low `digits` hex digits of a number, upper case: three for the MDID and TMN, as the
+// STID URI writes them (TDS section 16.3.2).
+std::string hexDigits(unsigned value, int digits) {
+  std::string out;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    out += "0123456789ABCDEF"[value >> shift & 0xF];
+  }
+  return out;
+}
+
+std::string quoted(std::string_view input, std::optional<std::size_t> characters = {}) {
+  return characters ? quoteInput(input, *characters) : quoteInput(input);
+}
+
+int importCommand(const std::string& file, Writer& out, Reporter& reporter) {
+  auto info = importMdidList(file);
+  if (!info) {
+    const Refusal& r = info.refusal();
+    const std::string why =
+        r.kind == RefusalKind::UnknownForm
+            ? (r.detail == "empty"    ? std::string("is empty")
+               : r.detail == "UTF-16" ? std::string("is UTF-16; save it as UTF-8")
+                                      : "is not GS1's MDID list: JSON of makers with mdid, "
+                                        "manufacturer and chips")
+        : r.kind == RefusalKind::WrongLength && r.field == "mdid" ? "lists no makers"
+                                                                  : describe(r);
+    reporter.report("MDID list " + quoteInput(file) + ": " + why + " (the list in use is kept)");
+    return kFailure;
+  }
+  out.append("imported " + std::to_string(info->makers) + " makers and " +
+             std::to_string(info->models) + " models into " + info->path.string() + "\n");
+  return kOk;
+}
+
+// GS1's list, when imported; a damaged copy is reported and the numbers shown alone.
+std::optional<MdidList> storedList(Reporter& reporter) {
+  try {
+    auto list = loadMdidList();
+    if (!list) return std::nullopt;
+    if (*list) return std::move(**list);
+    reporter.report("the MDID list at " + mdidStorePath().string() + " is damaged (" +
+                    describe(list->refusal()) + "): import it again");
+  } catch (const IoError& e) {
+    if (std::getenv("HOME") != nullptr) reporter.report(e.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int tidCommand(const std::vector<std::string>& args, Input& in, Writer& out, Reporter& reporter,
+               std::string_view version) {
+  CLI::App app("", "tid");
+  std::string format;
+  CLI::Option* formatOption = nullptr;
+  for (const epc::OptionSpec& o : epc::kOptions) {
+    if (o.longName == "format") formatOption = app.add_option(cliNames(o), format);
+  }
+  std::vector<std::string> inputs;
+  app.add_option("TID", inputs);
+  if (!parseArguments(app, epc::help("tid"), version, args, out)) return kOk;
+  if (!inputs.empty() && inputs[0] == "import") {
+    if (inputs.size() != 2 || formatOption->count() > 0) {
+      throw Failure{kUsage, "tid import takes one FILE and no option"};
+    }
+    return importCommand(inputs[1], out, reporter);
+  }
+  const Format chosen = formatOption->count() > 0 ? parseFormat(format) : Format::Tsv;
+  const std::optional<MdidList> list = storedList(reporter);
+  RecordPrinter printer(out, chosen, kColumnNames);
+  std::array<std::string, kColumnNames.size()> texts;
+  std::array<std::string_view, kColumnNames.size()> values{};
+  forEachInput(
+      inputs, in, out, reporter,
+      [&](std::string_view text, std::size_t line, std::optional<std::size_t> chars) {
+        const std::string where = line ? "line " + std::to_string(line) + ": " : "";
+        if (chars) {
+          return reporter.report(where + "input " + quoted(text, chars) +
+                                 ": is too long for a TID bank");
+        }
+        const auto tid = Tid::read(text);
+        if (!tid) {
+          return reporter.report(where + "input " + quoted(text) + ": " + describe(tid.refusal()));
+        }
+        const auto uri = tid->stidUri();
+        const auto bit = [](bool b) { return std::string(b ? "1" : "0"); };
+        texts[column("allocation_class")] = hexDigits(tid->allocationClass, 2);
+        texts[column("xtid")] = bit(tid->xtid);
+        texts[column("security")] = bit(tid->security);
+        texts[column("file")] = bit(tid->file);
+        texts[column("mdid")] = hexDigits(tid->mdid, 3);
+        texts[column("tmn")] = hexDigits(tid->tmn, 3);
+        texts[column("manufacturer")] = list ? list->manufacturer(tid->mdid) : "";
+        texts[column("model")] = list ? list->model(tid->mdid, tid->tmn) : "";
+        texts[column("xtid_header")] = tid->xtidHeader ? hexDigits(*tid->xtidHeader, 4) : "";
+        texts[column("serial")] = tid->serial;
+        texts[column("optional_command_support")] = tid->optionalCommandSupport;
+        texts[column("block_write_erase")] = tid->blockWriteErase;
+        texts[column("user_memory")] = tid->userMemory;
+        texts[column("stid_uri")] = uri ? *uri : "";
+        texts[column("rest")] = tid->rest;
+        for (std::size_t i = 0; i < texts.size(); ++i) values[i] = texts[i];
+        values[column("input")] = text;
+        printer.print(values);
+      });
+  printer.printHeader();
+  return reporter.exitCode();
+}
+
+}  // namespace orvanel::cli

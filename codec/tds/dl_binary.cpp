@@ -1,0 +1,117 @@
+#include "codec/tds/dl_binary.h"
+
+#include <algorithm>
+#include <array>
+
+#include "codec/epc96.h"
+#include "codec/tds/chars.h"
+#include "codec/tds/epc.h"
+#include "codec/tds/refuse.h"
+
+namespace orvanel::tds {
+namespace {
+
+// RFC 4648 section 5: the URL- and file-name-safe alphabet.
+constexpr std::string_view kBase64Url =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr auto kBase64Values = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(0xFF);
+  for (std::size_t i = 0; i < kBase64Url.size(); ++i) {
+    values[static_cast<unsigned char>(kBase64Url[i])] = std::uint8_t(i);
+  }
+  return values;
+}();
+
+// The EPC binary segment of a link: where its payload starts and ends, and its kind.
+struct Segment {
+  EpcBinary kind = EpcBinary::None;
+  std::size_t at = 0, end = 0;
+};
+
+Segment segmentOf(std::string_view link) {
+  const std::size_t scheme = link.find("://");
+  if (scheme == std::string_view::npos) return {};
+  const std::size_t host = scheme + 3;
+  const std::size_t end = std::min({link.find('?', host), link.find('#', host), link.size()});
+  const std::size_t slash = link.rfind('/', end - 1);
+  if (slash == std::string_view::npos || slash < host || end - slash < 4) return {};
+  const std::string_view segment = link.substr(slash + 1, end - slash - 1);
+  const EpcBinary kind = segment.starts_with("eh")   ? EpcBinary::Hex
+                         : segment.starts_with("ex") ? EpcBinary::Base64
+                                                     : EpcBinary::None;
+  if (kind == EpcBinary::None) return {};
+  // A segment after an AI's digits is that AI's value: /21/ex1 is a serial, not an EPC.
+  const std::size_t before = link.rfind('/', slash - 1);
+  if (before != std::string_view::npos && before >= host) {
+    const std::string_view previous = link.substr(before + 1, slash - before - 1);
+    if (allDigits(previous)) return {};
+  }
+  return {kind, slash + 3, end};
+}
+
+}  // namespace
+
+EpcBinary epcBinaryOf(std::string_view link) { return segmentOf(link).kind; }
+
+Result<std::string> epcHexOfDigitalLink(std::string_view link) {
+  const Segment s = segmentOf(link);
+  if (s.kind == EpcBinary::None) return Refusal{RefusalKind::UnknownForm};
+  const std::string_view payload = link.substr(s.at, s.end - s.at);
+  std::string hex;
+  if (s.kind == EpcBinary::Hex) {
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+      if (epc96::hexValue(payload[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, s.at + i, 1);
+      hex += epc96::hexDigit<char>(epc96::hexValue(payload[i]));
+    }
+  } else {
+    const std::string_view text = payload.substr(0, payload.find_last_not_of('=') + 1);
+    unsigned held = 0, bits = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::uint8_t v = kBase64Values[static_cast<unsigned char>(text[i])];
+      if (v > 63) return refuse(RefusalKind::BadCharacter, "ex", s.at + i, 1);
+      held = (held << 6 | v) & 0xFFF;
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        const unsigned byte = (held >> bits) & 0xFF;
+        hex += epc96::hexDigit<char>(byte >> 4);
+        hex += epc96::hexDigit<char>(byte & 0xF);
+      }
+    }
+  }
+  // The zeros a writer may leave out at the end (the standard's examples keep them).
+  std::size_t digits = (hex.size() + 3) / 4 * 4;
+  if (hex.size() >= 2) {
+    const unsigned header = epc96::hexValue(hex[0]) << 4 | epc96::hexValue(hex[1]);
+    if (const Scheme* numbered = schemeForHeader(header); numbered && numbered->bits) {
+      digits = std::max<std::size_t>(hex.size(), (numbered->bits + 3) / 4);
+    }
+  }
+  hex.resize(std::max(digits, hex.size()), '0');
+  return hex;
+}
+
+void appendDigitalLinkBinary(std::string_view hex, EpcBinary kind, std::string_view stem,
+                             std::string& out) {
+  while (!stem.empty() && stem.back() == '/') stem.remove_suffix(1);  // as the Digital Link's
+  out.append(stem);
+  if (kind == EpcBinary::Hex) {
+    out += "/eh";
+    for (char c : hex) out += c >= 'A' && c <= 'F' ? char(c - 'A' + 'a') : c;
+    return;
+  }
+  out += "/ex";
+  unsigned held = 0, bits = 0;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    held = (held << 8 | epc96::hexValue(hex[i]) << 4 | epc96::hexValue(hex[i + 1])) & 0xFFFF;
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out += kBase64Url[(held >> bits) & 63];
+    }
+  }
+  if (bits > 0) out += kBase64Url[(held << (6 - bits)) & 63];
+}
+
+}  // namespace orvanel::tds
