@@ -15,6 +15,8 @@ _Form = Literal[
     "digital-link",
     "ai-json",
     "bare",
+    "dl-hex",
+    "dl-base64",
 ]
 
 class RefusalKind:

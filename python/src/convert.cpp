@@ -105,7 +105,7 @@ py::list convert(const py::iterable& items, std::string_view to,
     throw py::type_error("convert() takes an iterable of str, not one text: convert([text], ...)");
   }
   const Form form = formFrom(to);
-  const std::string stem = form == Form::DigitalLink ? stemFrom(dlStem) : std::string();
+  const std::string stem = stemFrom(dlStem);
   const Options o = optionsFrom(scheme, filter, companyPrefixLength, gcp);
   // The texts stay alive, and so their UTF-8, in a tuple of their own while the threads read
   // them: the caller's list may change meanwhile.

@@ -13,8 +13,6 @@
 namespace orvanel::python {
 namespace {
 
-// GS1 Company Prefixes have 6 to 12 digits: the rows of the partition tables.
-constexpr long long kShortestCompanyPrefix = 6, kLongestCompanyPrefix = 12;
 // encode() returns its batch as one list, held whole in memory: ten million EPCs at most.
 constexpr long long kMostEncoded = 10'000'000;
 
@@ -148,7 +146,8 @@ Options optionsFrom(const std::optional<std::string>& scheme,
     if (*companyPrefixLength < kShortestCompanyPrefix ||
         *companyPrefixLength > kLongestCompanyPrefix) {
       throw py::value_error("company prefix length " + std::to_string(*companyPrefixLength) +
-                            " is not from 6 to 12");
+                            " is not from " + std::to_string(kShortestCompanyPrefix) + " to " +
+                            std::to_string(kLongestCompanyPrefix));
     }
     o.read.companyPrefixLength = int(*companyPrefixLength);
   }
@@ -164,19 +163,16 @@ Form formFrom(std::string_view name) {
 
 std::string stemFrom(const std::optional<std::string>& stem) {
   if (!stem) return std::string(kDefaultDigitalLinkStem);
-  // The library checks a stem as it writes a Digital Link: one written here tells a wrong
-  // argument from a refused EPC before any is read.
-  static const Epc kAny = *Epc::read("3074257BF7194E4000001A85");
-  auto written = kAny.to(Form::DigitalLink, *stem);
-  if (written) return *stem;
+  const auto r = checkDigitalLinkStem(*stem);
+  if (!r) return *stem;
   // In the words of epc's --dl-stem.
-  const Refusal& r = written.refusal();
   throw py::value_error(
       "Digital Link stem " + quoted(*stem) +
-      (r.kind == RefusalKind::UnknownForm ? " does not start with https:// or http://"
-       : r.kind == RefusalKind::WrongLength
-           ? " is longer than " + std::to_string(r.maximum) + " bytes"
-           : " is not http[s]://host[:port][/path] at character " + std::to_string(r.position + 1) +
+      (r->kind == RefusalKind::UnknownForm ? " does not start with https:// or http://"
+       : r->kind == RefusalKind::WrongLength
+           ? " is longer than " + std::to_string(r->maximum) + " bytes"
+           : " is not http[s]://host[:port][/path] at character " +
+                 std::to_string(r->position + 1) +
                  " (a host and path of letters, digits, - . _ ~ and %XX; no query or fragment)"));
 }
 
@@ -202,7 +198,7 @@ using namespace pybind11::literals;
 // The EPC in a form, or the refusal raised with the EPC as its input.
 std::string formOf(EpcSelf self, std::string_view form, const std::optional<std::string>& stem) {
   const Form f = formFrom(form);
-  auto text = self.epc->to(f, f == Form::DigitalLink ? stemFrom(stem) : std::string());
+  auto text = self.epc->to(f, stemFrom(stem));
   if (!text) raise(text.refusal(), self.object, formRefusalText(*self.epc, text.refusal()));
   return std::move(*text);
 }
@@ -241,7 +237,7 @@ be pickled (as its scheme and hex) to another process.
            R"(The EPC in a form, named as the epc command names it.
 
 form: 'hex', 'bits', 'tag-uri', 'pure-uri', 'raw-uri', 'element-string',
-'digital-link', 'ai-json' or 'bare' (orvanel.FORMS).
+'digital-link', 'ai-json', 'bare', 'dl-hex' or 'dl-base64' (orvanel.FORMS).
 dl_stem: the start of a Digital Link, 'https://id.gs1.org' when None.
 Raises ValueError for a form or stem that is none, and orvanel.Refusal when the
 scheme lacks the form (GID-96 has no element string).)")
@@ -419,7 +415,7 @@ scheme: the scheme to make, in any letter case ('SGTIN-96', 'sgtin+'); None for
   the one the text names, or, for a form that names none, the first of its GS1
   key's schemes that holds the value, numbered before '+'.
 filter: the filter value (0 to 7 for most schemes), else the text's, or 0.
-company_prefix_length: 6 to 12, for a form that does not show where the GS1
+company_prefix_length: 4 to 12, for a form that does not show where the GS1
   Company Prefix ends (element string, Digital Link, AI JSON, bare identifier).
 gcp: an orvanel.GcpTable to look that length up in instead.
 

@@ -81,7 +81,7 @@ WRONG_ARGUMENTS = [
     ("filter past any scheme's", lambda: orvanel.read(SGTIN, filter=64), ValueError),
     ("negative filter", lambda: orvanel.read(SGTIN, filter=-1), ValueError),
     ("a filter of GID-96", lambda: orvanel.read(SGTIN, scheme="GID-96", filter=1), ValueError),
-    ("company prefix of 5", lambda: orvanel.read(SGTIN, company_prefix_length=5), ValueError),
+    ("company prefix of 3", lambda: orvanel.read(SGTIN, company_prefix_length=3), ValueError),
     ("company prefix of 13", lambda: orvanel.read(SGTIN, company_prefix_length=13), ValueError),
     ("gcp not a table", lambda: orvanel.read(SGTIN, gcp="table"), TypeError),
     ("positional scheme", lambda: orvanel.read(SGTIN, "SGTIN-96"), TypeError),
