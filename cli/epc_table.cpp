@@ -13,7 +13,8 @@ constexpr std::size_t kWidth = 78;
 constexpr std::string_view kAbout =
     "Reads and writes the Electronic Product Codes (EPCs) of RFID tags in every scheme of "
     "GS1's Tag Data Translation: the numbered schemes (SGTIN-96 ... ITIP-212) and the '+' "
-    "schemes of the Tag Data Standard 2.x; and reads the TID banks of their chips. Options go "
+    "schemes of the Tag Data Standard 2.x, and the '++' schemes of TDS 2.3, which carry a Digital "
+    "Link hostname of their own; and reads the TID banks of their chips. Options go "
     "before or after the inputs, '--' ends them, results go to standard output and problems to "
     "standard error.";
 

@@ -89,7 +89,7 @@ inline constexpr std::array<OptionSpec, 11> kOptions = {{
     {'\0', "dl-stem", "URL", Values::Url, kDecode | kEncode | kConvert,
      "the start of the Digital Links written (default https://id.gs1.org): "
      "http[s]://host[:port][/path], the host and path of letters, digits, - . _ ~ and %XX, no "
-     "query or fragment, at most 1024 bytes"},
+     "query or fragment, at most 1024 bytes; a '++' EPC's own are on its own host"},
     {'n', "count", "N", Values::Number, kEncode | kConvert,
      "N EPCs for consecutive serials (or serial, asset or service references) from the input's "
      "on; a batch that would leave the field's range is refused whole"},

@@ -27,7 +27,7 @@ namespace {
 using namespace orvanel::tds;
 
 constexpr std::string_view kSchemes[] = {"",        "SGTIN-96", "SGTIN-198", "SGTIN+",
-                                         "SSCC-96", "DSGTIN+",  "GIAI-202",  "GRAI+"};
+                                         "SSCC-96", "DSGTIN+",  "SGTIN++",   "GRAI+"};
 
 void require(bool condition) {
   if (!condition) std::abort();
@@ -159,8 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto written = writeForm(*epc, Form(f), "https://example.com/a");
     if (!written) continue;
     require(detectForm(*written) == Form(f));
-    // A pure identity URI names the object: DSGTIN+'s date is not in it.
+    // A pure identity URI names the object: DSGTIN+'s date is not in it. A '++' EPC's hostname
+    // is in none of the forms that carry AIs alone.
     if (Form(f) == Form::PureUri && epc->plus() && plusSchemeDated(epc->schemeName())) continue;
+    if (plusSchemeHosted(epc->schemeName()) &&
+        (Form(f) == Form::PureUri || Form(f) == Form::ElementString || Form(f) == Form::AiJson)) {
+      continue;
+    }
     auto back = readAny(*written, again);
     require(bool(back));
     const bool bitForm = Form(f) == Form::Hex || Form(f) == Form::Bits || Form(f) == Form::RawUri;

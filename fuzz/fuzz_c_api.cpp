@@ -20,7 +20,7 @@ void require(bool condition) {
 }
 
 constexpr const char* kSchemes[] = {nullptr,   "SGTIN-96", "SGTIN-198", "SGTIN+",
-                                    "SSCC-96", "DSGTIN+",  "GIAI-202",  "adi-var"};
+                                    "SSCC-96", "DSGTIN+",  "SSCC++",    "adi-var"};
 
 // The form's text, written with the length the interface asks for.
 std::string written(const orvanel_epc* epc, int form, orvanel_refusal& refusal) {

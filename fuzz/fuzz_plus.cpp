@@ -1,17 +1,18 @@
 // The '+' schemes (codec/tds/plus.h). The first byte chooses the input:
 //  0: the rest as hex text, 1: the rest as raw bits (8 a byte),
 //  2: the rest as an element string to encode (scheme and filter from the
-//     next two bytes).
+//     next two bytes; for a '++' scheme, its hostname first, up to a '|').
 // Whatever bits decode encode back to bits that decode to the same EPC, and
 // to the very bits (less trailing zeros) when the decoder calls them
 // canonical; whatever list encodes decodes back to itself, the scheme's AIs
-// first (but for SGLN+'s extension "0", which is none). A refusal points
-// inside the input.
+// first (but for SGLN+'s extension "0", which is none), a '++' EPC with its
+// hostname. A refusal points inside the input.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codec/tds/bits.h"
 #include "codec/tds/gs1_forms.h"
@@ -21,8 +22,8 @@ namespace {
 
 using namespace orvanel::tds;
 
-constexpr std::string_view kSchemes[] = {"SGTIN+", "DSGTIN+", "ITIP+", "SSCC+",  "SGLN+", "GRAI+",
-                                         "GIAI+",  "GDTI+",   "GSRN+", "GSRNP+", "SGCN+", "CPI+"};
+// Every '+' and '++' scheme.
+const std::vector<std::string_view> kSchemes = plusSchemeNames();
 
 void require(bool condition) {
   if (!condition) std::abort();
@@ -40,12 +41,13 @@ std::string_view withoutTrailingZeros(std::string_view bits) {
 
 void checkDecoded(const PlusEpc& epc, std::string_view inputBits) {
   require(epc.epcAis <= epc.ais.size() && epc.dataToggle == (epc.epcAis < epc.ais.size()));
-  auto written = encodePlus(epc.scheme, epc.filter, epc.ais);
+  auto written = encodePlus(epc.scheme, epc.filter, epc.ais, epc.host);
   require(bool(written));
   require(written->size % 16 == 0 && written->size <= BitString::kMaxBits);
   const std::string bits = toBitText(*written);
   auto again = decodePlusBits(bits);
-  require(again && again->scheme == epc.scheme && again->filter == epc.filter && again->canonical);
+  require(again && again->scheme == epc.scheme && again->filter == epc.filter && again->canonical &&
+          again->host == epc.host);
   // Bits the encoder would not write (DSGTIN+ with a lower date type after
   // the EPC) come back with the same elements, the encoder's date first.
   require(epc.canonical ? again->ais == epc.ais : sorted(again->ais) == sorted(epc.ais));
@@ -93,14 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     default: {
       if (rest.size() < 2) break;
-      const std::string_view scheme = kSchemes[static_cast<unsigned char>(rest[0]) % 12];
+      const std::string_view scheme =
+          kSchemes[static_cast<unsigned char>(rest[0]) % kSchemes.size()];
       const auto filter = static_cast<std::uint8_t>(static_cast<unsigned char>(rest[1]) % 8);
-      auto list = parseElementString(rest.substr(2));
+      std::string_view elements = rest.substr(2), host;
+      if (plusSchemeHosted(scheme)) {
+        const std::size_t bar = elements.find('|');
+        if (bar == std::string_view::npos) break;
+        host = elements.substr(0, bar);
+        elements.remove_prefix(bar + 1);
+      }
+      auto list = parseElementString(elements);
       if (!list) break;
-      auto bits = encodePlus(scheme, filter, *list);
+      auto bits = encodePlus(scheme, filter, *list, host);
       if (!bits) break;
       auto epc = decodePlus(*bits);
-      require(epc && epc->scheme == scheme && epc->filter == filter && epc->canonical);
+      require(epc && epc->scheme == scheme && epc->filter == filter && epc->canonical &&
+              epc->host == host);
       // The same elements; those after the EPC in the list's order. SGLN+'s extension "0" is no
       // extension, as an SGLN's is (TDS 1.13 section 7.5).
       if (scheme == "SGLN+") std::erase(*list, AiElement{"254", "0"});
@@ -115,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = std::find(at, list->end(), *further);
         require(at != list->end());
       }
-      require(*encodePlus(scheme, filter, epc->ais) == *bits);
+      require(*encodePlus(scheme, filter, epc->ais, epc->host) == *bits);
       break;
     }
   }

@@ -310,7 +310,7 @@ class Scheme:
         assert enc not in ("Integer", "NumericString") or bits <= 64, (self.name, name)
         pad = f.get("padChar", "")
         slot = self.slot(name)
-        return (f"{{.kind = TokenKind::Field, .slot = {slot} /* {name} */, .encoding = Encoding::{enc}, "
+        return (f"{{.kind = TokenKind::Field, .slot = {slot} /* {name} */, .encoding = tds::Encoding::{enc}, "
                 f".bits = {bits}, .length = {length}, .minChars = {min_chars}, .maxChars = {max_chars}, "
                 f".hasRange = {'true' if has_range else 'false'}, .minimum = {lo}u, .maximum = {hi}u, "
                 f".charset = {self.charsets.id(charset)}, .padChar = {cpp_char(pad)}}}")

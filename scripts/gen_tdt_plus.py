@@ -65,6 +65,15 @@ SET_39_CHARS = "#-/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 EXTRA_PRIMARY_KEYS = ["401", "402", "417"]
 
 
+# The headers of the '++' schemes (TDS 2.3 section 14.5.16), by their '+' twin: Annex E.3's worked
+# examples give FD (SGTIN++) and FC (DSGTIN++), and SSCC++ EF and ITIP++ ED once its misprinted F9
+# and F3, the '+' twins' own headers, are mended; the others are as another encoder has them.
+HOSTED_HEADERS = {
+    "SGTIN+": 0xFD, "DSGTIN+": 0xFC, "SSCC+": 0xEF, "SGLN+": 0xE9, "GRAI+": 0xEB, "GIAI+": 0xEE,
+    "GSRN+": 0xE7, "GSRNP+": 0xE8, "GDTI+": 0xEA, "SGCN+": 0xEC, "ITIP+": 0xED, "CPI+": 0xE6,
+}
+
+
 def load(tdt_dir, name):
     with open(os.path.join(tdt_dir, name), encoding="utf-8") as f:
         return json.load(f)
@@ -221,21 +230,34 @@ def main():
     for key in EXTRA_PRIMARY_KEYS:
         dl_keys.setdefault(key, [])
 
+    # The '++' schemes of TDS 2.3 (section 14.5.16), which no artefact defines yet: each its '+'
+    # twin's layout with a custom Digital Link hostname after the twin's AIs, under a header of
+    # its own.
+    twins = {name: header for name, header, *_ in schemes}
+    if set(HOSTED_HEADERS) != set(twins):
+        sys.exit("gen_tdt_plus: the '++' headers do not name every '+' scheme")
+    hosted = [(name + "+", HOSTED_HEADERS[name], *rest) for name, _, *rest in schemes]
+    if len({h for _, h, *_ in schemes + hosted}) != 2 * len(schemes):
+        sys.exit("gen_tdt_plus: a '++' header is another scheme's")
+
     w("// The '+' schemes of TDS 2.x: the 8-bit header, then a data toggle bit, a")
-    w("// 3-bit filter, [DSGTIN+: a 4-bit date type and a date,] and the AIs.")
+    w("// 3-bit filter, [DSGTIN+: a 4-bit date type and a date,] and the AIs; then the")
+    w("// '++' schemes of TDS 2.3, each with a hostname after its AIs.")
     w("struct PlusScheme {\n  std::string_view name;\n  std::uint8_t header;"
       "\n  std::array<std::string_view, 2> ais;  // in the order the bits carry them"
       "\n  std::array<std::string_view, 2> field_names;  // the artefacts' names of those AIs"
       "\n  std::array<std::string_view, 2> bare_labels;  // their labels in the bare identifier"
-      "\n  std::uint8_t ai_count;\n  bool dated;\n};")
-    w(f"inline constexpr std::array<PlusScheme, {len(schemes)}> kPlusSchemes{{{{")
-    for name, header, ais, names, labels, dated in schemes:
+      "\n  std::uint8_t ai_count;\n  bool dated;"
+      "\n  bool hosted;  // a '++' scheme, with a Digital Link hostname\n};")
+    w(f"inline constexpr std::array<PlusScheme, {2 * len(schemes)}> kPlusSchemes{{{{")
+    for (name, header, ais, names, labels, dated), is_hosted in (
+            [(s, False) for s in schemes] + [(s, True) for s in hosted]):
         padded = (ais + [""] * 2)[:2]
         named = (names + [""] * 2)[:2]
         labelled = (labels + [""] * 2)[:2]
         w(f"    {{\"{name}\", 0x{header:02X}, {{\"{padded[0]}\", \"{padded[1]}\"}}, "
           f"{{\"{named[0]}\", \"{named[1]}\"}}, {{\"{labelled[0]}\", \"{labelled[1]}\"}}, "
-          f"{len(ais)}, {'true' if dated else 'false'}}},")
+          f"{len(ais)}, {'true' if dated else 'false'}, {'true' if is_hosted else 'false'}}},")
     w("}};\n")
     dates.sort()
     if [c for c, _, _ in dates] != list(range(len(dates))):

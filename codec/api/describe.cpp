@@ -71,6 +71,12 @@ std::string describe(const Refusal& r) {
   if (r.kind == RefusalKind::DoesNotFit && r.detail == "STID URI") {
     text = "the TID holds no XTID serial, and so has no STID URI (TDS section 16.3)";
   }
+  // The '++' schemes' hostname (TDS 2.3 section 14.5.16).
+  if (r.kind == RefusalKind::DoesNotFit && r.field == "hostname") {
+    text =
+        "a '++' scheme carries a Digital Link hostname: read the EPC from a Digital Link on its "
+        "host, or from a bare identifier that ends in ;hostname=HOST";
+  }
   if (r.kind == RefusalKind::UnknownAi && r.field == "missing") {
     text = "Application Identifier {detail} is missing";
   }

@@ -91,7 +91,7 @@ Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
   if (!epc) return epc.refusal();
   AiList ordered = canonicalOrder(epc->ais);
   const bool reordered = ordered != epc->ais;
-  auto bits = encodePlus(epc->scheme, epc->filter, ordered);
+  auto bits = encodePlus(epc->scheme, epc->filter, ordered, epc->host);
   if (!bits) return bits.refusal();
   AnyEpc out;
   out.bits = *bits;
@@ -104,8 +104,10 @@ Result<AnyEpc> fromPlus(Result<PlusEpc> epc) {
   return out;
 }
 
-Result<AnyEpc> plusFromAis(std::string_view scheme, unsigned filter, const AiList& ais) {
-  auto bits = encodePlus(scheme, std::uint8_t(filter), canonicalOrder(ais));
+// A '++' scheme's hostname is `host`.
+Result<AnyEpc> plusFromAis(std::string_view scheme, unsigned filter, const AiList& ais,
+                           std::string_view host = {}) {
+  auto bits = encodePlus(scheme, std::uint8_t(filter), canonicalOrder(ais), host);
   if (!bits) return bits.refusal();
   return fromPlus(decodePlus(*bits));
 }
@@ -131,6 +133,14 @@ Refusal missingLength(const GcpTable* gcp, std::string_view ai, std::string_view
   return r;
 }
 
+// The host of a Digital Link (with its port, if it has one).
+std::string_view hostOf(std::string_view link) {
+  const std::size_t at = link.find("://");
+  if (at == std::string_view::npos) return {};
+  const std::size_t end = std::min(link.find('/', at + 3), link.size());
+  return link.substr(at + 3, end - at - 3);
+}
+
 // A list of AIs as the EPC of `scheme`, or of the first scheme of its key
 // that takes it: numbered schemes first, then '+', and never past a missing
 // company prefix length.
@@ -146,7 +156,7 @@ bool isKeyOf(const Scheme& s, std::string_view ai, bool anywhere = false) {
 }
 
 Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filter, int gcpLength,
-                       const GcpTable* gcp) {
+                       const GcpTable* gcp, std::string_view host = {}) {
   if (ais.empty()) return refusal(RefusalKind::UnknownForm);
   const AiList ordered = canonicalOrder(ais);
   const AiElement& key = ordered.front();
@@ -155,7 +165,7 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
   const ParseOptions options{scheme, filterText, gcpLength};
   if (!scheme.empty()) {
     if (const std::string_view plus = plusSchemeNamed(scheme); !plus.empty()) {
-      return plusFromAis(plus, filter, ais);
+      return plusFromAis(plus, filter, ais, host);
     }
     auto epc = fromAiList(ais, options);
     if (!epc && epc.refusal().kind == RefusalKind::MissingCompanyPrefixLength) {
@@ -174,7 +184,7 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
     if (!first) first = epc.refusal();
   }
   for (std::string_view name : plusSchemeNames()) {
-    auto epc = plusFromAis(name, filter, ais);
+    auto epc = plusFromAis(name, filter, ais, host);
     if (epc) return epc;
     if (!first) first = epc.refusal();
   }
@@ -221,9 +231,10 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
       // first that reads the text, once no numbered scheme does (but for DSGTIN+'s).
       const std::string_view plus = wanted.empty() ? wanted : plusSchemeNamed(wanted);
       auto plusBare = [&](std::string_view scheme) -> Result<AnyEpc> {
-        auto ais = parsePlusBareIdentifier(scheme, text);
+        std::string host;
+        auto ais = parsePlusBareIdentifier(scheme, text, &host);
         if (!ais) return ais.refusal();
-        return plusFromAis(scheme, filter, *ais);
+        return plusFromAis(scheme, filter, *ais, host);
       };
       if (!plus.empty()) return plusBare(plus);
       // A date's label last is DSGTIN+'s, though a SGTIN-198 serial could hold it too.
@@ -273,7 +284,9 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
                  : form == Form::DigitalLink ? parseDigitalLink(text)
                                              : parseAiJson(text);
       if (!ais) return ais.refusal();
-      return fromAis(*ais, wanted, filter, o.companyPrefixLength, o.gcp);
+      // A '++' scheme keeps the link's host (TDS 2.3 section 14.5.16).
+      return fromAis(*ais, wanted, filter, o.companyPrefixLength, o.gcp,
+                     form == Form::DigitalLink ? hostOf(text) : std::string_view{});
     }
   }
   return refusal(RefusalKind::UnknownForm);
@@ -305,7 +318,8 @@ Result<AnyEpc> convert(const AnyEpc& from, std::string_view scheme, const AnyOpt
     const std::string_view prefix = from.numbered().field("gs1companyprefix");
     if (!prefix.empty()) gcpLength = int(prefix.size());
   }
-  return fromAis(*ais, scheme, filter, gcpLength, o.gcp);
+  return fromAis(*ais, scheme, filter, gcpLength, o.gcp,
+                 from.plus() ? std::string_view(from.plusEpc().host) : std::string_view{});
 }
 
 // A '+' EPC's pure identity URI: that of the first numbered scheme of its key that holds its
@@ -532,8 +546,19 @@ Result<std::string> writeForm(const AnyEpc& epc, Form form, std::string_view ste
   return out;
 }
 
-std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view stem,
+// The stem of an EPC's Digital Links: a '++' EPC's own host (TDS 2.3 section 14.5.16), else the
+// one given.
+static std::string_view stemOf(const AnyEpc& epc, std::string_view stem, std::string& own) {
+  if (!epc.plus() || epc.plusEpc().host.empty()) return stem;
+  own = "https://";
+  own += epc.plusEpc().host;
+  return own;
+}
+
+std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view given,
                                   std::string& out) {
+  std::string own;
+  const std::string_view stem = stemOf(epc, given, own);
   switch (form) {
     case Form::Hex: appendHex(epc.bits, out); return std::nullopt;
     case Form::Bits: out += toBitText(epc.bits); return std::nullopt;
@@ -574,7 +599,9 @@ std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view
 }
 
 std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> forms,
-                                   std::string_view stem, std::span<std::string> out) {
+                                   std::string_view given, std::span<std::string> out) {
+  std::string own;
+  const std::string_view stem = stemOf(epc, given, own);
   std::optional<Refusal> first;
   thread_local AiList ais;
   std::optional<std::optional<Refusal>> listed;  // the AI list, once worked out
@@ -652,7 +679,7 @@ Result<AnyEpc> addToPlusSerial(const AnyEpc& from, std::uint64_t step) {
     }
     e.value = e.value.substr(0, at) + *raised;
     if (serial->checkDigit) e.value += char('0' + checkDigit(e.value));
-    auto next = plusFromAis(epc.scheme, epc.filter, epc.ais);
+    auto next = plusFromAis(epc.scheme, epc.filter, epc.ais, epc.host);
     if (next) next->companyPrefixLength = from.companyPrefixLength;
     return next;
   }
@@ -692,6 +719,9 @@ FieldList Fields(const AnyEpc& epc) {
     const PlusEpc& plus = epc.plusEpc();
     for (std::size_t i = 0; i < plus.epcAis && out.size < out.items.size(); ++i) {
       out.items[out.size++] = {plusFieldName(plus, i), plus.ais[i].value};
+    }
+    if (!plus.host.empty() && out.size < out.items.size()) {
+      out.items[out.size++] = {"hostname", plus.host};
     }
     return out;
   }

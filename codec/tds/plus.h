@@ -1,11 +1,11 @@
 // The twelve '+' schemes of TDS 2.x (SGTIN+, DSGTIN+, ITIP+, SSCC+, SGLN+,
-// GRAI+, GIAI+, GDTI+, GSRN+, GSRNP+, SGCN+, CPI+), decoded from bits and
-// encoded back. Their bits (TDS 2.x section 14.5) are an 8-bit header, a data
-// toggle, a 3-bit filter, for DSGTIN+ a 4-bit date type and a 16-bit YYMMDD
-// date, then the scheme's AIs one after the other, each encoded by the method
-// Table F of GS1's TDT artefacts gives it. When the data toggle is 1, further
-// AIs follow the EPC, each as its digits in 4 bits apiece (Table K gives how
-// many) and its value encoded by the same methods. Zeros pad the rest.
+// GRAI+, GIAI+, GDTI+, GSRN+, GSRNP+, SGCN+, CPI+) and their twelve '++' twins of TDS 2.3
+// (SGTIN++ ...), decoded from bits and encoded back. Their bits (TDS 2.x section 14.5) are an 8-bit
+// header, a data toggle, a 3-bit filter, for DSGTIN+ a 4-bit date type and a 16-bit YYMMDD date,
+// then the scheme's AIs one after the other, each encoded by the method Table F of GS1's TDT
+// artefacts gives it. When the data toggle is 1, further AIs follow the EPC, each as its digits in
+// 4 bits apiece (Table K gives how many) and its value encoded by the same methods. Zeros pad the
+// rest.
 //
 // Variable-length alphanumeric values (14.5.6) carry a 3-bit encoding
 // indicator (Table E); the encoder takes the encoding with the fewest bits
@@ -38,6 +38,9 @@ struct PlusEpc {
   bool canonical = true;
   // How many bits the EPC and its further AIs take, before the zeros after them.
   std::size_t bitLength = 0;
+  // A '++' scheme's Digital Link hostname (TDS 2.3 section 14.5.16), "id.example.com"; empty for
+  // a '+' scheme.
+  std::string host;
   friend bool operator==(const PlusEpc&, const PlusEpc&) = default;
 };
 
@@ -57,19 +60,25 @@ std::optional<Refusal> plusBitsFromHex(std::string_view hex, BitString& bits);
 // padding), and set the data toggle. DSGTIN+ takes the
 // first of its date AIs in the order 11, 13, 15, 16, 17, 7006, 7007 that has a
 // 6-digit value. GRAI+, GDTI+ and SGCN+ need their key's serial.
-Result<BitString> encodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais);
+// A '++' scheme needs its hostname (DoesNotFit, field "hostname", without one), which the
+// encoding of fewest bits of 14.5.16 carries.
+Result<BitString> encodePlus(std::string_view scheme, std::uint8_t filter, const AiList& ais,
+                             std::string_view host = {});
 
 // TDT's BARE_IDENTIFIER level: the EPC's own AIs labelled as the artefacts
 // label them, "gtin=80614141123458;serial=6789" (DSGTIN+'s date last,
-// "...;expDate=251231"); AIs after the EPC are not part of it. The parser
+// "...;expDate=251231"; a '++' scheme's hostname after all, ";hostname=id.example.com");
+// AIs after the EPC are not part of it. The parser
 // gives the AIs a bare identifier of the scheme names, for encodePlus to check
 // (UnknownForm when the text is not one of the scheme's, Malformed at the
-// place it stops being one).
+// place it stops being one), and a '++' scheme's hostname into `host`.
 std::string plusBareIdentifier(const PlusEpc& epc);
 bool plusSchemeDated(std::string_view scheme);  // DSGTIN+
 // Whether the text starts as some '+' scheme's bare identifier ("gcn=", ...).
 bool startsAsPlusBareIdentifier(std::string_view text);
-Result<AiList> parsePlusBareIdentifier(std::string_view scheme, std::string_view text);
+Result<AiList> parsePlusBareIdentifier(std::string_view scheme, std::string_view text,
+                                       std::string* host = nullptr);
+bool plusSchemeHosted(std::string_view scheme);  // a '++' scheme
 
 // The '+' schemes' names in the artefacts' order; the name as the artefacts
 // spell it of the scheme so named in any letter case, or of that header;

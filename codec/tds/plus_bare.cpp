@@ -8,6 +8,11 @@
 
 namespace orvanel::tds {
 
+namespace {
+// The label of a '++' EPC's hostname, which no artefact gives: the field's own name.
+constexpr std::string_view kHostLabel = "hostname=";
+}  // namespace
+
 std::string plusBareIdentifier(const PlusEpc& epc) {
   std::string out;
   for (std::size_t i = 0; i < epc.epcAis; ++i) {
@@ -17,6 +22,7 @@ std::string plusBareIdentifier(const PlusEpc& epc) {
         scheme && i < scheme->ai_count ? scheme->bare_labels[i] : plusFieldName(epc, i);
     out.append(i ? ";" : "").append(label).append("=").append(epc.ais[i].value);
   }
+  if (!epc.host.empty()) out.append(";").append(kHostLabel).append(epc.host);
   return out;
 }
 
@@ -27,12 +33,22 @@ bool startsAsPlusBareIdentifier(std::string_view text) {
   });
 }
 
-Result<AiList> parsePlusBareIdentifier(std::string_view scheme_name, std::string_view text) {
+Result<AiList> parsePlusBareIdentifier(std::string_view scheme_name, std::string_view text,
+                                       std::string* host) {
   const tdt::PlusScheme* scheme = plus::findScheme(scheme_name);
   if (scheme == nullptr) return plus::unknownScheme(scheme_name);
   const std::string first = std::string(scheme->bare_labels[0]) + "=";
   if (!text.starts_with(first)) return refuse(RefusalKind::UnknownForm, {}, 0);
   std::string_view rest = text.substr(first.size());
+  if (scheme->hosted) {
+    // The hostname last, after its label; a hostname holds no ';'.
+    const std::size_t at = rest.rfind(';');
+    if (at == std::string_view::npos || !rest.substr(at + 1).starts_with(kHostLabel)) {
+      return refuse(RefusalKind::Malformed, "hostname", text.size());
+    }
+    if (host) *host = rest.substr(at + 1 + kHostLabel.size());
+    rest = rest.substr(0, at);
+  }
   AiList ais;
   AiElement date;
   if (scheme->dated) {

@@ -303,6 +303,9 @@ Result<PlusEpc> decodeEpc(Reader in) {
   }
   if (scheme->dated) epc.ais.push_back({std::string(tdt::kDateTypes[date_type]), date});
   epc.epcAis = epc.ais.size();
+  if (scheme->hosted) {
+    if (auto r = readHostname(in, epc.host, epc.canonical)) return *r;
+  }
   if (!epc.dataToggle) {
     if (!in.restZero()) return refuse(RefusalKind::NonZeroPadding, {}, in.nextOne(), 1);
     epc.bitLength = in.pos();

@@ -41,6 +41,12 @@ class Writer {
     }
     return true;
   }
+  void putBits(const BitString& bits) {
+    for (std::size_t pos = 0; pos < bits.size; pos += 57) {
+      const std::size_t n = std::min<std::size_t>(57, bits.size - pos);
+      put(bitWindow(bits, pos, n), n);
+    }
+  }
   // The bits it was given, whether or not they fitted.
   std::size_t wanted() const { return wanted_; }
   bool full() const { return full_; }
@@ -144,7 +150,8 @@ std::optional<Refusal> encodeValue(Writer& w, std::string_view ai, std::string_v
 }  // namespace
 }  // namespace plus
 
-Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, const AiList& ais) {
+Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, const AiList& ais,
+                             std::string_view host) {
   using namespace plus;
   const tdt::PlusScheme* scheme = findScheme(scheme_name);
   if (scheme == nullptr) return unknownScheme(scheme_name);
@@ -202,6 +209,11 @@ Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, 
     }
     taken[taken_count++] = *i;
     if (auto r = encodeValue(w, ais[*i].ai, ais[*i].value)) return *r;
+  }
+  if (scheme->hosted) {
+    auto hostname = hostnameBits(host);
+    if (!hostname) return hostname.refusal();
+    w.putBits(*hostname);
   }
   // The AIs after the EPC in their order, each as its digits then its value.
   std::vector<std::pair<std::size_t, BitString>> further;

@@ -2,10 +2,11 @@
 // file uses: the encodings of 14.5.6 and the choice among them, and the schemes' lookups.
 // Each file does one job:
 //   plus_numbers.h   the numbers of the integer encodings, of up to 512 bits and of up to 64
-//   plus_reader.h    the bit reader over hex or '0'/'1' text
+//   plus_reader.h    the bit reader, knowing where the padding starts
 //   plus_decode.cpp  a '+' EPC read: its AIs by Table F's methods, then the data toggle's AIs
-//   plus_encode.cpp  a '+' EPC written, each value in its shortest encoding; bits to hex
+//   plus_encode.cpp  a '+' EPC written, each value in its shortest encoding
 //   plus_bare.cpp    TDT's BARE_IDENTIFIER level, written and parsed
+//   plus_hostname.cpp the '++' schemes' hostname, in its three encodings
 //   plus_schemes.cpp the schemes by name and header, and their fields' names
 #pragma once
 
@@ -77,6 +78,16 @@ inline const AbsentAi* findAbsent(std::string_view scheme, std::string_view ai) 
   }
   return nullptr;
 }
+
+// The hostname field of a '++' EPC (TDS 2.3 section 14.5.16, plus_hostname.cpp): a 1-bit
+// encoding (0 URN Code 40, 1 7-bit), a 6-bit length (characters; 7-bit units, a Table B
+// substitution counting two), then the characters. Written in the encoding of fewest bits, URN
+// Code 40 on a tie: BadCharacter (field "hostname", position in it) for a character no hostname
+// has, WrongLength past 63 characters or units.
+Result<BitString> hostnameBits(std::string_view host);
+// Reading one clears `canonical` where its bits are not those hostnameBits writes.
+class Reader;
+std::optional<Refusal> readHostname(Reader& in, std::string& host, bool& canonical);
 
 // The scheme the artefacts name so, letter case as theirs; nullptr for none.
 const tdt::PlusScheme* findScheme(std::string_view name);

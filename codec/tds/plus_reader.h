@@ -25,6 +25,15 @@ class Reader {
     return i;
   }
   std::uint64_t read(std::size_t n) { return in_.take(n); }  // n <= 64
+  // Whether the bits from `at` to here are `bits`.
+  bool readAs(std::size_t at, const BitString& bits) const {
+    if (in_.pos - at != bits.size) return false;
+    for (std::size_t i = 0; i < bits.size; i += 57) {
+      const std::size_t n = std::min<std::size_t>(57, bits.size - i);
+      if (bitWindow(in_.bits, at + i, n) != bitWindow(bits, i, n)) return false;
+    }
+    return true;
+  }
   BigNumber readBig(std::size_t n) {
     BigNumber v;
     for (; n > 0;) {

@@ -1,4 +1,5 @@
-// The twelve '+' schemes of TDS 2.x section 14.5 as GS1's TDT artefacts list them: found by
+// The twelve '+' schemes of TDS 2.x section 14.5 as GS1's TDT artefacts list them, and their
+// '++' twins of TDS 2.3: found by
 // name, in any letter case, and by their 8-bit header, whether one is dated (DSGTIN+), and the
 // artefacts' names of an EPC's fields.
 #include <algorithm>
@@ -60,6 +61,11 @@ std::string_view plusFieldName(const PlusEpc& epc, std::size_t i) {
 bool plusSchemeDated(std::string_view scheme) {
   const tdt::PlusScheme* s = plus::findScheme(scheme);
   return s && s->dated;
+}
+
+bool plusSchemeHosted(std::string_view scheme) {
+  const tdt::PlusScheme* s = plus::findScheme(scheme);
+  return s && s->hosted;
 }
 
 }  // namespace orvanel::tds

@@ -200,5 +200,61 @@ TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
             "https://id.gs1.org/exMHQle_cZTkAAABqF");
 }
 
+// Every '++' scheme (TDS 2.3 section 14.5.16), made from a Digital Link on a host of its own, is
+// written in every form its '+' twin has and read back the same from each that carries the
+// hostname (the bits, its own Digital Link, its bare identifier); the element string and AI JSON
+// carry none, and read as a '++' scheme are refused for it.
+TEST(AnyEpc, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
+  const std::pair<std::string_view, std::string_view> twins[] = {
+      {"SGTIN++", "/01/80614141123458/21/6789"},
+      {"DSGTIN++", "/01/80614141123458/21/6789?17=251231"},
+      {"ITIP++", "/8006/095211411234540102/21/rif981"},
+      {"SSCC++", "/00/106141411234567897"},
+      {"SGLN++", "/414/0614141123452/254/5678"},
+      {"GRAI++", "/8003/00614141123452ABC"},
+      {"GIAI++", "/8004/0614141ABC"},
+      {"GDTI++", "/253/0614141123452ABC"},
+      {"GSRN++", "/8018/061414112345678902"},
+      {"GSRNP++", "/8017/061414112345678902"},
+      {"SGCN++", "/255/06141411234521"},
+      {"CPI++", "/8010/0614141ABC/8011/1"},
+  };
+  for (const auto& [scheme, path] : twins) {
+    SCOPED_TRACE(scheme);
+    AnyOptions as;
+    as.scheme = scheme;
+    as.companyPrefixLength = 7;
+    const std::string link = "https://shop.example.co.uk" + std::string(path);
+    const auto epc = readAny(link, as);
+    ASSERT_TRUE(epc) << int(epc.refusal().kind) << " " << epc.refusal().field;
+    ASSERT_EQ(epc->schemeName(), scheme);
+    EXPECT_EQ(epc->plusEpc().host, "shop.example.co.uk");
+    EXPECT_EQ(*writeForm(*epc, Form::DigitalLink, "https://other.example"), link);
+    const std::string hex = *writeForm(*epc, Form::Hex);
+    for (std::size_t f = 0; f < kFormNames.size(); ++f) {
+      const Form form = Form(f);
+      const auto written = writeForm(*epc, form);
+      if (form == Form::TagUri) {
+        EXPECT_FALSE(written);
+        continue;
+      }
+      ASSERT_TRUE(written) << kFormNames[f];
+      const auto back = readAny(*written, as);
+      const bool carriesHost =
+          form != Form::ElementString && form != Form::AiJson && form != Form::PureUri;
+      if (!carriesHost) {
+        ASSERT_FALSE(back) << *written;
+        // (A pure identity URI lacks DSGTIN+'s date besides, which is refused first.)
+        if (form != Form::PureUri) {
+          EXPECT_EQ(back.refusal().field, "hostname") << *written;
+        }
+        continue;
+      }
+      ASSERT_TRUE(back) << *written << ": " << int(back.refusal().kind);
+      EXPECT_EQ(*writeForm(*back, Form::Hex), hex) << *written;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvanel::tds

@@ -3,6 +3,8 @@
 // (scheme headers from the '+' scheme files, methods from Table F, encoding
 // indicators from Table E, bit counts from Table B), and their round trips.
 #include "codec/tds/plus.h"
+#include "codec/tds/plus_internal.h"
+#include "codec/tds/plus_reader.h"
 #include "tests/codec/bit_text.h"
 
 #include <gtest/gtest.h>
@@ -672,6 +674,122 @@ TEST(Plus, EncoderRefusals) {
   EXPECT_EQ(encodeText("GIAI+", 0, {{"8004", "0614"}}).refusal().kind, RefusalKind::DoesNotFit);
   EXPECT_EQ(encodeText("CPI+", 0, {{"8010", "0614"}, {"8011", "1"}}).refusal().kind,
             RefusalKind::DoesNotFit);
+}
+
+// TDS 2.3 section 14.5.16: a '++' EPC is its '+' twin with a Digital Link hostname after the
+// twin's AIs. Annex E.3's four worked examples (with the errata of the headers of SSCC++ and
+// ITIP++, which it prints as their twins' F9 and F3), read and written.
+TEST(PlusPlus, ReadsAndWritesTheWorkedExamples) {
+  struct Case {
+    std::string_view hex, scheme;
+    unsigned filter;
+    std::string_view elements;
+  } const cases[] = {
+      {"FD3795211411234538566CB0AFC525065F1876F0D996D800", "SGTIN++", 3,
+       "(01)79521141123453(21)32a/b"},
+      {"FC342CDE795211411234538566CB0AFC525065F1876F0D996D80", "DSGTIN++", 3,
+       "(01)79521141123453(21)32a/b(17)220630"},
+      {"EF009520123456789123592832F8C3B786CCB6C0", "SSCC++", 0, "(00)095201234567891235"},
+      {"ED309521141123454010266AE27FDF3592832F8C3B786CCB6C00", "ITIP++", 3,
+       "(8006)095211411234540102(21)rif981"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hex);
+    const auto epc = decodePlusHex(c.hex);
+    ASSERT_TRUE(epc) << int(epc.refusal().kind) << " at " << epc.refusal().position;
+    EXPECT_EQ(epc->scheme, c.scheme);
+    EXPECT_EQ(epc->filter, c.filter);
+    EXPECT_EQ(epc->host, "id.example.com");
+    EXPECT_TRUE(epc->canonical);
+    EXPECT_EQ(*writeElementString(epc->ais), c.elements);
+    const auto bits = encodePlus(c.scheme, std::uint8_t(c.filter), epc->ais, epc->host);
+    ASSERT_TRUE(bits);
+    EXPECT_EQ(toHex(*bits), c.hex);
+  }
+  EXPECT_EQ(encodePlus("SGTIN++", 0, {{"01", kGtin}, {"21", "1"}}).refusal().field, "hostname");
+}
+
+// The hostname in the encoding of fewest bits: URN Code 40 (upper case only), 7-bit ASCII, or
+// 7-bit with Table A's one-code and Table B's escape-and-index substitutions; read back the same.
+TEST(PlusPlus, WritesEachHostnameInItsShortestEncoding) {
+  struct Case {
+    std::string_view host;
+    std::size_t bits;  // the field's, flag and length included; 0: refused with `kind` at `at`
+    RefusalKind kind = {};
+    std::size_t at = 0;
+  } const cases[] = {
+      {"id.example.com", 7 + 9 * 7},      // id. example .com: Annex E.3's length 9
+      {"ID.EXAMPLE.COM", 7 + 5 * 16},     // URN Code 40: 14 characters in 5 words
+      {"www.example.co.uk", 7 + 10 * 7},  // www. example .co.uk (B3, 2 units)
+      {"a.de", 7 + 3 * 7},                // a .de (B1)
+      {"shop.lk", 7 + 6 * 7},             // shop .lk (B2)
+      {"ABC", 7 + 16},                    // one word of Code 40 beats three 7-bit codes
+      {"x.example.org:8080", 7 + 15 * 7},
+      {"a_b", 0, RefusalKind::BadCharacter, 1},
+      {"", 0, RefusalKind::DoesNotFit, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    const auto field = plus::hostnameBits(c.host);
+    if (c.bits == 0) {
+      ASSERT_FALSE(field);
+      EXPECT_EQ(field.refusal().kind, c.kind);
+      EXPECT_EQ(field.refusal().position, c.at);
+      continue;
+    }
+    ASSERT_TRUE(field) << int(field.refusal().kind);
+    EXPECT_EQ(field->size, c.bits);
+    const auto bits = encodePlus("SGTIN++", 1, {{"01", kGtin}, {"21", "1"}}, c.host);
+    ASSERT_TRUE(bits);
+    const auto epc = decodePlus(*bits);
+    ASSERT_TRUE(epc);
+    EXPECT_EQ(epc->host, c.host);
+    EXPECT_TRUE(epc->canonical);
+  }
+  EXPECT_EQ(plus::hostnameBits(std::string(64, 'a')).refusal().kind, RefusalKind::WrongLength);
+  EXPECT_TRUE(plus::hostnameBits(std::string(63, 'a')));
+}
+
+// What another encoder may write is read: "www." as 0x1F as well as 0x23, and a hostname in a
+// longer encoding than needed, which is then not canonical; what no hostname holds is refused.
+TEST(PlusPlus, ReadsAnyEncodingOfAHostname) {
+  auto field = [](std::initializer_list<std::pair<unsigned, unsigned>> pieces) {
+    BitString bits;
+    for (auto [value, width] : pieces) BitWriter{bits}.put(value, width);
+    return bits;
+  };
+  struct Case {
+    BitString bits;
+    std::string_view host;  // empty: refused with `kind`
+    bool canonical = true;
+    RefusalKind kind = {};
+  } const cases[] = {
+      {field({{1, 1}, {2, 6}, {0x23, 7}, {'x', 7}}), "www.x"},
+      {field({{1, 1}, {2, 6}, {0x1F, 7}, {'x', 7}}), "www.x", false},
+      {field({{1, 1}, {3, 6}, {'i', 7}, {'d', 7}, {'.', 7}}), "id.", false},  // Table A's 0x20
+      {field({{1, 1}, {2, 6}, {0x00, 7}, {127, 7}}), ".li"},                  // B1's last
+      {field({{0, 1}, {3, 6}, {1600 * 1 + 40 * 2 + 3 + 1, 16}}), "ABC"},
+      {field({{1, 1}, {0, 6}}), "", true, RefusalKind::Malformed},
+      {field({{1, 1}, {1, 6}, {'_', 7}}), "", true, RefusalKind::BadCharacter},
+      {field({{1, 1}, {2, 6}, {0x02, 7}, {100, 7}}), "", true, RefusalKind::BadCharacter},
+      {field({{0, 1}, {3, 6}, {0, 16}}), "", true, RefusalKind::BadCharacter},
+      {field({{1, 1}, {5, 6}, {'a', 7}}), "", true, RefusalKind::WrongLength},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(toBitText(c.bits));
+    plus::Reader in(c.bits);
+    std::string host;
+    bool canonical = true;
+    const auto r = plus::readHostname(in, host, canonical);
+    if (c.host.empty()) {
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->kind, c.kind);
+      continue;
+    }
+    ASSERT_FALSE(r) << int(r->kind);
+    EXPECT_EQ(host, c.host);
+    EXPECT_EQ(canonical, c.canonical);
+  }
 }
 
 }  // namespace
