@@ -3,7 +3,7 @@ every form it has, through read() and convert() alike, and through pickle; its A
 element string. The numbered schemes are drawn as pure identity URIs with a random split of the
 GS1 key's digits between company prefix and reference (every partition row) and a random
 serial; the '+' schemes as element strings with random keys (their check digits computed) and
-serials."""
+serials; the '++' schemes as their '+' twin's Digital Link on a random host."""
 
 import pickle
 import string
@@ -119,8 +119,25 @@ def plus(draw, scheme):
     return scheme, draw(dict(PLUS)[scheme]), None
 
 
+# A Digital Link's host: labels of letters and digits, in lower case or upper (URN Code 40 holds
+# the latter, TDS 2.3 section 14.5.16).
+HOST = st.tuples(st.lists(st.text(string.ascii_lowercase + DIGITS, min_size=1, max_size=10),
+                          min_size=2, max_size=3), st.booleans()).map(
+    lambda t: ".".join(t[0]).upper() if t[1] else ".".join(t[0]))
+
+
+@st.composite
+def plus_plus(draw, scheme):
+    """A '++' EPC's Digital Link: its '+' twin's, on a host of its own."""
+    _, elements, _ = draw(plus(scheme[:-1]))
+    twin = read_or_skip(elements, scheme=scheme[:-1])
+    return scheme, twin.to("digital-link", dl_stem="https://" + draw(HOST)), None
+
+
 STRATEGIES = {**{s: numbered(s) for s, _, _ in KEYED}, **{s: unkeyed(s) for s in UNKEYED},
-              **{s: plus(s) for s, _ in PLUS}}
+              **{s: plus(s) for s, _ in PLUS}, **{s + "+": plus_plus(s + "+") for s, _ in PLUS}}
+# The forms of a '++' EPC that carry no hostname, and so are not read back as one.
+HOSTLESS = ("element-string", "ai-json", "pure-uri")
 
 
 def test_every_scheme_is_drawn():
@@ -147,8 +164,14 @@ def assert_round_trips(epc, length):
             assert refused.kind in (orvanel.RefusalKind.DoesNotFit,
                                     orvanel.RefusalKind.MissingCompanyPrefixLength), form
             continue
+        if epc.scheme.endswith("++") and form in HOSTLESS:
+            try:
+                orvanel.read(written[form], **options)
+            except orvanel.Refusal:
+                continue
+            raise AssertionError(f"{form} read back as {epc.scheme} without its hostname")
         assert orvanel.read(written[form], **options) == epc, (form, written[form])
-    for form in ("hex", "tag-uri", "raw-uri", "bits"):
+    for form in ("hex", "tag-uri", "raw-uri", "bits", "dl-hex", "dl-base64"):
         if form in written:
             assert orvanel.read(written[form]) == epc, form
     assert orvanel.convert([epc.hex], "tag-uri" if "tag-uri" in written else "bare") == [
