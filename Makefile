@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: all setup build test test-asan test-threads abi build-clang format check-format fuzz run package bench bench-schemes bench-epc docs clean
+.PHONY: all setup build test test-asan test-threads abi build-clang format check-format fuzz run package bench bench-schemes bench-epc bench-python docs clean
 
 all: build
 
@@ -97,6 +97,14 @@ bench-epc: setup
 	@cmake --build $(BUILD) --target epc sgtin96 tds_driver
 	@NODE_PATH=build/oracle/node_modules node --expose-gc bench/epc_vs.js $(BUILD)/cli/epc $(BUILD)/cli/sgtin96 \
 	  $(BUILD)/tests/oracle/tds_driver
+
+# The Python module's read and convert against a binding call that does no work, epc convert and
+# epc-tds, side by side in one run.
+bench-python: setup
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
+	@cmake --build $(BUILD) --target orvanel_python orvanel_yardstick epc
+	@PYTHONPATH=$(BUILD)/python:$(BUILD)/bench /usr/bin/python3 bench/python_vs.py $(BUILD)/cli/epc \
+	  build/oracle/node_modules
 
 # The API reference from the public headers, in build/docs/html; any warning fails it.
 docs:

@@ -4,7 +4,8 @@
 #   run      build and open the window (make run)
 #   package  build the Debian package (make package)
 #   all      the whole suite, the benchmarks and the fuzzers (make test),
-#            and the pinned npm oracles the oracle tests compare with
+#            and the pinned npm oracles the oracle tests compare with; the Python
+#            package's tests with pytest, hypothesis and Dask, and its pip install
 # and, each on its own,
 #   format   clang-format alone (make format, make check-format)
 #   docs     Doxygen alone, for the API reference (make docs)
@@ -38,6 +39,8 @@ if [ "$task" = package ] || [ "$task" = all ]; then
   # build time; CPack finds the package's dependencies with dpkg-shlibdeps,
   # which needs file.
   packages+=(libcli11-dev librsvg2-bin dpkg-dev file)
+  # The Python package is bound with pybind11 for Debian's own Python 3.
+  packages+=(python3-dev pybind11-dev)
 fi
 if [ "$task" = all ]; then
   # devscripts is the one Debian package with hardening-check; abigail-tools has abidw and
@@ -48,6 +51,8 @@ if [ "$task" = all ]; then
     lintian desktop-file-utils appstream man-db devscripts
     clang libclang-rt-14-dev clang-format doxygen
     abigail-tools
+    python3-pytest python3-hypothesis python3-dask python3-distributed
+    python3-venv python3-setuptools python3-wheel
   )
 fi
 

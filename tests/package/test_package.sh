@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: the ones make package built (orvanel,
-# liborvanel1, liborvanel-dev), unpacked with dpkg-deb -x into a folder of
+# liborvanel1, liborvanel-dev, python3-orvanel), unpacked with dpkg-deb -x into a folder of
 # their own (never installed), checked by lintian, the freedesktop.org and
 # AppStream validators and hardening-check, both programs run from the unpacked
 # tree, and the library's examples built against it and run. Each case is one
 # ctest test; `unpack` unpacks for the rest.
 #
-# Usage: test_package.sh unpack|lintian|files|hardening|cli|library|window
+# Usage: test_package.sh unpack|lintian|files|hardening|cli|library|python|window
 # Environment: DEB_DIR (where make package left the .deb), WORK (the folder
 # to unpack into), VERSION, APP_ID, SGTIN96 (the build tree's sgtin96),
 # UI_TESTS (the window tests, whose real-program tests run the unpacked one),
@@ -26,7 +26,7 @@ expect_eq() {
   [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
 }
 
-packages=(orvanel liborvanel1 liborvanel-dev)
+packages=(orvanel liborvanel1 liborvanel-dev python3-orvanel)
 
 # the_deb [PACKAGE]: the .deb of the package, orvanel's by default.
 the_deb() {
@@ -54,6 +54,12 @@ case_unpack() {
     "liborvanel1 (= $VERSION)"
   expect_eq "liborvanel1's shlibs" "$(dpkg-deb -I "$(the_deb liborvanel1)" shlibs)" \
     "liborvanel 1 liborvanel1 (= $VERSION)"
+  # The Python module links the codec statically too, and serves Debian's python3 of its version.
+  depends=$(dpkg-deb -f "$(the_deb python3-orvanel)" Depends)
+  local python
+  python=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+  [[ "$depends" == *"python3 (>= $python~), python3 (<< "* ]] || fail "python3-orvanel's Depends: $depends"
+  [[ "$depends" != *liborvanel* ]] || fail "python3-orvanel depends on the library: $depends"
   local package
   for package in "${packages[@]}"; do
     dpkg-deb -x "$(the_deb "$package")" "$root"
@@ -180,6 +186,32 @@ case_cli() {
 # file and CMake package, and run on the unpacked liborvanel.so.1.
 case_library() {
   bash "$SOURCE/tests/library/installed.sh" "$SOURCE" --root "$root" || fail "the installed examples"
+}
+
+# The module as Debian's python3 finds it once the package is installed: from the unpacked
+# dist-packages alone, reading an EPC and answering as the build's epc does.
+case_python() {
+  local packages_dir="$root/usr/lib/python3/dist-packages"
+  local out
+  out=$(cd / && env -i PATH=/usr/bin:/bin PYTHONPATH="$packages_dir" PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -c '
+import sys, orvanel
+assert orvanel.__file__.startswith(sys.argv[1]), orvanel.__file__
+epc = orvanel.read("3074257BF7194E4000001A85")
+print(orvanel.__version__, epc.to("tag-uri"), orvanel.convert(["30"], "hex", errors="none"))
+try:
+    orvanel.read("30")
+except orvanel.Refusal as refused:
+    print(refused)
+' "$packages_dir") || fail "import orvanel from the unpacked package"
+  expect_eq "the unpacked module" "$out" \
+    "$VERSION urn:epc:tag:sgtin-96:3.0614141.812345.6789 [None]
+length 2 is not 24"
+  local extension
+  extension=$(find "$packages_dir/orvanel" -name '_orvanel.*.so')
+  expect_eq "the extension's exports" \
+    "$(nm -D --defined-only "$extension" | awk '{print $3}' | tr '\n' ' ')" "PyInit__orvanel "
+  hardening-check --nocfprotection --nofortify "$extension" || fail "hardening-check of the module"
 }
 
 case_window() {
