@@ -75,6 +75,12 @@ tds::AnyOptions anyOptions(const ReadOptions& o) {
   return any;
 }
 
+// The codec's EPC of an Epc: the empty one for an Epc that was moved from.
+const tds::AnyEpc& anyOf(const std::unique_ptr<Epc::State>& state) {
+  static const tds::AnyEpc kEmpty;
+  return state ? state->any : kEmpty;
+}
+
 }  // namespace
 
 std::optional<Form> formNamed(std::string_view name) noexcept {
@@ -101,10 +107,19 @@ std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
 Epc::Epc() : state_(std::make_unique<State>()) {}
 Epc::Epc(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Epc::~Epc() = default;
-Epc::Epc(const Epc& other) : state_(std::make_unique<State>(*other.state_)) {}
-Epc::Epc(Epc&& other) noexcept : state_(std::exchange(other.state_, std::make_unique<State>())) {}
+Epc::Epc(const Epc& other)
+    : state_(other.state_ ? std::make_unique<State>(*other.state_) : nullptr) {}
+// The EPC moved from keeps no storage: it is the empty EPC until it reads again.
+Epc::Epc(Epc&& other) noexcept : state_(std::move(other.state_)) {}
 Epc& Epc::operator=(const Epc& other) {
-  if (this != &other) *state_ = *other.state_;
+  if (this == &other) return *this;
+  if (!other.state_) {
+    state_.reset();
+  } else if (state_) {
+    *state_ = *other.state_;
+  } else {
+    state_ = std::make_unique<State>(*other.state_);
+  }
   return *this;
 }
 Epc& Epc::operator=(Epc&& other) noexcept {
@@ -119,6 +134,7 @@ Result<Epc> Epc::read(std::string_view text, const ReadOptions& options) {
 }
 
 std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& options) {
+  if (!state_) state_ = std::make_unique<State>();
   return tds::readAny(text, anyOptions(options), state_->any);
 }
 
@@ -129,12 +145,12 @@ const SchemeInfo& Epc::scheme() const noexcept {
     for (const SchemeInfo& s : schemeTable()) table[s.header] = &s;
     return table;
   }();
-  if (state_->any.schemeName().empty()) return noScheme();
-  const SchemeInfo* s = kByHeader[state_->any.bits.bytes[0]];
+  if (anyOf(state_).schemeName().empty()) return noScheme();
+  const SchemeInfo* s = kByHeader[anyOf(state_).bits.bytes[0]];
   return s ? *s : noScheme();
 }
 
-unsigned Epc::filter() const noexcept { return state_->any.filter(); }
+unsigned Epc::filter() const noexcept { return anyOf(state_).filter(); }
 
 std::vector<Field> Epc::fields() const {
   std::array<FieldView, kMostFields> views;
@@ -148,8 +164,8 @@ std::vector<Field> Epc::fields() const {
 static_assert(tds::kMaxValueFields <= kMostFields, "every scheme's fields are in kMostFields");
 
 std::size_t Epc::fields(std::span<FieldView> out) const noexcept {
-  if (state_->any.schemeName().empty()) return 0;
-  const tds::FieldList list = tds::Fields(state_->any);
+  if (anyOf(state_).schemeName().empty()) return 0;
+  const tds::FieldList list = tds::Fields(anyOf(state_));
   for (std::size_t i = 0; i < list.size && i < out.size(); ++i) {
     out[i] = {list.items[i].name, list.items[i].value};
   }
@@ -168,7 +184,7 @@ std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::stri
 
 std::optional<Refusal> Epc::appendTo(std::span<const Form> forms, std::string_view stem,
                                      std::span<std::string> out) const {
-  if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
   for (const Form form : forms) {
     if (static_cast<std::size_t>(form) >= kFormNames.size()) {
       return Refusal{RefusalKind::UnknownForm};
@@ -183,12 +199,12 @@ std::optional<Refusal> Epc::appendTo(std::span<const Form> forms, std::string_vi
       }
     }
   }
-  return tds::appendForms(state_->any, forms, stem, out);
+  return tds::appendForms(anyOf(state_), forms, stem, out);
 }
 
 Result<std::vector<Ai>> Epc::ais() const {
-  if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  auto list = tds::aiListOf(state_->any);
+  if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  auto list = tds::aiListOf(anyOf(state_));
   if (!list) return list.refusal();
   std::vector<Ai> out;
   for (auto& e : *list) out.push_back({std::move(e.ai), std::move(e.value)});
@@ -196,22 +212,22 @@ Result<std::vector<Ai>> Epc::ais() const {
 }
 
 Result<Epc> Epc::withSerialStep(std::uint64_t step) const {
-  if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  auto next = tds::addToSerial(state_->any, step);
+  if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  auto next = tds::addToSerial(anyOf(state_), step);
   if (!next) return next.refusal();
   return Epc(std::make_unique<State>(State{std::move(*next)}));
 }
 
 Result<Epc> Epc::as(const ReadOptions& options) const {
-  if (state_->any.schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  auto other = tds::convertAny(state_->any, anyOptions(options));
+  if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  auto other = tds::convertAny(anyOf(state_), anyOptions(options));
   if (!other) return other.refusal();
   return Epc(std::make_unique<State>(State{std::move(*other)}));
 }
 
 bool operator==(const Epc& a, const Epc& b) {
-  if (a.state_->any.schemeName() != b.state_->any.schemeName()) return false;
-  if (a.state_->any.schemeName().empty()) return true;
+  if (anyOf(a.state_).schemeName() != anyOf(b.state_).schemeName()) return false;
+  if (anyOf(a.state_).schemeName().empty()) return true;
   const auto hexA = a.to(Form::Hex), hexB = b.to(Form::Hex);
   return hexA && hexB && *hexA == *hexB;
 }

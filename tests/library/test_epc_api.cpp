@@ -117,3 +117,24 @@ TEST(EpcApi, FormsWrittenAtOnceAreEachAsWrittenAlone) {
     }
   }
 }
+
+// An EPC moved from keeps no storage and is the empty EPC, of no scheme, until it reads again;
+// copies of either are what they copy.
+TEST(EpcApi, AnEpcMovedFromIsEmptyUntilItReadsAgain) {
+  Epc epc = *Epc::read("3074257BF7194E4000001A85");
+  Epc taken = std::move(epc);
+  EXPECT_EQ(taken.scheme().name, "SGTIN-96");
+  EXPECT_TRUE(epc.scheme().name.empty());  // NOLINT(bugprone-use-after-move): as documented
+  EXPECT_FALSE(epc.to(Form::Hex));
+  EXPECT_EQ(epc.fields().size(), 0u);
+  const Epc copy = epc;
+  EXPECT_TRUE(copy.scheme().name.empty());
+  EXPECT_TRUE(copy == epc);
+  EXPECT_FALSE(copy == taken);
+  ASSERT_FALSE(epc.assign("urn:epc:tag:sgtin-96:3.0614141.812345.6789"));
+  EXPECT_EQ(*epc.to(Form::Hex), "3074257BF7194E4000001A85");
+  EXPECT_TRUE(epc == taken);
+  Epc assigned;
+  assigned = copy;  // an empty EPC assigned over a full one
+  EXPECT_TRUE(assigned.scheme().name.empty());
+}
