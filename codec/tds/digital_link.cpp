@@ -134,7 +134,7 @@ std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
   return std::nullopt;
 }
 
-Result<AiList> parseDigitalLink(std::string_view text) {
+Result<std::size_t> digitalLinkPath(std::string_view text) {
   // RFC 3986 section 2: a URI is made of ASCII graphic characters alone, and a '%' starts two
   // hex digits wherever it stands (in a parameter that is skipped too).
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -148,14 +148,22 @@ Result<AiList> parseDigitalLink(std::string_view text) {
   const std::size_t at = afterHttpScheme(text);
   if (at == 0) return Refusal{RefusalKind::UnknownForm};
   const std::size_t path_at = text.find('/', at);
-  const std::size_t end = std::min(text.find('#'), text.size());
-  const std::size_t query_at = std::min(text.find('?'), end);
+  const std::size_t query_at = std::min({text.find('?'), text.find('#'), text.size()});
   if (path_at == std::string_view::npos || path_at == at || path_at > query_at) {
     return Malformed(std::min(path_at, query_at));
   }
   for (std::size_t h = at; h < path_at; ++h) {
     if (!unreserved(text[h]) && text[h] != ':') return Malformed(h);
   }
+  return path_at;
+}
+
+Result<AiList> parseDigitalLink(std::string_view text) {
+  const auto path = digitalLinkPath(text);
+  if (!path) return path.refusal();
+  const std::size_t path_at = *path;
+  const std::size_t end = std::min(text.find('#'), text.size());
+  const std::size_t query_at = std::min(text.find('?'), end);
   // The path's segments, each as its offset and text.
   struct Segment {
     std::size_t at;

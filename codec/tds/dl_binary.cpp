@@ -6,6 +6,7 @@
 #include "codec/epc96.h"
 #include "codec/tds/chars.h"
 #include "codec/tds/epc.h"
+#include "codec/tds/gs1_forms.h"
 #include "codec/tds/refuse.h"
 
 namespace orvanel::tds {
@@ -55,6 +56,7 @@ Segment segmentOf(std::string_view link) {
 EpcBinary epcBinaryOf(std::string_view link) { return segmentOf(link).kind; }
 
 Result<std::string> epcHexOfDigitalLink(std::string_view link) {
+  if (auto path = digitalLinkPath(link); !path) return path.refusal();
   const Segment s = segmentOf(link);
   if (s.kind == EpcBinary::None) return Refusal{RefusalKind::UnknownForm};
   const std::string_view payload = link.substr(s.at, s.end - s.at);

@@ -22,8 +22,9 @@ enum class EpcBinary { None, Hex, Base64 };
 EpcBinary epcBinaryOf(std::string_view link);
 
 // The EPC binary of such a link as upper-case hex, with the zeros it may have left out: up to the
-// length of the numbered scheme its header names, else to a whole 16-bit word. Refused with
-// NotHex or BadCharacter (position: in the link), or UnknownForm for a link that carries none.
+// length of the numbered scheme its header names, else to a whole 16-bit word. Refused as any
+// Digital Link is for its characters and host (digitalLinkPath), with NotHex or BadCharacter
+// (position: in the link), or UnknownForm for a link that carries none.
 Result<std::string> epcHexOfDigitalLink(std::string_view link);
 
 // The link of an EPC's hex (as Form::Hex writes it) on the stem.

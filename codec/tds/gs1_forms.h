@@ -57,6 +57,9 @@ Result<std::string> writeDigitalLink(const AiList& list,
 // URI holds (RFC 3986: a control character, a space or a byte outside ASCII),
 // or a '%' that does not start two hex digits, is Malformed there.
 Result<AiList> parseDigitalLink(std::string_view text);
+// The checks of a Digital Link's characters, scheme and host that parseDigitalLink makes first,
+// for every link read (an EPC binary link too): where its path starts, or the refusal.
+Result<std::size_t> digitalLinkPath(std::string_view text);
 
 // A stem the Digital Link writers take and parseDigitalLink reads back:
 // http:// or https://, a host of RFC 3986 unreserved characters, an optional

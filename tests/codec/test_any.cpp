@@ -162,6 +162,10 @@ TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
       {"https://id.gs1.org/ehf73806x4", "", RefusalKind::NotHex, 27},
       {"https://id.gs1.org/exMBZ*", "", RefusalKind::BadCharacter, 24},
       {"https://id.gs1.org/ehff00", "", RefusalKind::UnknownHeader, 0},
+      // Read as any Digital Link is: URI characters alone, and a host of them.
+      {"https://\xC3\x84x.com/eh30164596f40c0e5cbe991a83", "", RefusalKind::Malformed, 8},
+      {"https://id.gs1.org/eh3016 4596", "", RefusalKind::Malformed, 25},
+      {"https://a%41.com/eh30164596f40c0e5cbe991a83", "", RefusalKind::Malformed, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
