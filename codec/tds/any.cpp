@@ -555,10 +555,9 @@ static std::string_view stemOf(const AnyEpc& epc, std::string_view stem, std::st
   return own;
 }
 
-std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view given,
-                                  std::string& out) {
-  std::string own;
-  const std::string_view stem = stemOf(epc, given, own);
+// A form that is no AI form, written from the EPC's bits or its values.
+static std::optional<Refusal> appendOwnForm(const AnyEpc& epc, Form form, std::string_view stem,
+                                            std::string& out) {
   switch (form) {
     case Form::Hex: appendHex(epc.bits, out); return std::nullopt;
     case Form::Bits: out += toBitText(epc.bits); return std::nullopt;
@@ -587,15 +586,14 @@ std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view
                         out);
     case Form::ElementString:
     case Form::DigitalLink:
-    case Form::AiJson: {
-      if (auto r = noAiForms(epc, form)) return r;
-      // The list's storage is the thread's, used again by every form written from it.
-      thread_local AiList ais;
-      if (auto r = aiListOf(epc, ais)) return r;
-      return appendAiForm(ais, form, stem, out);
-    }
+    case Form::AiJson: break;  // appendForms writes them from the AI list
   }
   return refusal(RefusalKind::UnknownForm);
+}
+
+std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view stem,
+                                  std::string& out) {
+  return appendForms(epc, std::span(&form, 1), stem, std::span(&out, 1));
 }
 
 std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> forms,
@@ -603,6 +601,7 @@ std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> form
   std::string own;
   const std::string_view stem = stemOf(epc, given, own);
   std::optional<Refusal> first;
+  // The list's storage is the thread's, used again by every form written from it.
   thread_local AiList ais;
   std::optional<std::optional<Refusal>> listed;  // the AI list, once worked out
   const std::size_t n = std::min(forms.size(), out.size());
@@ -611,9 +610,13 @@ std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> form
       std::size_t(std::find(forms.begin(), forms.begin() + n, Form::DigitalLink) - forms.begin());
   bool linked = false;
   for (std::size_t i = 0; i < n; ++i) {
-    std::optional<Refusal> r;
     if (i == link && linked) continue;
-    if (isAiForm(forms[i]) && !noAiForms(epc, forms[i])) {
+    std::optional<Refusal> r;
+    if (!isAiForm(forms[i])) {
+      r = appendOwnForm(epc, forms[i], stem, out[i]);
+    } else if (auto none = noAiForms(epc, forms[i])) {
+      r = std::move(none);
+    } else {
       if (!listed) listed = aiListOf(epc, ais);
       if (*listed) {
         r = **listed;
@@ -623,8 +626,6 @@ std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> form
       } else {
         r = appendAiForm(ais, forms[i], stem, out[i]);
       }
-    } else {
-      r = appendForm(epc, forms[i], stem, out[i]);
     }
     if (r && !first) first = std::move(r);
   }
