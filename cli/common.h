@@ -23,10 +23,10 @@ namespace orvanel::cli {
 
 // A byte as two upper-case hex digits from `at` on, for the escapes of messages, records and the
 // fields column; returns the end.
+inline constexpr std::string_view kUpperHexDigits = "0123456789ABCDEF";
 inline char* writeHexByte(unsigned char byte, char* at) noexcept {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  *at++ = kDigits[byte >> 4];
-  *at++ = kDigits[byte & 0xF];
+  *at++ = kUpperHexDigits[byte >> 4];
+  *at++ = kUpperHexDigits[byte & 0xF];
   return at;
 }
 

@@ -136,4 +136,15 @@ std::optional<std::string> readStored(const fs::path& path) {
   return readWhole(path);
 }
 
+std::string importRefusalText(const Refusal& r, std::string_view notTheTable,
+                              std::string_view entries, std::string_view listsNothing) {
+  if (r.kind == RefusalKind::UnknownForm) {
+    return r.detail == "empty"    ? std::string("is empty")
+           : r.detail == "UTF-16" ? std::string("is UTF-16; save it as UTF-8")
+                                  : std::string(notTheTable);
+  }
+  if (r.kind == RefusalKind::WrongLength && r.field == entries) return std::string(listsNothing);
+  return describe(r);
+}
+
 }  // namespace orvanel::cli

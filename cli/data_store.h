@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <orvanel/refusal.hpp>
+
 #include "cli/io.h"
 
 namespace orvanel::cli {
@@ -31,5 +33,11 @@ std::optional<std::string> readStored(const std::filesystem::path& path);
 // Writes `bytes` beside `target` and renames them over it once synced and read back the same;
 // the temporary file goes whatever fails, and those of imports killed before are removed.
 void replaceAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Why a file given to an import is not its table, as the import's message says it: an empty
+// file, one in UTF-16, one in neither of the table's formats (`notTheTable`), one that lists
+// nothing (`listsNothing`, where the refusal is WrongLength of `entries`); else the library's.
+std::string importRefusalText(const Refusal& r, std::string_view notTheTable,
+                              std::string_view entries, std::string_view listsNothing);
 
 }  // namespace orvanel::cli

@@ -13,6 +13,7 @@
 #include <orvanel/epc.hpp>
 #include <orvanel/sgtin96.hpp>
 #include "cli/batches.h"
+#include "cli/data_store.h"
 #include "cli/epc_table.h"
 #include "cli/epc_tid.h"
 #include "cli/gcp_store.h"
@@ -436,14 +437,9 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
   if (action == "import" && operands.size() == 2) {
     auto info = importGcpTable(operands[1]);
     if (!info) {
-      const Refusal& r = info.refusal();
-      const std::string why =
-          r.kind == RefusalKind::UnknownForm
-              ? (r.detail == "empty"    ? std::string("is empty")
-                 : r.detail == "UTF-16" ? std::string("is UTF-16; save it as UTF-8")
-                                        : "is neither GS1's GCPPrefixFormatList in XML nor in JSON")
-          : r.kind == RefusalKind::WrongLength && r.field == "entry" ? "lists no prefixes"
-                                                                     : describe(r);
+      const std::string why = importRefusalText(
+          info.refusal(), "is neither GS1's GCPPrefixFormatList in XML nor in JSON", "entry",
+          "lists no prefixes");
       reporter.report("table " + quoteInput(operands[1]) + ": " + why +
                       " (the table in use is kept)");
       return kFailure;

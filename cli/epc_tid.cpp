@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "cli/data_store.h"
 #include "cli/epc_table.h"
 #include "cli/mdid_store.h"
 #include "cli/option_table.h"
@@ -34,7 +35,7 @@ consteval std::size_t column(std::string_view name) {
 std::string hexDigits(unsigned value, int digits) {
   std::string out;
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-    out += "0123456789ABCDEF"[value >> shift & 0xF];
+    out += kUpperHexDigits[value >> shift & 0xF];
   }
   return out;
 }
@@ -46,15 +47,9 @@ std::string quoted(std::string_view input, std::optional<std::size_t> characters
 int importCommand(const std::string& file, Writer& out, Reporter& reporter) {
   auto info = importMdidList(file);
   if (!info) {
-    const Refusal& r = info.refusal();
-    const std::string why =
-        r.kind == RefusalKind::UnknownForm
-            ? (r.detail == "empty"    ? std::string("is empty")
-               : r.detail == "UTF-16" ? std::string("is UTF-16; save it as UTF-8")
-                                      : "is not GS1's MDID list: JSON of makers with mdid, "
-                                        "manufacturer and chips")
-        : r.kind == RefusalKind::WrongLength && r.field == "mdid" ? "lists no makers"
-                                                                  : describe(r);
+    const std::string why = importRefusalText(
+        info.refusal(), "is not GS1's MDID list: JSON of makers with mdid, manufacturer and chips",
+        "mdid", "lists no makers");
     reporter.report("MDID list " + quoteInput(file) + ": " + why + " (the list in use is kept)");
     return kFailure;
   }
