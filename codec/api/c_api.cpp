@@ -90,6 +90,27 @@ std::size_t writeText(std::string_view text, char* buffer, std::size_t size,
 // A name of the MDID list (a whole std::string of it, ended by its NUL), or "" for none.
 const char* nameText(std::string_view name) { return name.empty() ? "" : name.data(); }
 
+// A table read from GS1's file or from its own compact form, which starts with `magic`: its
+// handle, or nullptr and the refusal.
+template <class Handle, class Table>
+Handle* parseTable(const char* bytes, size_t length, orvanel_refusal* refusal,
+                   std::string_view magic) {
+  return guarded(refusal, static_cast<Handle*>(nullptr), [&]() -> Handle* {
+    if (bytes == nullptr && length > 0) {
+      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no bytes");
+      return nullptr;
+    }
+    const std::string_view text(bytes ? bytes : "", length);
+    auto table = text.starts_with(magic) ? Table::deserialise(text) : Table::parse(text);
+    if (!table) {
+      fill(refusal, table.refusal());
+      return nullptr;
+    }
+    succeed(refusal);
+    return new Handle{std::move(*table)};
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -181,21 +202,7 @@ size_t orvanel_epc_write(const orvanel_epc* epc, int form, const char* stem, cha
 
 orvanel_gcp_table* orvanel_gcp_table_parse(const char* bytes, size_t length,
                                            orvanel_refusal* refusal) {
-  return guarded(refusal, static_cast<orvanel_gcp_table*>(nullptr), [&]() -> orvanel_gcp_table* {
-    if (bytes == nullptr && length > 0) {
-      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no bytes");
-      return nullptr;
-    }
-    const std::string_view text(bytes ? bytes : "", length);
-    auto table = text.starts_with("OGCP") ? orvanel::GcpTable::deserialise(text)
-                                          : orvanel::GcpTable::parse(text);
-    if (!table) {
-      fill(refusal, table.refusal());
-      return nullptr;
-    }
-    succeed(refusal);
-    return new orvanel_gcp_table{std::move(*table)};
-  });
+  return parseTable<orvanel_gcp_table, orvanel::GcpTable>(bytes, length, refusal, "OGCP");
 }
 
 void orvanel_gcp_table_free(orvanel_gcp_table* table) { delete table; }
@@ -266,21 +273,7 @@ size_t orvanel_tid_stid_uri(const orvanel_tid* tid, char* buffer, size_t size,
 
 orvanel_mdid_list* orvanel_mdid_list_parse(const char* bytes, size_t length,
                                            orvanel_refusal* refusal) {
-  return guarded(refusal, static_cast<orvanel_mdid_list*>(nullptr), [&]() -> orvanel_mdid_list* {
-    if (bytes == nullptr && length > 0) {
-      fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no bytes");
-      return nullptr;
-    }
-    const std::string_view text(bytes ? bytes : "", length);
-    auto list = text.starts_with("OMDL") ? orvanel::MdidList::deserialise(text)
-                                         : orvanel::MdidList::parse(text);
-    if (!list) {
-      fill(refusal, list.refusal());
-      return nullptr;
-    }
-    succeed(refusal);
-    return new orvanel_mdid_list{std::move(*list)};
-  });
+  return parseTable<orvanel_mdid_list, orvanel::MdidList>(bytes, length, refusal, "OMDL");
 }
 
 void orvanel_mdid_list_free(orvanel_mdid_list* list) { delete list; }
