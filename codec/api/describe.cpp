@@ -34,6 +34,41 @@ constexpr std::array<std::string_view, 18> kTexts = {
     "prefix {detail} lies inside company prefix {field}",
 };
 
+// The texts of refusals that a field or detail makes particular (empty: any).
+struct Special {
+  RefusalKind kind;
+  std::string_view field, detail, text;
+};
+constexpr Special kSpecials[] = {
+    {RefusalKind::DoesNotFit, "AFI", {}, "holds an ISO UII (AFI {detail}), not an EPC"},
+    {RefusalKind::OutOfRange, "payload", {}, "the payload does not fit in its length's bits"},
+    {RefusalKind::MissingCompanyPrefixLength,
+     {},
+     "none listed",
+     "GS1's table lists this key's prefix with no company prefix (a restricted circulation "
+     "number, or one not assigned): give --company-prefix-length to make its EPC all the same"},
+    // The TID bank's (TDS section 16).
+    {RefusalKind::UnknownHeader,
+     "allocation class",
+     {},
+     "allocation class {detail} is not E2, GS1's class of TID banks (TDS section 16)"},
+    {RefusalKind::WrongLength,
+     {},
+     "words",
+     "{field }has {length} hex digits, not whole 16-bit words of 4 digits"},
+    {RefusalKind::DoesNotFit,
+     {},
+     "STID URI",
+     "the TID holds no XTID serial, and so has no STID URI (TDS section 16.3)"},
+    // The '++' schemes' hostname (TDS 2.3 section 14.5.16).
+    {RefusalKind::DoesNotFit,
+     "hostname",
+     {},
+     "a '++' scheme carries a Digital Link hostname: read the EPC from a Digital Link on its "
+     "host, or from a bare identifier that ends in ;hostname=HOST"},
+    {RefusalKind::UnknownAi, "missing", {}, "Application Identifier {detail} is missing"},
+};
+
 }  // namespace
 
 std::string describe(const Refusal& r) {
@@ -50,35 +85,11 @@ std::string describe(const Refusal& r) {
   if (r.kind == RefusalKind::DoesNotFit && r.field.empty() && !r.detail.empty()) {
     text = "its scheme has no {detail} form";
   }
-  if (r.kind == RefusalKind::DoesNotFit && r.field == "AFI") {
-    text = "holds an ISO UII (AFI {detail}), not an EPC";
-  }
-  if (r.kind == RefusalKind::OutOfRange && r.field == "payload") {
-    text = "the payload does not fit in its length's bits";
-  }
-  if (r.kind == RefusalKind::MissingCompanyPrefixLength && r.detail == "none listed") {
-    text =
-        "GS1's table lists this key's prefix with no company prefix (a restricted circulation "
-        "number, or one not assigned): give --company-prefix-length to make its EPC all the same";
-  }
-  // The TID bank's (TDS section 16).
-  if (r.kind == RefusalKind::UnknownHeader && r.field == "allocation class") {
-    text = "allocation class {detail} is not E2, GS1's class of TID banks (TDS section 16)";
-  }
-  if (r.kind == RefusalKind::WrongLength && r.detail == "words") {
-    text = "{field }has {length} hex digits, not whole 16-bit words of 4 digits";
-  }
-  if (r.kind == RefusalKind::DoesNotFit && r.detail == "STID URI") {
-    text = "the TID holds no XTID serial, and so has no STID URI (TDS section 16.3)";
-  }
-  // The '++' schemes' hostname (TDS 2.3 section 14.5.16).
-  if (r.kind == RefusalKind::DoesNotFit && r.field == "hostname") {
-    text =
-        "a '++' scheme carries a Digital Link hostname: read the EPC from a Digital Link on its "
-        "host, or from a bare identifier that ends in ;hostname=HOST";
-  }
-  if (r.kind == RefusalKind::UnknownAi && r.field == "missing") {
-    text = "Application Identifier {detail} is missing";
+  for (const Special& special : kSpecials) {
+    if (r.kind == special.kind && (special.field.empty() || r.field == special.field) &&
+        (special.detail.empty() || r.detail == special.detail)) {
+      text = special.text;
+    }
   }
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
