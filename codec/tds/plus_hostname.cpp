@@ -35,6 +35,45 @@ Refusal badCharacter(std::size_t position) {
   return refuse(RefusalKind::BadCharacter, "hostname", position, 1);
 }
 
+// The characters a piece of Table A or B starts with: elsewhere a character stands for itself.
+constexpr auto kStartsAPiece = [] {
+  std::array<bool, 256> starts{};
+  for (const auto& piece : hostname::kTableA)
+    starts[static_cast<unsigned char>(piece.text[0])] = true;
+  for (const auto table : kTablesB) {
+    for (std::string_view text : table) starts[static_cast<unsigned char>(text[0])] = true;
+  }
+  return starts;
+}();
+
+constexpr bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+
+// Tables B1 and B2 by their domains' two letters: the escape code times 128 plus the index, or
+// -1 for a pair neither has.
+constexpr auto kCountryDomains = [] {
+  std::array<std::int16_t, 26 * 26> entries{};
+  entries.fill(-1);
+  for (std::size_t b = 0; b < 2; ++b) {
+    for (std::size_t k = 0; k < kTablesB[b].size(); ++k) {
+      const std::string_view text = kTablesB[b][k];
+      entries[unsigned(text[1] - 'a') * 26 + unsigned(text[2] - 'a')] = std::int16_t(b * 128 + k);
+    }
+  }
+  return entries;
+}();
+static_assert(
+    [] {
+      for (std::size_t b = 0; b < 2; ++b) {
+        for (std::string_view text : kTablesB[b]) {
+          if (text.size() != 3 || text[0] != '.' || !isLower(text[1]) || !isLower(text[2])) {
+            return false;
+          }
+        }
+      }
+      return true;
+    }(),
+    "Tables B1 and B2 hold '.' and two letters alone");
+
 // One step of the 7-bit encoding: its codes and the host's characters it stands for.
 struct Step {
   std::array<std::uint8_t, 2> codes{};
@@ -64,12 +103,20 @@ std::vector<Step> fewestSteps(std::string_view host) {
         }
       }
     };
-    tableB(2);
-    for (const auto& piece : hostname::kTableA) {
-      if (rest.starts_with(piece.text)) consider({{piece.code, 0}, 1, piece.text.size()});
+    if (kStartsAPiece[static_cast<unsigned char>(host[i])]) {
+      tableB(2);
+      for (const auto& piece : hostname::kTableA) {
+        if (rest.starts_with(piece.text)) consider({{piece.code, 0}, 1, piece.text.size()});
+      }
+      // B1 and B2 are country domains, '.' and two letters: found by the letters.
+      if (rest.size() >= 3 && isLower(rest[1]) && isLower(rest[2])) {
+        const std::int16_t entry =
+            kCountryDomains[unsigned(rest[1] - 'a') * 26 + unsigned(rest[2] - 'a')];
+        if (rest[0] == '.' && entry >= 0) {
+          consider({{std::uint8_t(entry >> 7), std::uint8_t(entry & 127)}, 2, 3});
+        }
+      }
     }
-    tableB(0);
-    tableB(1);
     if (hostCharacter(host[i])) consider({{std::uint8_t(host[i]), 0}, 1, 1});
   }
   std::vector<Step> steps;
