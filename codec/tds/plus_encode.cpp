@@ -42,10 +42,8 @@ class Writer {
     return true;
   }
   void putBits(const BitString& bits) {
-    for (std::size_t pos = 0; pos < bits.size; pos += 57) {
-      const std::size_t n = std::min<std::size_t>(57, bits.size - pos);
-      put(bitWindow(bits, pos, n), n);
-    }
+    wanted_ += bits.size;
+    if (wanted_ != out_.size + bits.size || !BitWriter{out_}.append(bits)) full_ = true;
   }
   // The bits it was given, whether or not they fitted.
   std::size_t wanted() const { return wanted_; }
