@@ -564,9 +564,8 @@ static std::optional<Refusal> appendOwnForm(const AnyEpc& epc, Form form, std::s
     case Form::RawUri: out += rawUri(epc.bits); return std::nullopt;
     case Form::DigitalLinkHex:
     case Form::DigitalLinkBase64:
-      appendDigitalLinkBinary(toHex(epc.bits),
-                              form == Form::DigitalLinkHex ? EpcBinary::Hex : EpcBinary::Base64,
-                              stem, out);
+      appendDigitalLinkBinary(
+          epc.bits, form == Form::DigitalLinkHex ? EpcBinary::Hex : EpcBinary::Base64, stem, out);
       return std::nullopt;
     case Form::TagUri:
     case Form::PureUri:

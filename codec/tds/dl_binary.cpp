@@ -4,6 +4,7 @@
 #include <array>
 
 #include "codec/epc96.h"
+#include "codec/tds/bits.h"
 #include "codec/tds/chars.h"
 #include "codec/tds/epc.h"
 #include "codec/tds/gs1_forms.h"
@@ -94,26 +95,32 @@ Result<std::string> epcHexOfDigitalLink(std::string_view link) {
   return hex;
 }
 
-void appendDigitalLinkBinary(std::string_view hex, EpcBinary kind, std::string_view stem,
+void appendDigitalLinkBinary(const BitString& bits, EpcBinary kind, std::string_view stem,
                              std::string& out) {
   while (!stem.empty() && stem.back() == '/') stem.remove_suffix(1);  // as the Digital Link's
   out.append(stem);
   if (kind == EpcBinary::Hex) {
     out += "/eh";
-    for (char c : hex) out += c >= 'A' && c <= 'F' ? char(c - 'A' + 'a') : c;
+    const std::size_t from = out.size();
+    appendHex(bits, out);
+    std::transform(out.begin() + std::ptrdiff_t(from), out.end(),
+                   out.begin() + std::ptrdiff_t(from),
+                   [](char c) { return c >= 'A' && c <= 'F' ? char(c - 'A' + 'a') : c; });
     return;
   }
   out += "/ex";
-  unsigned held = 0, bits = 0;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    held = (held << 8 | epc96::hexValue(hex[i]) << 4 | epc96::hexValue(hex[i + 1])) & 0xFFFF;
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out += kBase64Url[(held >> bits) & 63];
+  // The bytes of the hex form: whole 16-bit words.
+  const std::size_t bytes = (bits.size + 15) / 16 * 2;
+  unsigned held = 0, pending = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    held = (held << 8 | bits.bytes[i]) & 0xFFFF;
+    pending += 8;
+    while (pending >= 6) {
+      pending -= 6;
+      out += kBase64Url[(held >> pending) & 63];
     }
   }
-  if (bits > 0) out += kBase64Url[(held << (6 - bits)) & 63];
+  if (pending > 0) out += kBase64Url[(held << (6 - pending)) & 63];
 }
 
 }  // namespace orvanel::tds

@@ -27,8 +27,10 @@ EpcBinary epcBinaryOf(std::string_view link);
 // (position: in the link), or UnknownForm for a link that carries none.
 Result<std::string> epcHexOfDigitalLink(std::string_view link);
 
-// The link of an EPC's hex (as Form::Hex writes it) on the stem.
-void appendDigitalLinkBinary(std::string_view hex, EpcBinary kind, std::string_view stem,
+struct BitString;  // bits.h
+
+// The link of an EPC's bits (whole 16-bit words, as Form::Hex writes them) on the stem.
+void appendDigitalLinkBinary(const BitString& bits, EpcBinary kind, std::string_view stem,
                              std::string& out);
 
 }  // namespace orvanel::tds
