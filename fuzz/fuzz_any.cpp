@@ -167,6 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     auto back = readAny(*written, again);
+    // A text form's AIs are encoded anew, which for bits another encoder wrote shorter may not
+    // fit a bank.
+    if (!back && epc->plus() && !epc->plusEpc().canonical &&
+        back.refusal().kind == RefusalKind::WrongLength) {
+      continue;
+    }
     require(bool(back));
     const bool bitForm = Form(f) == Form::Hex || Form(f) == Form::Bits || Form(f) == Form::RawUri;
     if (epc->plus() && !bitForm) {

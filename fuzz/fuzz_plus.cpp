@@ -42,7 +42,12 @@ std::string_view withoutTrailingZeros(std::string_view bits) {
 void checkDecoded(const PlusEpc& epc, std::string_view inputBits) {
   require(epc.epcAis <= epc.ais.size() && epc.dataToggle == (epc.epcAis < epc.ais.size()));
   auto written = encodePlus(epc.scheme, epc.filter, epc.ais, epc.host);
-  require(bool(written));
+  if (!written) {
+    // Bits another encoder wrote shorter than this one writes their AIs may not fit a bank when
+    // written anew.
+    require(!epc.canonical && written.refusal().kind == RefusalKind::WrongLength);
+    return;
+  }
   require(written->size % 16 == 0 && written->size <= BitString::kMaxBits);
   const std::string bits = toBitText(*written);
   auto again = decodePlusBits(bits);

@@ -260,5 +260,25 @@ TEST(AnyEpc, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
   }
 }
 
+// Bits of another encoder may hold a '+' EPC's AIs in fewer bits than this codec writes them: a
+// whole bank of them is read, and written back as read, while its AIs written anew would pass the
+// bank and are refused for it.
+TEST(AnyEpc, APlusEpcOfAWholeBankKeepsItsBits) {
+  const std::string hex =
+      "FA8021000000E140407C40404040F640404040400100002530302951515151515151515151515151515151515151"
+      "515151515151306000003532526578616D74";
+  const auto epc = readAny(hex);
+  ASSERT_TRUE(epc) << int(epc.refusal().kind);
+  EXPECT_EQ(epc->bits.size, BitString::kMaxBits);
+  EXPECT_FALSE(epc->plusEpc().canonical);
+  EXPECT_EQ(*writeForm(*epc, Form::Hex), hex);
+  AnyOptions giai;
+  giai.scheme = "GIAI+";
+  const auto anew = readAny(*writeForm(*epc, Form::ElementString), giai);
+  ASSERT_FALSE(anew);
+  EXPECT_EQ(anew.refusal().kind, RefusalKind::WrongLength);
+  EXPECT_GT(anew.refusal().length, BitString::kMaxBits);
+}
+
 }  // namespace
 }  // namespace orvanel::tds
