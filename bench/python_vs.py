@@ -1,7 +1,8 @@
 """The Python module timed side by side in one run (make bench-python):
-- per EPC, orvanel.read(hex).to('tag-uri') against the yardstick, a binding call through the
-  same layer that returns a fixed string (bench/python_yardstick.cpp), and against epc-tds's
-  valueOf(hex).toTagURI() in node on the same EPCs;
+- per EPC, orvanel.read(hex).to('tag-uri') against the yardsticks, a binding call that returns a
+  fixed string through each layer the module uses (bench/python_yardstick.cpp): the C API of
+  read() and Epc.to(), and pybind11; and against epc-tds's valueOf(hex).toTagURI() in node on
+  the same EPCs. Each is timed in the same loop, a statement in its body;
 - orvanel.convert(list of LINES hex, 'tag-uri') against `epc convert --to tag-uri` on the same
   lines, by CPU seconds (user + system, every thread), and against epc-tds.
 Each figure is the median of ROUNDS rounds. The EPCs are SGTIN-96 hex of consecutive serials.
@@ -29,13 +30,30 @@ lines = [e.hex for e in orvanel.encode(first.hex, "SGTIN-96", count=lines_count)
 per_epc = lines[:200_000]
 
 
-def per_call(call, texts):
-    """Nanoseconds per text of call(text), the median of the rounds."""
+def ours_loop(texts):
+    read = orvanel.read
+    for text in texts:
+        read(text).to("tag-uri")
+
+
+def fixed_c_loop(texts):
+    fixed = orvanel_yardstick.fixed_c
+    for text in texts:
+        fixed(text)
+
+
+def fixed_loop(texts):
+    fixed = orvanel_yardstick.fixed
+    for text in texts:
+        fixed(text)
+
+
+def per_text(loop, texts):
+    """Nanoseconds per text of loop(texts), the median of the rounds."""
     times = []
     for _ in range(rounds):
         start = time.perf_counter_ns()
-        for text in texts:
-            call(text)
+        loop(texts)
         times.append((time.perf_counter_ns() - start) / len(texts))
     return statistics.median(times)
 
@@ -53,9 +71,9 @@ with tempfile.TemporaryDirectory() as folder:
     with open(small_file, "w") as f:
         f.write("\n".join(per_epc) + "\n")
 
-    read, fixed = orvanel.read, orvanel_yardstick.fixed
-    ours = per_call(lambda text: read(text).to("tag-uri"), per_epc)
-    yardstick = per_call(fixed, per_epc)
+    ours = per_text(ours_loop, per_epc)
+    yardstick = per_text(fixed_c_loop, per_epc)
+    pybind11_yardstick = per_text(fixed_loop, per_epc)
     node = subprocess.run(["node", os.path.join(HERE, "epc_tds_tag_uri.js"), small_file, str(rounds)],
                           env=dict(os.environ, NODE_PATH=node_modules), capture_output=True,
                           text=True, check=True)
@@ -79,10 +97,11 @@ median = statistics.median
 ns = lambda seconds: seconds * 1e9 / lines_count
 print(f"Per EPC, {len(per_epc)} SGTIN-96 hex, in-process (median of {rounds}):")
 print(f"  orvanel.read(hex).to('tag-uri')         {ours:8.0f} ns/EPC")
-print(f"  yardstick: a fixed str, same binding     {yardstick:8.0f} ns/EPC")
+print(f"  yardstick: a fixed str, pybind11         {pybind11_yardstick:8.0f} ns/EPC")
+print(f"  yardstick: a fixed str, C API            {yardstick:8.0f} ns/EPC")
 print(f"  epc-tds valueOf(hex).toTagURI(), node    {epc_tds:8.0f} ns/EPC")
-print(f"  ours / yardstick {ours / yardstick:.2f}x (asked: within 3x); "
-      f"ours / epc-tds {ours / epc_tds:.2f}x")
+print(f"  ours / yardstick {ours / pybind11_yardstick:.2f}x through pybind11, "
+      f"{ours / yardstick:.2f}x through the C API (asked: within 3x); ours / epc-tds {ours / epc_tds:.2f}x")
 print(f"convert, {lines_count} SGTIN-96 hex to tag URIs (median of {rounds}):")
 print(f"  orvanel.convert          CPU {median(convert_cpu):6.2f} s  wall {median(convert_wall):6.2f} s"
       f"  {ns(median(convert_cpu)):5.0f} ns/EPC of CPU")

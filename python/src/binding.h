@@ -32,9 +32,24 @@ struct OptionalGcp {
   std::shared_ptr<GcpTable> table;
 };
 
-// An orvanel.Epc as the self of its calls, and one made for Python to own: found by a type
-// looked up once, where pybind11 looks a bound type up by its C++ name on every call that takes
-// or returns one, which costs a read and a write a sixth of their time.
+// orvanel.Epc, a type of CPython's own C API (epc_object.cpp): read() and Epc.to() are the calls
+// a stream makes for every EPC, and pybind11's dispatch and instance registry cost several times
+// the codec's work on them. An SGTIN-96 read from hex is held as its fields alone until a call
+// needs the library's Epc, which is then made once and kept.
+PyTypeObject* makeEpcType();  // at import, once
+bool isEpc(py::handle object);
+// The library's Epc of an orvanel.Epc (isEpc()), made now when it holds SGTIN-96 fields alone.
+const Epc& epcOf(py::handle object);
+// An orvanel.Epc that owns `epc`.
+py::object owned(Epc&& epc);
+// read(text) with no option: the text read, SGTIN-96 hex into fields alone; nullptr with the
+// Python error set on a refusal.
+PyObject* readText(PyObject* text) noexcept;
+// Epc.to's methods and the functions that call it, set once the pybind11 halves are made: the
+// call with a stem or keywords, which the C API's `to` hands on, and read, which __reduce__ names.
+void setEpcCalls(py::object generalTo, py::object read);
+
+// An orvanel.Epc as the self of a pybind11 call, and one made for Python to own.
 struct EpcSelf {
   py::handle object;
   const Epc* epc = nullptr;
@@ -42,8 +57,15 @@ struct EpcSelf {
 struct OwnedEpc {
   py::object object;
 };
-const py::detail::type_info& epcType();
-OwnedEpc owned(std::unique_ptr<Epc> epc);
+
+// The C++ exception being handled as the Python error it stands for, at the edge of a call of
+// the C API: a refusal as orvanel.Refusal, pybind11's errors as theirs, no memory as MemoryError.
+void setPythonError() noexcept;
+// A form as a str: the library writes ASCII but for a text that holds other characters, which
+// is decoded as the UTF-8 it is.
+PyObject* asciiOrUtf8(std::string_view text);
+// The same of a text known to be ASCII.
+PyObject* ascii(std::string_view text);
 
 // The keyword arguments of read(), encode() and convert(), checked: a name no scheme has, a
 // filter the scheme cannot hold or a company prefix length outside GS1's 6 to 12 raise
@@ -99,12 +121,9 @@ template <>
 struct type_caster<orvanel::python::EpcSelf> {
   PYBIND11_TYPE_CASTER(orvanel::python::EpcSelf, const_name("orvanel.Epc"));
   bool load(handle source, bool) {
-    const auto& type = orvanel::python::epcType();
-    if (!source || !PyObject_TypeCheck(source.ptr(), type.type)) return false;
-    auto held = reinterpret_cast<instance*>(source.ptr())->get_value_and_holder(&type, false);
-    if (!held || !held.holder_constructed()) return false;  // made by Epc.__new__ alone
+    if (!source || !orvanel::python::isEpc(source)) return false;
     value.object = source;
-    value.epc = held.value_ptr<orvanel::Epc>();
+    value.epc = &orvanel::python::epcOf(source);
     return true;
   }
 };

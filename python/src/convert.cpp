@@ -82,17 +82,6 @@ struct Job {
   }
 };
 
-// A form as a str: the library writes ASCII but for a text that holds other characters, which
-// is decoded as the UTF-8 it is.
-PyObject* asciiOrUtf8(const char* data, std::size_t size) {
-  const bool ascii = std::all_of(data, data + size, [](char c) { return (c & 0x80) == 0; });
-  PyObject* text = ascii ? PyUnicode_New(Py_ssize_t(size), 127)
-                         : PyUnicode_FromStringAndSize(data, Py_ssize_t(size));
-  if (!text) throw py::error_already_set();
-  if (ascii) std::copy(data, data + size, static_cast<char*>(PyUnicode_DATA(text)));
-  return text;
-}
-
 py::list convert(const py::iterable& items, std::string_view to,
                  const std::optional<std::string>& scheme, const std::optional<long long>& filter,
                  const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp,
@@ -166,7 +155,7 @@ py::list convert(const py::iterable& items, std::string_view to,
         ++refused;
         out[i] = py::none();
       } else {
-        PyObject* text = asciiOrUtf8(run.text.data() + start, end - start);
+        PyObject* text = asciiOrUtf8(std::string_view(run.text).substr(start, end - start));
         PyList_SET_ITEM(out.ptr(), Py_ssize_t(i), text);
       }
       start = end;

@@ -71,9 +71,9 @@ py::object fieldsOf(const Epc& epc) {
   return out;
 }
 
-std::vector<Epc> encode(Text text, std::string_view scheme, const std::optional<long long>& filter,
-                        const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp,
-                        long long count) {
+py::list encode(Text text, std::string_view scheme, const std::optional<long long>& filter,
+                const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp,
+                long long count) {
   if (count < 1 || count > kMostEncoded) {
     throw py::value_error("count " + std::to_string(count) + " is not from 1 to " +
                           std::to_string(kMostEncoded));
@@ -87,27 +87,61 @@ std::vector<Epc> encode(Text text, std::string_view scheme, const std::optional<
       raise(last.refusal(), text.object);
     }
   }
-  std::vector<Epc> out;
-  out.reserve(std::size_t(count));
-  out.push_back(std::move(*first));
-  for (long long i = 1; i < count; ++i) out.push_back(std::move(*out.front().withSerialStep(i)));
+  py::list out(static_cast<std::size_t>(count));
+  for (long long i = 1; i < count; ++i) {
+    PyList_SET_ITEM(out.ptr(), Py_ssize_t(i),
+                    owned(std::move(*first->withSerialStep(i))).release().ptr());
+  }
+  PyList_SET_ITEM(out.ptr(), 0, owned(std::move(*first)).release().ptr());
   return out;
 }
 
 }  // namespace
 
-const py::detail::type_info& epcType() {
-  static const py::detail::type_info* const type = py::detail::get_type_info(typeid(Epc));
-  return *type;
+void setRefusal(const RefusalError& e) noexcept {
+  try {
+    py::object error = py::reinterpret_borrow<py::object>(refusalType)(e.message);
+    error.attr("kind") = py::cast(e.refusal.kind);
+    error.attr("field") = py::str(e.refusal.field);
+    error.attr("offset") = characterOffset(e.input, e.refusal.position);
+    error.attr("detail") = py::str(e.refusal.detail);
+    error.attr("input") = e.input;
+    PyErr_SetObject(refusalType, error.ptr());
+  } catch (py::error_already_set& failed) {
+    failed.restore();
+  }
 }
 
-OwnedEpc owned(std::unique_ptr<Epc> epc) {
-  const py::handle made =
-      py::detail::type_caster_generic::cast(epc.get(), py::return_value_policy::take_ownership, {},
-                                            &epcType(), nullptr, nullptr, nullptr);
-  if (!made) throw py::error_already_set();
-  epc.release();  // the instance's holder owns it now
-  return {py::reinterpret_steal<py::object>(made)};
+void setPythonError() noexcept {
+  try {
+    throw;
+  } catch (const RefusalError& e) {
+    setRefusal(e);
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const py::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_SystemError, e.what());
+  }
+}
+
+PyObject* ascii(std::string_view text) {
+  PyObject* out = PyUnicode_New(Py_ssize_t(text.size()), 127);
+  if (!out) throw py::error_already_set();
+  std::copy(text.begin(), text.end(), static_cast<char*>(PyUnicode_DATA(out)));
+  return out;
+}
+
+PyObject* asciiOrUtf8(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+    return ascii(text);
+  }
+  PyObject* out = PyUnicode_FromStringAndSize(text.data(), Py_ssize_t(text.size()));
+  if (!out) throw py::error_already_set();
+  return out;
 }
 
 std::string_view utf8Of(py::handle text, py::object& holder) {
@@ -203,91 +237,58 @@ std::string formOf(EpcSelf self, std::string_view form, const std::optional<std:
   return std::move(*text);
 }
 
-void defineEpc(py::module_& m) {
-  py::class_<Epc>(m, "Epc",
-                  R"(An Electronic Product Code of any scheme of GS1's Tag Data Translation.
-
-Made by orvanel.read() or orvanel.encode(), never directly. An Epc is a value: two
-are equal when they have the same scheme and bits, and either may be a dict key or
-be pickled (as its scheme and hex) to another process.
-
-    >>> epc = orvanel.read("3074257BF7194E4000001A85")
-    >>> epc.scheme, epc.filter
-    ('SGTIN-96', 3)
-    >>> epc.to("tag-uri")
-    'urn:epc:tag:sgtin-96:3.0614141.812345.6789'
-)")
-      .def_property_readonly(
-          "scheme", [](EpcSelf e) { return std::string(e.epc->scheme().name); },
-          "The scheme's name, as GS1's TDT names it: 'SGTIN-96', 'SGTIN+'.")
-      .def_property_readonly(
-          "filter", [](EpcSelf e) { return e.epc->filter(); },
-          "The filter value (TDS section 10.1); 0 for GID-96, which has none.")
-      .def_property_readonly(
-          "hex", [](EpcSelf e) { return hexOf(*e.epc); },
-          "The EPC's bits in upper-case hex, zero-padded to whole 16-bit "
-          "words, as a tag stores them.")
-      .def_property_readonly(
-          "fields", [](EpcSelf e) { return fieldsOf(*e.epc); },
-          "The scheme's own fields as a dict, named as GS1's TDT names them "
-          "({'gs1companyprefix': '0614141', 'itemref': '812345', 'serial': "
-          "'6789'}; a '+' scheme's by its AIs: 'gtin', 'serial', ...), the "
-          "filter left out.")
-      .def("to", &formOf, "form"_a, py::kw_only(), "dl_stem"_a = py::none(),
-           R"(The EPC in a form, named as the epc command names it.
-
-form: 'hex', 'bits', 'tag-uri', 'pure-uri', 'raw-uri', 'element-string',
-'digital-link', 'ai-json', 'bare', 'dl-hex' or 'dl-base64' (orvanel.FORMS).
-dl_stem: the start of a Digital Link, 'https://id.gs1.org' when None.
-Raises ValueError for a form or stem that is none, and orvanel.Refusal when the
-scheme lacks the form (GID-96 has no element string).)")
-      .def(
-          "ais",
-          [](EpcSelf e) {
-            auto ais = e.epc->ais();
-            if (!ais) raise(ais.refusal(), e.object);
-            py::dict out;
-            for (const Ai& a : *ais) out[py::str(a.ai)] = py::str(a.value);
-            return out;
-          },
-          R"(Its GS1 Application Identifiers as a dict, in the element string's order:
+// The properties and methods of orvanel.Epc beyond its C API ones (epc_object.cpp).
+py::object defineEpc(py::module_& m) {
+  const py::handle type(reinterpret_cast<PyObject*>(makeEpcType()));
+  m.attr("Epc") = type;
+  const py::object property = py::module_::import("builtins").attr("property");
+  const auto readOnly = [&](const char* name, auto get, const char* doc) {
+    type.attr(name) = property(py::cpp_function(get), py::none(), py::none(), doc);
+  };
+  const auto method = [&](const char* name, auto call, auto... extra) {
+    type.attr(name) = py::cpp_function(call, py::name(name), py::is_method(type), extra...);
+  };
+  readOnly(
+      "scheme", [](EpcSelf e) { return std::string(e.epc->scheme().name); },
+      "The scheme's name, as GS1's TDT names it: 'SGTIN-96', 'SGTIN+'.");
+  readOnly(
+      "filter", [](EpcSelf e) { return e.epc->filter(); },
+      "The filter value (TDS section 10.1); 0 for GID-96, which has none.");
+  readOnly(
+      "hex", [](EpcSelf e) { return hexOf(*e.epc); },
+      "The EPC's bits in upper-case hex, zero-padded to whole 16-bit words, as a tag stores "
+      "them.");
+  readOnly(
+      "fields", [](EpcSelf e) { return fieldsOf(*e.epc); },
+      "The scheme's own fields as a dict, named as GS1's TDT names them ({'gs1companyprefix': "
+      "'0614141', 'itemref': '812345', 'serial': '6789'}; a '+' scheme's by its AIs: 'gtin', "
+      "'serial', ...), the filter left out.");
+  method(
+      "ais",
+      [](EpcSelf e) {
+        auto ais = e.epc->ais();
+        if (!ais) raise(ais.refusal(), e.object);
+        py::dict out;
+        for (const Ai& a : *ais) out[py::str(a.ai)] = py::str(a.value);
+        return out;
+      },
+      R"(Its GS1 Application Identifiers as a dict, in the element string's order:
 {'01': '80614141123458', '21': '6789'}. Raises orvanel.Refusal for a scheme of no
-GS1 key (GID-96, USDOD-96, ADI-var).)")
-      .def(
-          "with_serial_step",
-          [](EpcSelf e, std::uint64_t step) {
-            auto next = e.epc->withSerialStep(step);
-            if (!next) raise(next.refusal(), e.object);
-            return std::move(*next);
-          },
-          "step"_a,
-          R"(The same EPC with its numeric serial (or asset, or service reference) raised
+GS1 key (GID-96, USDOD-96, ADI-var).)");
+  method(
+      "with_serial_step",
+      [](EpcSelf e, std::uint64_t step) {
+        auto next = e.epc->withSerialStep(step);
+        if (!next) raise(next.refusal(), e.object);
+        return OwnedEpc{owned(std::move(*next))};
+      },
+      "step"_a,
+      R"(The same EPC with its numeric serial (or asset, or service reference) raised
 by step, a whole number from 0. Raises orvanel.Refusal when the scheme has no
-numeric serial or the result leaves its range.)")
-      .def(
-          "__eq__", [](EpcSelf a, EpcSelf b) { return *a.epc == *b.epc; }, py::is_operator())
-      .def("__hash__",
-           [](EpcSelf e) {
-             return py::hash(py::make_tuple(std::string(e.epc->scheme().name), hexOf(*e.epc)));
-           })
-      .def("__repr__",
-           [](EpcSelf e) {
-             return "orvanel.Epc(" + std::string(e.epc->scheme().name) + ", " + hexOf(*e.epc) + ")";
-           })
-      .def(py::pickle(
-          [](EpcSelf e) {
-            return py::make_tuple(std::string(e.epc->scheme().name), hexOf(*e.epc));
-          },
-          [](const py::tuple& state) {
-            if (state.size() != 2 || !PyUnicode_Check(state[0].ptr()) ||
-                !PyUnicode_Check(state[1].ptr())) {
-              throw py::type_error("an Epc's state is its scheme and hex, two str");
-            }
-            const auto scheme = state[0].cast<std::string>();
-            auto epc = Epc::read(state[1].cast<std::string>(), {.scheme = scheme});
-            if (!epc) raise(epc.refusal(), state[1]);
-            return std::move(*epc);
-          }));
+numeric serial or the result leaves its range.)");
+  // The whole of Epc.to, which its C API half hands every call on to but to(form).
+  return py::cpp_function(&formOf, py::name("to"), py::is_method(type), "form"_a, py::kw_only(),
+                          "dl_stem"_a = py::none());
 }
 
 void defineGcpTable(py::module_& m) {
@@ -379,13 +380,7 @@ is not a hex digit"), with what it is about as data:
     try {
       if (p) std::rethrow_exception(p);
     } catch (const RefusalError& e) {
-      py::object error = py::reinterpret_borrow<py::object>(refusalType)(e.message);
-      error.attr("kind") = py::cast(e.refusal.kind);
-      error.attr("field") = py::str(e.refusal.field);
-      error.attr("offset") = characterOffset(e.input, e.refusal.position);
-      error.attr("detail") = py::str(e.refusal.detail);
-      error.attr("input") = e.input;
-      PyErr_SetObject(refusalType, error.ptr());
+      setRefusal(e);
     }
   });
 }
@@ -397,11 +392,9 @@ void defineReading(py::module_& m) {
          const std::optional<long long>& filter,
          const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp) {
         const Options o = optionsFrom(scheme, filter, companyPrefixLength, gcp);
-        // Read in place into the EPC that Python will own: an Epc moved leaves new storage
-        // behind it, which costs a read of SGTIN-96 hex as much as the read itself.
-        auto epc = std::make_unique<Epc>();
-        if (auto r = epc->assign(text.utf8, o.read)) raise(*r, text.object);
-        return owned(std::move(epc));
+        auto epc = Epc::read(text.utf8, o.read);
+        if (!epc) raise(epc.refusal(), text.object);
+        return OwnedEpc{owned(std::move(*epc))};
       },
       "text"_a, py::kw_only(), "scheme"_a = py::none(), "filter"_a = py::none(),
       "company_prefix_length"_a = py::none(), "gcp"_a = py::none(),
@@ -446,12 +439,15 @@ argument, a count outside 1 to 10,000,000 among them.)");
 // capsule as their self, which no pickle takes, and a Dask worker is sent orvanel.read itself
 // (client.map(orvanel.read, texts)). Each forwards its call to pybind11's, unchanged.
 constexpr std::array<const char*, 3> kPicklable = {"read", "encode", "convert"};
+static_assert(std::string_view(kPicklable[0]) == "read");
 std::array<PyObject*, kPicklable.size()> bound{};
 std::array<PyMethodDef, kPicklable.size()> definitions{};
 std::array<std::string, kPicklable.size()> docs;
 
 template <std::size_t I>
 PyObject* forward(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* names) {
+  // read(text) alone, a stream's call for every EPC, is read without pybind11's dispatch.
+  if (I == 0 && count == 1 && !names && PyUnicode_Check(args[0])) return readText(args[0]);
   return PyObject_Vectorcall(bound[I], args, std::size_t(count), names);
 }
 
@@ -484,7 +480,7 @@ PYBIND11_MODULE(_orvanel, m) {
   // signatures and pickles name orvanel.Epc.
   m.attr("__name__") = "orvanel";
   python::defineRefusal(m);
-  python::defineEpc(m);
+  const py::object generalTo = python::defineEpc(m);
   python::defineGcpTable(m);
   python::defineReading(m);
   python::defineConvert(m);
@@ -497,4 +493,5 @@ PYBIND11_MODULE(_orvanel, m) {
   m.attr("FORMS") = py::tuple(forms);
   m.attr("__name__") = "orvanel._orvanel";
   python::makePicklable(m, std::make_index_sequence<python::kPicklable.size()>());
+  python::setEpcCalls(generalTo, m.attr("read"));
 }

@@ -200,3 +200,26 @@ def test_a_serial_step_adds_to_the_serial(scheme, step):
     epc = orvanel.read(start, scheme=scheme)
     stepped = epc.with_serial_step(step)
     assert stepped.to("pure-uri") == start.rsplit(".", 1)[0] + "." + str(int(start.rsplit(".", 1)[1]) + step)
+
+
+@given(st.integers(0, 2**88 - 1), st.booleans())
+def test_sgtin96_hex_held_as_its_fields_is_the_librarys_epc(rest, lower):
+    # read(hex) alone holds SGTIN-96 as its fields until a call needs more; read with a scheme
+    # named, it is the library's Epc from the start. Either way the same EPC, or the same refusal.
+    text = "30%022X" % rest
+    text = text.lower() if lower else text
+    try:
+        library = orvanel.read(text, scheme="SGTIN-96")
+    except orvanel.Refusal as refused:
+        with pytest.raises(orvanel.Refusal) as again:
+            orvanel.read(text)
+        assert (again.value.kind, again.value.field, again.value.offset, str(again.value)) == (
+            refused.kind, refused.field, refused.offset, str(refused))
+        return
+    fields, other = orvanel.read(text), orvanel.read(text.swapcase())
+    assert fields == other and hash(fields) == hash(library)  # compared as fields
+    forms = ["hex", "tag-uri", "pure-uri", "digital-link", "bits"]
+    assert [fields.to(f) for f in forms] == [library.to(f) for f in forms]
+    assert (fields.scheme, fields.filter, fields.fields, repr(fields)) == (
+        library.scheme, library.filter, library.fields, repr(library))
+    assert fields == library and pickle.loads(pickle.dumps(fields)) == library

@@ -114,13 +114,12 @@ def test_pickled_and_copied_the_same(text):
     assert copy.deepcopy(epc) == epc
 
 
-def test_a_damaged_state_is_refused():
+def test_a_pickle_is_read_again_and_a_damaged_one_refused():
     epc = orvanel.read("3074257BF7194E4000001A85")
-    scheme, hex_digits = epc.__getstate__()
-    for state, error in [((scheme,), TypeError), ((scheme, 5), TypeError),
-                         ((scheme, "3074"), orvanel.Refusal), (("GID-96", hex_digits), ValueError)]:
-        with pytest.raises(error):
-            orvanel.Epc.__new__(orvanel.Epc).__setstate__(state)
+    assert epc.__reduce__() == (orvanel.read, ("3074257BF7194E4000001A85",))
+    damaged = pickle.dumps(epc).replace(b"3074257BF7194E4000001A85", b"3074257BF7194E4000001A8G")
+    with pytest.raises(orvanel.Refusal):
+        pickle.loads(damaged)
 
 
 def test_a_refusal_pickles_with_its_data():

@@ -87,7 +87,6 @@ WRONG_ARGUMENTS = [
     ("positional scheme", lambda: orvanel.read(SGTIN, "SGTIN-96"), TypeError),
     ("unknown form", lambda: EPC.to("tag_uri"), ValueError),
     ("to of no Epc", lambda: orvanel.Epc.to(SGTIN, "hex"), TypeError),
-    ("to of an Epc never read", lambda: orvanel.Epc.__new__(orvanel.Epc).to("hex"), TypeError),
     ("bad stem", lambda: EPC.to("digital-link", dl_stem="ftp://example.com"), ValueError),
     ("stem with a query", lambda: EPC.to("digital-link", dl_stem="https://a.b/?q"), ValueError),
     ("encode count 0", lambda: orvanel.encode(SGTIN, "SGTIN-96", count=0), ValueError),
@@ -111,14 +110,14 @@ def test_wrong_arguments(call, error):
     wrong(call, error)
 
 
-def test_an_epc_never_read_is_refused_by_every_call():
-    # What unpickling makes before its state is set: no EPC is in it yet.
-    empty = orvanel.Epc.__new__(orvanel.Epc)
-    for call in (repr, hash, lambda e: e.hex, lambda e: e.scheme, lambda e: e.filter,
-                 lambda e: e.fields, lambda e: e.ais(), lambda e: e.to("hex"),
-                 lambda e: e.with_serial_step(1), lambda e: e.__getstate__()):
-        wrong(lambda: call(empty), TypeError)
-    assert empty != EPC and EPC != empty
+def test_no_epc_is_made_but_by_reading():
+    # An Epc always holds one: there is no empty one for a call to meet.
+    for make in (orvanel.Epc, lambda: orvanel.Epc.__new__(orvanel.Epc),
+                 lambda: object.__new__(orvanel.Epc)):
+        wrong(make, TypeError)
+    with pytest.raises(TypeError):
+        class Mine(orvanel.Epc):
+            pass
 
 
 def test_wrong_arguments_name_what_there_is():

@@ -1,0 +1,243 @@
+// orvanel.Epc on CPython's C API, and the calls made once per EPC: read(text) and Epc.to(form).
+// Its other methods and properties are pybind11's, set on the type by module.cpp.
+#include <orvanel/sgtin96.hpp>
+
+#include <array>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "binding.h"
+
+namespace orvanel::python {
+namespace {
+
+struct EpcObject {
+  PyObject_HEAD;
+  bool sgtin96;  // `fields` hold an SGTIN-96 that sgtin96::check() accepts
+  sgtin96::Fields fields;
+  std::optional<Epc> epc;  // the library's: made when first needed for an SGTIN-96 of fields
+};
+
+PyTypeObject* type = nullptr;
+PyObject* generalTo = nullptr;  // pybind11's Epc.to, which takes a stem and keywords
+PyObject* readFunction = nullptr;
+
+EpcObject* objectOf(PyObject* object) { return reinterpret_cast<EpcObject*>(object); }
+
+// The memory of EPCs freed, for the next ones read (the GIL guards it): a stream's reads each
+// make one and drop it.
+constexpr std::size_t kMostKept = 64;
+std::array<void*, kMostKept> kept;
+std::size_t keptCount = 0;
+
+// A new orvanel.Epc that holds nothing yet, owned by the py::object.
+py::object made() {
+  void* memory = keptCount ? kept[--keptCount] : PyObject_Malloc(sizeof(EpcObject));
+  if (!memory) throw std::bad_alloc();
+  auto* object = reinterpret_cast<EpcObject*>(PyObject_Init(static_cast<PyObject*>(memory), type));
+  object->sgtin96 = false;
+  new (&object->epc) std::optional<Epc>();
+  return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(object));
+}
+
+void dealloc(PyObject* self) {
+  PyTypeObject* of = Py_TYPE(self);
+  objectOf(self)->epc.~optional();
+  if (keptCount < kMostKept) {
+    kept[keptCount++] = self;
+  } else {
+    PyObject_Free(self);
+  }
+  Py_DECREF(of);  // an instance of a heap type holds its type
+}
+
+// The forms an SGTIN-96 of fields writes itself, by Form; the others are the library Epc's.
+using Writer = char* (*)(const sgtin96::Fields&, char*) noexcept;
+constexpr auto kSgtin96Writers = [] {
+  std::array<Writer, kFormNames.size()> writers{};
+  writers[std::size_t(Form::Hex)] = [](const sgtin96::Fields& f, char* out) noexcept {
+    sgtin96::writeHex(f, out);
+    return out + sgtin96::kEpcHexDigits;
+  };
+  writers[std::size_t(Form::TagUri)] = sgtin96::writeTagUri;
+  writers[std::size_t(Form::PureUri)] = sgtin96::writePureIdentityUri;
+  return writers;
+}();
+
+py::object hexOf(PyObject* self) {
+  const EpcObject& o = *objectOf(self);
+  if (!o.sgtin96) return py::reinterpret_steal<py::object>(asciiOrUtf8(*o.epc->to(Form::Hex)));
+  std::array<char, sgtin96::kEpcHexDigits> hex;
+  sgtin96::writeHex(o.fields, hex.data());
+  return py::reinterpret_steal<py::object>(ascii({hex.data(), hex.size()}));
+}
+
+// Epc.to(form): a form name alone, without pybind11; any other call (a stem, keywords, a wrong
+// argument) is pybind11's, which checks and refuses it as it checks read()'s.
+PyObject* to(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* names) {
+  if (count == 1 && !names && PyUnicode_Check(args[0])) {
+    Py_ssize_t size = 0;
+    const char* name = PyUnicode_AsUTF8AndSize(args[0], &size);
+    if (!name) PyErr_Clear();
+    if (const auto form = name ? formNamed({name, std::size_t(size)}) : std::nullopt) {
+      try {
+        EpcObject& o = *objectOf(self);
+        if (const Writer write = kSgtin96Writers[std::size_t(*form)]; o.sgtin96 && write) {
+          std::array<char, sgtin96::kLongestForm> text;
+          return ascii({text.data(), std::size_t(write(o.fields, text.data()) - text.data())});
+        }
+        const Epc& epc = epcOf(self);
+        const auto text = epc.to(*form);
+        if (!text) raise(text.refusal(), self, formRefusalText(epc, text.refusal()));
+        return asciiOrUtf8(*text);
+      } catch (...) {
+        setPythonError();
+        return nullptr;
+      }
+    }
+  }
+  const auto keywords = names ? PyTuple_GET_SIZE(names) : 0;
+  std::vector<PyObject*> all{self};
+  all.insert(all.end(), args, args + count + keywords);
+  return PyObject_Vectorcall(generalTo, all.data(), std::size_t(count) + 1, names);
+}
+
+// Pickled as what read() makes it again from: its hex, whose header names its scheme.
+PyObject* reduce(PyObject* self, PyObject*) {
+  try {
+    return py::make_tuple(py::handle(readFunction), py::make_tuple(hexOf(self))).release().ptr();
+  } catch (...) {
+    setPythonError();
+    return nullptr;
+  }
+}
+
+PyObject* repr(PyObject* self) {
+  try {
+    const std::string scheme(epcOf(self).scheme().name);
+    return asciiOrUtf8("orvanel.Epc(" + scheme + ", " + std::string(py::str(hexOf(self))) + ")");
+  } catch (...) {
+    setPythonError();
+    return nullptr;
+  }
+}
+
+// Equal EPCs have equal bits, and so equal hex.
+Py_hash_t hash(PyObject* self) {
+  try {
+    return PyObject_Hash(hexOf(self).ptr());
+  } catch (...) {
+    setPythonError();
+    return -1;
+  }
+}
+
+PyObject* compare(PyObject* a, PyObject* b, int op) {
+  if ((op != Py_EQ && op != Py_NE) || !isEpc(a) || !isEpc(b)) Py_RETURN_NOTIMPLEMENTED;
+  try {
+    const bool same = objectOf(a)->sgtin96 && objectOf(b)->sgtin96
+                          ? objectOf(a)->fields == objectOf(b)->fields
+                          : epcOf(a) == epcOf(b);
+    return PyBool_FromLong(same == (op == Py_EQ));
+  } catch (...) {
+    setPythonError();
+    return nullptr;
+  }
+}
+
+constexpr const char* kDoc = R"(An Electronic Product Code of any scheme of GS1's Tag Data Translation.
+
+Made by orvanel.read() or orvanel.encode(), never directly. An Epc is a value: two
+are equal when they have the same scheme and bits, and either may be a dict key or
+be pickled (as its hex) to another process.
+
+    >>> epc = orvanel.read("3074257BF7194E4000001A85")
+    >>> epc.scheme, epc.filter
+    ('SGTIN-96', 3)
+    >>> epc.to("tag-uri")
+    'urn:epc:tag:sgtin-96:3.0614141.812345.6789'
+)";
+
+PyMethodDef methods[] = {
+    {"to", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(to)),
+     METH_FASTCALL | METH_KEYWORDS,
+     R"(to(self, form, *, dl_stem=None)
+--
+
+The EPC in a form, named as the epc command names it.
+
+form: 'hex', 'bits', 'tag-uri', 'pure-uri', 'raw-uri', 'element-string',
+'digital-link', 'ai-json', 'bare', 'dl-hex' or 'dl-base64' (orvanel.FORMS).
+dl_stem: the start of a Digital Link, 'https://id.gs1.org' when None.
+Raises ValueError for a form or stem that is none, and orvanel.Refusal when the
+scheme lacks the form (GID-96 has no element string).)"},
+    {"__reduce__", reduce, METH_NOARGS, "What pickle makes the Epc again from."},
+    {}};
+
+}  // namespace
+
+PyTypeObject* makeEpcType() {
+  static PyType_Slot slots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(dealloc)},
+                                {Py_tp_repr, reinterpret_cast<void*>(repr)},
+                                {Py_tp_hash, reinterpret_cast<void*>(hash)},
+                                {Py_tp_richcompare, reinterpret_cast<void*>(compare)},
+                                {Py_tp_methods, methods},
+                                {Py_tp_doc, const_cast<char*>(kDoc)},
+                                {}};
+  static PyType_Spec spec = {"orvanel.Epc", sizeof(EpcObject), 0,
+                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+  type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+  if (!type) throw py::error_already_set();
+  return type;
+}
+
+void setEpcCalls(py::object general, py::object read) {
+  generalTo = general.release().ptr();
+  readFunction = read.release().ptr();
+}
+
+bool isEpc(py::handle object) { return Py_TYPE(object.ptr()) == type; }
+
+const Epc& epcOf(py::handle object) {
+  EpcObject& o = *objectOf(object.ptr());
+  if (!o.epc) {
+    std::array<char, sgtin96::kEpcHexDigits> hex;
+    sgtin96::writeHex(o.fields, hex.data());
+    Epc epc;
+    // The fields were read from hex that the library reads alike (tests hold the two alike).
+    if (auto r = epc.assign({hex.data(), hex.size()}, {})) raise(*r, object);
+    o.epc = std::move(epc);
+  }
+  return *o.epc;
+}
+
+py::object owned(Epc&& epc) {
+  py::object object = made();
+  objectOf(object.ptr())->epc = std::move(epc);
+  return object;
+}
+
+PyObject* readText(PyObject* text) noexcept {
+  try {
+    py::object holder;
+    const std::string_view utf8 = utf8Of(text, holder);
+    py::object object = made();
+    EpcObject& o = *objectOf(object.ptr());
+    // SGTIN-96 hex, the commonest read, as the fields its bits hold (TDS section 14.5.1); any
+    // other text, and fields TDS does not allow, as the library reads and refuses them.
+    if (sgtin96::readHex(utf8, o.fields) && o.fields.header == sgtin96::kEpcHeader &&
+        !sgtin96::check(o.fields)) {
+      o.sgtin96 = true;
+      return object.release().ptr();
+    }
+    o.epc.emplace();
+    if (auto r = o.epc->assign(utf8, {})) raise(*r, text);
+    return object.release().ptr();
+  } catch (...) {
+    setPythonError();
+    return nullptr;
+  }
+}
+
+}  // namespace orvanel::python
