@@ -201,7 +201,7 @@ class ORVANEL_API GcpTable {
   GcpTable(GcpTable&&) noexcept;             ///< takes the other's table, leaving it empty
   GcpTable& operator=(GcpTable&&) noexcept;  ///< the other's table; the other is left valid
 
-  /// GS1's XML or JSON, checked whole.
+  /// GS1's XML or JSON, checked whole, its date among the checks (GS1's files all give one).
   static Result<GcpTable> parse(std::string_view bytes);
   /// The compact form that serialise() writes.
   static Result<GcpTable> deserialise(std::string_view bytes);
@@ -213,7 +213,7 @@ class ORVANEL_API GcpTable {
   /// \return the length its longest listed prefix gives; nothing when none is listed, or it
   ///   lists 0 (GS1 gives the key no company prefix)
   std::optional<unsigned> lookup(std::string_view digits) const noexcept;
-  /// The date GS1's file gives (YYYY-MM-DD, then perhaps more), empty when it gives none.
+  /// The date GS1's file gives (YYYY-MM-DD, then perhaps more); empty for the empty table.
   std::string_view date() const noexcept;
   /// How many prefixes it lists.
   std::size_t size() const noexcept;

@@ -146,7 +146,8 @@ PyObject* compare(PyObject* a, PyObject* b, int op) {
   }
 }
 
-constexpr const char* kDoc = R"(An Electronic Product Code of any scheme of GS1's Tag Data Translation.
+constexpr const char* kDoc =
+    R"(An Electronic Product Code of any scheme of GS1's Tag Data Translation.
 
 Made by orvanel.read() or orvanel.encode(), never directly. An Epc is a value: two
 are equal when they have the same scheme and bits, and either may be a dict key or

@@ -319,8 +319,8 @@ that copy back.)")
             return std::make_shared<GcpTable>(std::move(*table));
           },
           "data"_a,
-          "GS1's file, XML or JSON, as bytes or str, checked whole; orvanel.Refusal "
-          "when it is not one.")
+          "GS1's file, XML or JSON, as bytes or str, checked whole (its date too); "
+          "orvanel.Refusal when it is not one.")
       .def_static(
           "deserialise",
           [](const py::bytes& data) {
@@ -340,7 +340,7 @@ that copy back.)")
           "it is); None when no prefix is listed for them.")
       .def_property_readonly(
           "date", [](const GcpTable& t) { return std::string(t.date()); },
-          "The date GS1's file gives (YYYY-MM-DD...), '' when it gives none.")
+          "The date GS1's file gives (YYYY-MM-DD...), which parse() requires.")
       .def("__len__", &GcpTable::size, "How many prefixes it lists.")
       // Pickled in its compact form, as a Dask worker is sent the table its calls read with.
       .def(py::pickle([](const GcpTable& t) { return py::bytes(t.serialise()); },
