@@ -12,6 +12,10 @@
 #include <string_view>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codec/sgtin96_layout.h"
 
 namespace orvanel::epc96 {
@@ -119,10 +123,53 @@ constexpr unsigned hexValue(Char c) noexcept {
   return code < detail::kHexValues.size() ? detail::kHexValues[code] : detail::kNotHex;
 }
 
+#if defined(__SSE2__)
+namespace detail {
+
+// 16 hex digits of either case from `p` on as the 64-bit value they spell, the first digit the
+// most significant; false for any other byte (a byte of 0x80 or more is negative, so below '0').
+inline bool hexDigits16(const char* p, std::uint64_t& out) noexcept {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto within = [](__m128i v, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+  };
+  // A letter with bit 0x20 set is lower case: a-f stands for both cases.
+  const __m128i letter = within(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 'f');
+  if (_mm_movemask_epi8(_mm_or_si128(within(x, '0', '9'), letter)) != 0xFFFF) return false;
+  // A digit's value is its low four bits; a letter's nine more.
+  const __m128i value =
+      _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+  // Each pair of digits into the low byte of its 16 bits, the first digit high, then the eight
+  // low bytes packed in order.
+  const __m128i pairs = _mm_and_si128(
+      _mm_or_si128(_mm_slli_epi16(value, 4), _mm_srli_epi16(value, 8)), _mm_set1_epi16(0x00FF));
+  out = __builtin_bswap64(
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(pairs, pairs))));
+  return true;
+}
+
+}  // namespace detail
+#endif
+
 // Exactly 24 hex digits (either case) -> bits; false, `out` untouched, otherwise.
 template <class Char>
 constexpr bool parseHex(std::basic_string_view<Char> hex, Bits& out) noexcept {
   if (hex.size() != sgtin96::kEpcHexDigits) return false;
+#if defined(__SSE2__)
+  // Sixteen digits at a time, where a stream's every SGTIN-96 read comes: digits 1 to 16, then
+  // 9 to 24, whose last eight are the low bits.
+  if constexpr (std::is_same_v<Char, char>) {
+    if (!std::is_constant_evaluated()) {
+      std::uint64_t high = 0, last = 0;
+      const bool first = detail::hexDigits16(hex.data(), high);
+      const bool second = detail::hexDigits16(hex.data() + 8, last);
+      if (!first || !second) return false;
+      out = {high, static_cast<std::uint32_t>(last)};
+      return true;
+    }
+  }
+#endif
   std::uint64_t high = 0;
   std::uint32_t low = 0;
   unsigned bad = 0;

@@ -85,6 +85,31 @@ TEST(Epc96, RefusesTextsThatAreNotTwentyFourHexDigits) {
   EXPECT_EQ(bits, (Bits{7, 7}));
 }
 
+// The 8-bit reader takes eight digits at a time, the 16-bit one a digit at a time: every byte
+// value at every position, and runs of digits and letters that put each value in each byte of a
+// word, read alike.
+TEST(Epc96, EveryByteAtEveryPositionReadsAsOneDigitAtATime) {
+  const std::string valid = "3074257BF7194E4000001A85";
+  for (std::size_t at = 0; at < valid.size(); ++at) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      std::string text = valid;
+      text[at] = static_cast<char>(byte);
+      Bits bits{7, 7};
+      EXPECT_EQ(parseBoth(text, bits), std::isxdigit(static_cast<int>(byte)) != 0)
+          << at << " " << byte;
+    }
+  }
+  for (const std::string_view run : {"0123456789ABCDEF", "fedcba9876543210", "FfEeDdCcBbAa0909"}) {
+    for (std::size_t shift = 0; shift < run.size(); ++shift) {
+      std::string text;
+      for (std::size_t i = 0; i < sgtin96::kEpcHexDigits; ++i)
+        text += run[(i + shift) % run.size()];
+      Bits bits{};
+      EXPECT_TRUE(parseBoth(text, bits)) << text;
+    }
+  }
+}
+
 TEST(Epc96, PartitionSevenSplitsOnlyTheFixedFields) {
   Bits bits{};
   ASSERT_TRUE(parseHex(std::string_view("303C0131C8616E40112A8801"), bits));
