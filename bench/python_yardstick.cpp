@@ -16,8 +16,9 @@ constexpr std::string_view kTagUri = "urn:epc:tag:sgtin-96:3.0614141.812345.6789
 
 PyObject* fixedC(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* names) {
   Py_ssize_t size = 0;
+  // The str's UTF-8 as the module takes it: an ASCII str's own characters, else the C API's.
   if (count != 1 || names || !PyUnicode_Check(args[0]) ||
-      !PyUnicode_AsUTF8AndSize(args[0], &size)) {
+      (!PyUnicode_IS_COMPACT_ASCII(args[0]) && !PyUnicode_AsUTF8AndSize(args[0], &size))) {
     PyErr_SetString(PyExc_TypeError, "fixed_c() takes one str");
     return nullptr;
   }

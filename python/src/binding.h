@@ -23,8 +23,16 @@ struct Text {
   std::string_view utf8;
 };
 
-// The UTF-8 of a str, whose bytes `holder` keeps alive when they are not the str's own.
-std::string_view utf8Of(py::handle text, py::object& holder);
+// The UTF-8 of a str, whose bytes `holder` keeps alive when they are not the str's own: an
+// ASCII str's are its characters, the rest the C API's encoding of them.
+std::string_view utf8OfAny(py::handle text, py::object& holder);
+inline std::string_view utf8Of(py::handle text, py::object& holder) {
+  if (PyUnicode_IS_COMPACT_ASCII(text.ptr())) {
+    return {static_cast<const char*>(PyUnicode_DATA(text.ptr())),
+            std::size_t(PyUnicode_GET_LENGTH(text.ptr()))};
+  }
+  return utf8OfAny(text, holder);
+}
 
 // A gcp= argument: a GcpTable, or None for no table (told from None at once, where pybind11's
 // own caster would look for the table among other modules' types first, on every call).

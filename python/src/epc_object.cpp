@@ -73,14 +73,33 @@ py::object hexOf(PyObject* self) {
   return py::reinterpret_steal<py::object>(ascii({hex.data(), hex.size()}));
 }
 
+// The form a str names, or nothing. A caller's loop passes the same str object each time: the
+// last one named is known by its address (and kept alive so that the address stays its own).
+std::optional<Form> formOfName(PyObject* name) {
+  static PyObject* lastName = nullptr;
+  static Form lastForm{};
+  if (name == lastName) return lastForm;
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(name, &size);
+  if (!utf8) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  const auto form = formNamed({utf8, std::size_t(size)});
+  if (form) {
+    Py_INCREF(name);
+    Py_XDECREF(lastName);
+    lastName = name;
+    lastForm = *form;
+  }
+  return form;
+}
+
 // Epc.to(form): a form name alone, without pybind11; any other call (a stem, keywords, a wrong
 // argument) is pybind11's, which checks and refuses it as it checks read()'s.
 PyObject* to(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* names) {
   if (count == 1 && !names && PyUnicode_Check(args[0])) {
-    Py_ssize_t size = 0;
-    const char* name = PyUnicode_AsUTF8AndSize(args[0], &size);
-    if (!name) PyErr_Clear();
-    if (const auto form = name ? formNamed({name, std::size_t(size)}) : std::nullopt) {
+    if (const auto form = formOfName(args[0])) {
       try {
         EpcObject& o = *objectOf(self);
         if (const Writer write = kSgtin96Writers[std::size_t(*form)]; o.sgtin96 && write) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,7 +132,14 @@ void setPythonError() noexcept {
 PyObject* ascii(std::string_view text) {
   PyObject* out = PyUnicode_New(Py_ssize_t(text.size()), 127);
   if (!out) throw py::error_already_set();
-  std::copy(text.begin(), text.end(), static_cast<char*>(PyUnicode_DATA(out)));
+  auto* to = static_cast<char*>(PyUnicode_DATA(out));
+  if (text.size() < 8) {
+    std::copy(text.begin(), text.end(), to);
+    return out;
+  }
+  // Eight bytes at a time, the last eight overlapping: a form of tens of bytes without a call.
+  for (std::size_t i = 0; i + 8 < text.size(); i += 8) std::memcpy(to + i, text.data() + i, 8);
+  std::memcpy(to + text.size() - 8, text.data() + text.size() - 8, 8);
   return out;
 }
 
@@ -144,7 +152,7 @@ PyObject* asciiOrUtf8(std::string_view text) {
   return out;
 }
 
-std::string_view utf8Of(py::handle text, py::object& holder) {
+std::string_view utf8OfAny(py::handle text, py::object& holder) {
   Py_ssize_t size = 0;
   if (const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size))
     return {data, std::size_t(size)};
