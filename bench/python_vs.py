@@ -5,7 +5,8 @@
   the same EPCs. Each is timed in the same loop, a statement in its body;
 - orvanel.convert(list of LINES hex, 'tag-uri') against `epc convert --to tag-uri` on the same
   lines, by CPU seconds (user + system, every thread), and against epc-tds.
-Each figure is the median of ROUNDS rounds. The EPCs are SGTIN-96 hex of consecutive serials.
+Each figure is the median of ROUNDS rounds; each ratio of two in-process loops the median of
+the rounds' own ratios, the loops run in turn in each round. The EPCs are SGTIN-96 hex of consecutive serials.
 Usage: python3 python_vs.py EPC NODE_MODULES [LINES] [ROUNDS]
 (PYTHONPATH must reach the build's orvanel and orvanel_yardstick.)"""
 
@@ -48,14 +49,19 @@ def fixed_loop(texts):
         fixed(text)
 
 
-def per_text(loop, texts):
-    """Nanoseconds per text of loop(texts), the median of the rounds."""
-    times = []
+def per_text(loops, texts):
+    """Nanoseconds per text of each loop(texts), the median of the rounds, and each loop's ratio
+    to the first's, the median of the rounds' own: the loops run in turn in every round, so that
+    a drift of the machine's speed moves them alike."""
+    times = [[] for _ in loops]
     for _ in range(rounds):
-        start = time.perf_counter_ns()
-        loop(texts)
-        times.append((time.perf_counter_ns() - start) / len(texts))
-    return statistics.median(times)
+        for loop, own in zip(loops, times):
+            loop(texts[:len(texts) // 4])  # warmed as a loop run alone is, by its own last round
+            start = time.perf_counter_ns()
+            loop(texts)
+            own.append((time.perf_counter_ns() - start) / len(texts))
+    ratios = [statistics.median(t / y for t, y in zip(own, times[0])) for own in times]
+    return [statistics.median(own) for own in times], ratios
 
 
 def children_cpu():
@@ -71,9 +77,8 @@ with tempfile.TemporaryDirectory() as folder:
     with open(small_file, "w") as f:
         f.write("\n".join(per_epc) + "\n")
 
-    ours = per_text(ours_loop, per_epc)
-    yardstick = per_text(fixed_c_loop, per_epc)
-    pybind11_yardstick = per_text(fixed_loop, per_epc)
+    (yardstick, ours, pybind11_yardstick), (_, ours_ratio, pybind11_ratio) = per_text(
+        [fixed_c_loop, ours_loop, fixed_loop], per_epc)
     node = subprocess.run(["node", os.path.join(HERE, "epc_tds_tag_uri.js"), small_file, str(rounds)],
                           env=dict(os.environ, NODE_PATH=node_modules), capture_output=True,
                           text=True, check=True)
@@ -100,8 +105,9 @@ print(f"  orvanel.read(hex).to('tag-uri')         {ours:8.0f} ns/EPC")
 print(f"  yardstick: a fixed str, pybind11         {pybind11_yardstick:8.0f} ns/EPC")
 print(f"  yardstick: a fixed str, C API            {yardstick:8.0f} ns/EPC")
 print(f"  epc-tds valueOf(hex).toTagURI(), node    {epc_tds:8.0f} ns/EPC")
-print(f"  ours / yardstick {ours / pybind11_yardstick:.2f}x through pybind11, "
-      f"{ours / yardstick:.2f}x through the C API (asked: within 3x); ours / epc-tds {ours / epc_tds:.2f}x")
+print(f"  ours / yardstick {ours_ratio / pybind11_ratio:.2f}x through pybind11, "
+      f"{ours_ratio:.2f}x through the C API (asked: within 3x; medians of each round's ratio); "
+      f"ours / epc-tds {ours / epc_tds:.2f}x")
 print(f"convert, {lines_count} SGTIN-96 hex to tag URIs (median of {rounds}):")
 print(f"  orvanel.convert          CPU {median(convert_cpu):6.2f} s  wall {median(convert_wall):6.2f} s"
       f"  {ns(median(convert_cpu)):5.0f} ns/EPC of CPU")
