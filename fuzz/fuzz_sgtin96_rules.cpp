@@ -2,9 +2,12 @@
 // TDS allows and prints back to the very text it came from, whatever TDS
 // allows of any 96 bits reads back from each of its forms to the same bits,
 // and the general codec of every scheme (codec/tds/epc.h) agrees on which 96
-// bits are an SGTIN-96 and on their tag URI; a refusal names its text.
+// bits are an SGTIN-96 and on their tag URI; a refusal names its text. Hex text
+// of any bytes is read as 24 hex digits or refused, and writes back the same.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,6 +42,18 @@ std::string gs1Text(FuzzedDataProvider& data, std::size_t maxLength) {
   return s;
 }
 
+// A text of 24 bytes, mostly hex digits of either case, sometimes any byte at all.
+std::string hexText(FuzzedDataProvider& data) {
+  static constexpr std::string_view kDigits = "0123456789ABCDEFabcdef";
+  std::string s;
+  while (s.size() < sgtin96::kEpcHexDigits && data.remaining_bytes() > 0) {
+    const auto b = data.ConsumeIntegral<std::uint8_t>();
+    s += b >= 0xF0 ? static_cast<char>(data.ConsumeIntegral<std::uint8_t>())
+                   : kDigits[b % kDigits.size()];
+  }
+  return s;
+}
+
 // Every form of an allowed EPC reads back to the same fields and bits.
 void checkForms(const epc96::Fields& f) {
   require(!sgtin96::check(f));
@@ -64,7 +79,7 @@ void checkForms(const epc96::Fields& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   FuzzedDataProvider data(bytes, size);
-  switch (data.ConsumeIntegralInRange<int>(0, 2)) {
+  switch (data.ConsumeIntegralInRange<int>(0, 3)) {
     case 0: {  // any 96 bits
       const epc96::Bits bits{data.ConsumeIntegral<std::uint64_t>(),
                              data.ConsumeIntegral<std::uint32_t>()};
@@ -99,6 +114,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       }
       checkForms(*f);
       require(form(tag ? sgtin96::writeTagUri : sgtin96::writePureIdentityUri, *f) == uri);
+      break;
+    }
+    case 2: {  // hex text: read as the general codec reads it, back to the same digits
+      const std::string text = hexText(data);
+      const bool digits =
+          text.size() == sgtin96::kEpcHexDigits &&
+          std::all_of(text.begin(), text.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+          });
+      epc96::Fields f{};
+      require(sgtin96::readHex(text, f) == digits);
+      if (!digits) break;
+      char again[sgtin96::kEpcHexDigits];
+      epc96::Bits bits{};
+      require(epc96::join(f, bits) || f.partition > sgtin96::kLastPartition);
+      if (f.partition > sgtin96::kLastPartition)
+        break;  // partition 7 keeps no company, item, serial
+      epc96::writeHex(bits, again);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        require(again[i] == static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
+      }
+      const auto general = tds::decodeHex(text);
+      require(!sgtin96::check(f) == (general && general->scheme->name == "SGTIN-96"));
+      if (!sgtin96::check(f)) require(*tds::tagUri(*general) == form(sgtin96::writeTagUri, f));
       break;
     }
     default: {  // a GTIN, company prefix length, filter and serial
