@@ -48,6 +48,9 @@ PyTypeObject* makeEpcType();  // at import, once
 bool isEpc(py::handle object);
 // The library's Epc of an orvanel.Epc (isEpc()), made now when it holds SGTIN-96 fields alone.
 const Epc& epcOf(py::handle object);
+// The EPC in a form as a str: an SGTIN-96 of fields written from them where they write the
+// form, else by the library's Epc; a form the scheme lacks raised as orvanel.Refusal.
+PyObject* written(PyObject* self, Form form, std::string_view stem = kDefaultDigitalLinkStem);
 // An orvanel.Epc that owns `epc`.
 py::object owned(Epc&& epc);
 // read(text) with no option: the text read, SGTIN-96 hex into fields alone; nullptr with the

@@ -66,11 +66,7 @@ constexpr auto kSgtin96Writers = [] {
 }();
 
 py::object hexOf(PyObject* self) {
-  const EpcObject& o = *objectOf(self);
-  if (!o.sgtin96) return py::reinterpret_steal<py::object>(asciiOrUtf8(*o.epc->to(Form::Hex)));
-  std::array<char, sgtin96::kEpcHexDigits> hex;
-  sgtin96::writeHex(o.fields, hex.data());
-  return py::reinterpret_steal<py::object>(ascii({hex.data(), hex.size()}));
+  return py::reinterpret_steal<py::object>(written(self, Form::Hex));
 }
 
 // The form a str names, or nothing. A caller's loop passes the same str object each time: the
@@ -101,15 +97,7 @@ PyObject* to(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* 
   if (count == 1 && !names && PyUnicode_Check(args[0])) {
     if (const auto form = formOfName(args[0])) {
       try {
-        EpcObject& o = *objectOf(self);
-        if (const Writer write = kSgtin96Writers[std::size_t(*form)]; o.sgtin96 && write) {
-          std::array<char, sgtin96::kLongestForm> text;
-          return ascii({text.data(), std::size_t(write(o.fields, text.data()) - text.data())});
-        }
-        const Epc& epc = epcOf(self);
-        const auto text = epc.to(*form);
-        if (!text) raise(text.refusal(), self, formRefusalText(epc, text.refusal()));
-        return asciiOrUtf8(*text);
+        return written(self, *form);
       } catch (...) {
         setPythonError();
         return nullptr;
@@ -219,6 +207,18 @@ void setEpcCalls(py::object general, py::object read) {
 
 bool isEpc(py::handle object) { return Py_TYPE(object.ptr()) == type; }
 
+PyObject* written(PyObject* self, Form form, std::string_view stem) {
+  const EpcObject& o = *objectOf(self);
+  if (const Writer write = kSgtin96Writers[std::size_t(form)]; o.sgtin96 && write) {
+    std::array<char, sgtin96::kLongestForm> text;
+    return ascii({text.data(), std::size_t(write(o.fields, text.data()) - text.data())});
+  }
+  const Epc& epc = epcOf(self);
+  const auto text = epc.to(form, stem);
+  if (!text) raise(text.refusal(), self, formRefusalText(epc, text.refusal()));
+  return asciiOrUtf8(*text);
+}
+
 const Epc& epcOf(py::handle object) {
   EpcObject& o = *objectOf(object.ptr());
   if (!o.epc) {
@@ -246,8 +246,7 @@ PyObject* readText(PyObject* text) noexcept {
     EpcObject& o = *objectOf(object.ptr());
     // SGTIN-96 hex, the commonest read, as the fields its bits hold (TDS section 14.5.1); any
     // other text, and fields TDS does not allow, as the library reads and refuses them.
-    if (sgtin96::readHex(utf8, o.fields) && o.fields.header == sgtin96::kEpcHeader &&
-        !sgtin96::check(o.fields)) {
+    if (sgtin96::readHex(utf8, o.fields) && !sgtin96::check(o.fields)) {
       o.sgtin96 = true;
       return object.release().ptr();
     }

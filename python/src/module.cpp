@@ -64,8 +64,6 @@ std::size_t characterOffset(py::handle input, std::size_t position) {
                     [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string hexOf(const Epc& epc) { return *epc.to(Form::Hex); }
-
 py::object fieldsOf(const Epc& epc) {
   py::dict out;
   for (const Field& f : epc.fields()) out[py::str(f.name)] = py::str(f.value);
@@ -238,11 +236,9 @@ namespace {
 using namespace pybind11::literals;
 
 // The EPC in a form, or the refusal raised with the EPC as its input.
-std::string formOf(EpcSelf self, std::string_view form, const std::optional<std::string>& stem) {
-  const Form f = formFrom(form);
-  auto text = self.epc->to(f, stemFrom(stem));
-  if (!text) raise(text.refusal(), self.object, formRefusalText(*self.epc, text.refusal()));
-  return std::move(*text);
+py::object formOf(EpcSelf self, std::string_view form, const std::optional<std::string>& stem) {
+  return py::reinterpret_steal<py::object>(
+      written(self.object.ptr(), formFrom(form), stemFrom(stem)));
 }
 
 // The properties and methods of orvanel.Epc beyond its C API ones (epc_object.cpp).
@@ -263,7 +259,10 @@ py::object defineEpc(py::module_& m) {
       "filter", [](EpcSelf e) { return e.epc->filter(); },
       "The filter value (TDS section 10.1); 0 for GID-96, which has none.");
   readOnly(
-      "hex", [](EpcSelf e) { return hexOf(*e.epc); },
+      "hex",
+      [](EpcSelf e) {
+        return py::reinterpret_steal<py::object>(written(e.object.ptr(), Form::Hex));
+      },
       "The EPC's bits in upper-case hex, zero-padded to whole 16-bit words, as a tag stores "
       "them.");
   readOnly(
