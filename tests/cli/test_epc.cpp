@@ -883,21 +883,6 @@ TEST_F(Epc, ImportRefusesWhatIsNoTableAndKeepsTheOneInUse) {
   }
 }
 
-// A FIFO is refused before it is opened for reading, which would wait for a writer: as the file
-// to import, and where the table is kept.
-TEST_F(Epc, AFifoIsRefusedNotWaitedFor) {
-  const fs::path fifo = dir_ / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const Ran imported = run({"gcp", "import", fifo.string()});
-  EXPECT_EQ(imported.code, 1);
-  EXPECT_NE(imported.err.find("not a regular file"), std::string::npos) << imported.err;
-  fs::create_directories(dir_ / "data" / "orvanel");
-  ASSERT_EQ(::mkfifo((dir_ / "data" / "orvanel" / "gcp-prefixes.bin").c_str(), 0600), 0);
-  const Ran decoded = run({"convert", "-t", "tag-uri", kHex});
-  EXPECT_EQ(decoded.out, kTagUri + "\n");
-  EXPECT_NE(decoded.err.find("not a regular file"), std::string::npos) << decoded.err;
-}
-
 // What a killed import left is removed by the next, once it is a minute old and no import holds
 // it; a newer one may still be an import's at work.
 TEST_F(Epc, AnImportRemovesWhatKilledImportsLeft) {
@@ -1041,17 +1026,33 @@ TEST_F(Epc, TidNamesMakerAndModelFromTheImportedList) {
   EXPECT_NE(damaged.err.find("is damaged"), std::string::npos) << damaged.err;
 }
 
-TEST_F(Epc, TidImportRefusesAFifo) {
-  const fs::path fifo = dir_ / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const Ran imported = run({"tid", "import", fifo.string()});
-  EXPECT_EQ(imported.code, 1);
-  EXPECT_NE(imported.err.find("not a regular file"), std::string::npos) << imported.err;
-  fs::create_directories(dir_ / "data" / "orvanel");
-  ASSERT_EQ(::mkfifo((dir_ / "data" / "orvanel" / "mdid-list.bin").c_str(), 0600), 0);
-  const Ran r = run({"tid", kTidAlien});
-  EXPECT_EQ(r.out, kTidAlien + kTidAlienRow);
-  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+// A FIFO is refused before it is opened for reading, which would wait for a writer: as the file
+// to import, and where the store is kept, for the GCP table and the MDID list alike.
+TEST_F(Epc, AFifoIsRefusedNotWaitedFor) {
+  const struct {
+    std::string command, store;
+    std::vector<std::string> read;
+    std::string out;
+  } kStores[] = {
+      {"gcp", "gcp-prefixes.bin", {"convert", "-t", "tag-uri", kHex}, kTagUri + "\n"},
+      {"tid", "mdid-list.bin", {"tid", kTidAlien}, kTidAlien + kTidAlienRow},
+  };
+  for (const auto& store : kStores) {
+    SCOPED_TRACE(store.command);
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Ran imported = run({store.command, "import", fifo.string()});
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_NE(imported.err.find("not a regular file"), std::string::npos) << imported.err;
+    fs::create_directories(dir_ / "data" / "orvanel");
+    const fs::path kept = dir_ / "data" / "orvanel" / store.store;
+    ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0);
+    const Ran r = run(store.read);
+    EXPECT_EQ(r.out, store.out);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    fs::remove(fifo);
+    fs::remove(kept);
+  }
 }
 
 TEST(EpcSpec, HelpManPageAndCompletionsNameEveryOptionAndColumn) {
