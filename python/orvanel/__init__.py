@@ -41,7 +41,6 @@ from . import _gcp_store
 GcpTable.import_file = staticmethod(_gcp_store.import_file)
 GcpTable.load = staticmethod(_gcp_store.load)
 GcpTable.store_path = staticmethod(_gcp_store.store_path)
-Refusal.__module__ = __name__
 
 __all__ = [
     "FORMS",

@@ -60,10 +60,11 @@ PyObject* readText(PyObject* text) noexcept;
 // call with a stem or keywords, which the C API's `to` hands on, and read, which __reduce__ names.
 void setEpcCalls(py::object generalTo, py::object read);
 
-// An orvanel.Epc as the self of a pybind11 call, and one made for Python to own.
+// An orvanel.Epc as the self of a pybind11 call, its library Epc made only when a call asks for
+// it, and one made for Python to own.
 struct EpcSelf {
   py::handle object;
-  const Epc* epc = nullptr;
+  const Epc& epc() const { return epcOf(object); }
 };
 struct OwnedEpc {
   py::object object;
@@ -79,7 +80,7 @@ PyObject* asciiOrUtf8(std::string_view text);
 PyObject* ascii(std::string_view text);
 
 // The keyword arguments of read(), encode() and convert(), checked: a name no scheme has, a
-// filter the scheme cannot hold or a company prefix length outside GS1's 6 to 12 raise
+// filter the scheme cannot hold or a company prefix length outside 4 to 12 raise
 // ValueError before any text is read.
 struct Options {
   ReadOptions read;
@@ -134,7 +135,6 @@ struct type_caster<orvanel::python::EpcSelf> {
   bool load(handle source, bool) {
     if (!source || !orvanel::python::isEpc(source)) return false;
     value.object = source;
-    value.epc = &orvanel::python::epcOf(source);
     return true;
   }
 };

@@ -253,10 +253,10 @@ py::object defineEpc(py::module_& m) {
     type.attr(name) = py::cpp_function(call, py::name(name), py::is_method(type), extra...);
   };
   readOnly(
-      "scheme", [](EpcSelf e) { return std::string(e.epc->scheme().name); },
+      "scheme", [](EpcSelf e) { return std::string(e.epc().scheme().name); },
       "The scheme's name, as GS1's TDT names it: 'SGTIN-96', 'SGTIN+'.");
   readOnly(
-      "filter", [](EpcSelf e) { return e.epc->filter(); },
+      "filter", [](EpcSelf e) { return e.epc().filter(); },
       "The filter value (TDS section 10.1); 0 for GID-96, which has none.");
   readOnly(
       "hex",
@@ -266,14 +266,14 @@ py::object defineEpc(py::module_& m) {
       "The EPC's bits in upper-case hex, zero-padded to whole 16-bit words, as a tag stores "
       "them.");
   readOnly(
-      "fields", [](EpcSelf e) { return fieldsOf(*e.epc); },
+      "fields", [](EpcSelf e) { return fieldsOf(e.epc()); },
       "The scheme's own fields as a dict, named as GS1's TDT names them ({'gs1companyprefix': "
       "'0614141', 'itemref': '812345', 'serial': '6789'}; a '+' scheme's by its AIs: 'gtin', "
       "'serial', ...), the filter left out.");
   method(
       "ais",
       [](EpcSelf e) {
-        auto ais = e.epc->ais();
+        auto ais = e.epc().ais();
         if (!ais) raise(ais.refusal(), e.object);
         py::dict out;
         for (const Ai& a : *ais) out[py::str(a.ai)] = py::str(a.value);
@@ -285,7 +285,7 @@ GS1 key (GID-96, USDOD-96, ADI-var).)");
   method(
       "with_serial_step",
       [](EpcSelf e, std::uint64_t step) {
-        auto next = e.epc->withSerialStep(step);
+        auto next = e.epc().withSerialStep(step);
         if (!next) raise(next.refusal(), e.object);
         return OwnedEpc{owned(std::move(*next))};
       },
@@ -296,6 +296,14 @@ numeric serial or the result leaves its range.)");
   // The whole of Epc.to, which its C API half hands every call on to but to(form).
   return py::cpp_function(&formOf, py::name("to"), py::is_method(type), "form"_a, py::kw_only(),
                           "dl_stem"_a = py::none());
+}
+
+// A table in the compact form of its own, and back: its API and its pickle.
+py::bytes compactOf(const GcpTable& t) { return py::bytes(t.serialise()); }
+std::shared_ptr<GcpTable> fromCompact(const py::bytes& data) {
+  auto table = GcpTable::deserialise(std::string_view(data));
+  if (!table) raise(table.refusal(), py::none());
+  return std::make_shared<GcpTable>(std::move(*table));
 }
 
 void defineGcpTable(py::module_& m) {
@@ -328,17 +336,10 @@ that copy back.)")
           "data"_a,
           "GS1's file, XML or JSON, as bytes or str, checked whole (its date too); "
           "orvanel.Refusal when it is not one.")
-      .def_static(
-          "deserialise",
-          [](const py::bytes& data) {
-            auto table = GcpTable::deserialise(std::string_view(data));
-            if (!table) raise(table.refusal(), py::none());
-            return std::make_shared<GcpTable>(std::move(*table));
-          },
-          "data"_a, "The compact form serialise() writes; orvanel.Refusal when it is damaged.")
-      .def(
-          "serialise", [](const GcpTable& t) { return py::bytes(t.serialise()); },
-          "The table in a compact form of its own, which deserialise() reads back.")
+      .def_static("deserialise", &fromCompact, "data"_a,
+                  "The compact form serialise() writes; orvanel.Refusal when it is damaged.")
+      .def("serialise", &compactOf,
+           "The table in a compact form of its own, which deserialise() reads back.")
       .def(
           "lookup", [](const GcpTable& t, Text digits) { return t.lookup(digits.utf8); },
           "digits"_a,
@@ -350,12 +351,7 @@ that copy back.)")
           "The date GS1's file gives (YYYY-MM-DD...), which parse() requires.")
       .def("__len__", &GcpTable::size, "How many prefixes it lists.")
       // Pickled in its compact form, as a Dask worker is sent the table its calls read with.
-      .def(py::pickle([](const GcpTable& t) { return py::bytes(t.serialise()); },
-                      [](const py::bytes& data) {
-                        auto table = GcpTable::deserialise(std::string_view(data));
-                        if (!table) raise(table.refusal(), py::none());
-                        return std::make_shared<GcpTable>(std::move(*table));
-                      }))
+      .def(py::pickle(&compactOf, &fromCompact))
       .def("__repr__", [](const GcpTable& t) {
         return "<orvanel.GcpTable of " + std::to_string(t.size()) + " prefixes dated " +
                quoted(t.date()) + ">";
