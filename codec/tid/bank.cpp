@@ -88,7 +88,7 @@ std::string Tid::hex() const {
   BitString bank;
   tds::BitWriter w{bank};
   w.put(allocationClass, 8);
-  w.put(tid::designerBits(*this) << 12 | tmn, 24);
+  w.put(tid::designerBits(*this) << 12 | (tmn & tid::kMaxTmn), 24);  // its 12 bits, as stidUri()
   if (xtidHeader) w.put(*xtidHeader, 16);
   tds::appendHex(bank, out);
   out += serial;

@@ -35,10 +35,13 @@ inline constexpr std::array<Segment, 3> kSegments = {{
     {"user memory and BlockPermaLock segment", 10, 32, &Tid::userMemory},        // 16.2.5
 }};
 
+// The largest 9-bit mask-designer identifier and 12-bit tag model number (TDS section 16).
+inline constexpr unsigned kMaxMdid = 0x1FF, kMaxTmn = 0xFFF;
+
 // Bits 08h-13h as one 12-bit number, as the STID URI takes them (16.3.2 step 3).
 constexpr unsigned designerBits(const Tid& t) noexcept {
   return unsigned(t.xtid) << 11 | unsigned(t.security) << 10 | unsigned(t.file) << 9 |
-         (t.mdid & 0x1FF);
+         (t.mdid & kMaxMdid);
 }
 
 }  // namespace orvanel::tid

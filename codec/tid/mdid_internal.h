@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/tid/layout.h"
+
 namespace orvanel {
 
 struct MdidList::State {
@@ -27,7 +29,6 @@ struct MdidList::State {
 
 namespace tid {
 
-inline constexpr unsigned kMaxMdid = 0x1FF, kMaxTmn = 0xFFF;
 // The longest name kept, in bytes: GS1's are a few dozen; a longer one is cut at a character.
 inline constexpr std::size_t kMaxName = 256;
 

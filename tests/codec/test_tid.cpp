@@ -172,6 +172,11 @@ TEST(Tid, HasAnStidUriOnlyWithASerial) {
   ASSERT_TRUE(lower) << describe(lower.refusal());
   EXPECT_EQ(lower->hex(), "E2C0689420000123456789AB");
   EXPECT_EQ(*lower->stidUri(), "urn:epc:stid:xC06.x894.x0123456789AB");
+  // A model number set past its 12 bits is written as its 12 bits in both, not over the MDID.
+  Tid wide = *lower;
+  wide.tmn |= 0x7000;
+  EXPECT_EQ(wide.hex(), lower->hex());
+  EXPECT_EQ(*wide.stidUri(), *lower->stidUri());
 }
 
 // A made-up list in the shape GS1 describes for mdid_list.json: makers with "mdid",
