@@ -104,7 +104,8 @@ std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
   return tds::checkDigitalLinkStem(stem);
 }
 
-Epc::Epc() : state_(std::make_unique<State>()) {}
+// The empty EPC keeps no storage, as one moved from does: its first read makes it.
+Epc::Epc() = default;
 Epc::Epc(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Epc::~Epc() = default;
 Epc::Epc(const Epc& other)
