@@ -1,5 +1,6 @@
 // The character tests the codec's readers share: a digit, white space as JSON
-// and XML skip it, a digit's value, runs of digits, and GS1's check digit over them.
+// and XML skip it, a digit's value, runs of digits, and GS1's check digit over them;
+// and the base 64 alphabet of the '+' encodings and the Digital Link's EPC binary.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,10 @@
 namespace orvanel::tds {
 
 constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// RFC 4648 section 5: the URL- and file-name-safe base 64 alphabet, in the order of its values.
+inline constexpr std::string_view kBase64Url =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 // ' ', tab, line feed and carriage return: white space in JSON (RFC 8259) and in XML (its S).
 constexpr bool isSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

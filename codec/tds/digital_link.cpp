@@ -76,7 +76,7 @@ std::optional<Refusal> gs1_forms_internal::appendCheckedDigitalLink(const AiList
                                                                     std::string_view stem,
                                                                     std::string& out) {
   if (!primary.key) return refuse(RefusalKind::DoesNotFit, "primary key", 0, 0);
-  while (!stem.empty() && stem.back() == '/') stem.remove_suffix(1);
+  stem = stemOfLink(stem);
   // Written in place into room for the most it can take (each character %XX), then cut to size.
   const std::size_t from = out.size();
   std::size_t most = from + stem.size();

@@ -13,9 +13,6 @@
 namespace orvanel::tds {
 namespace {
 
-// RFC 4648 section 5: the URL- and file-name-safe alphabet.
-constexpr std::string_view kBase64Url =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr auto kBase64Values = [] {
   std::array<std::uint8_t, 256> values{};
   values.fill(0xFF);
@@ -97,8 +94,7 @@ Result<std::string> epcHexOfDigitalLink(std::string_view link) {
 
 void appendDigitalLinkBinary(const BitString& bits, EpcBinary kind, std::string_view stem,
                              std::string& out) {
-  while (!stem.empty() && stem.back() == '/') stem.remove_suffix(1);  // as the Digital Link's
-  out.append(stem);
+  out.append(stemOfLink(stem));
   if (kind == EpcBinary::Hex) {
     out += "/eh";
     const std::size_t from = out.size();

@@ -68,6 +68,12 @@ Result<std::size_t> digitalLinkPath(std::string_view text);
 // bytes (WrongLength). Malformed at the first character that breaks it.
 inline constexpr std::size_t kMaxDigitalLinkStem = 1024;
 std::optional<Refusal> checkDigitalLinkStem(std::string_view stem);
+// The stem as a link is written on it: without the '/' it may end in, which the path's own
+// first '/' stands for.
+constexpr std::string_view stemOfLink(std::string_view stem) noexcept {
+  while (!stem.empty() && stem.back() == '/') stem.remove_suffix(1);
+  return stem;
+}
 
 Result<std::string> writeAiJson(const AiList& list);
 

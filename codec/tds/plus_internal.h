@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "codec/tds/ai_rules.h"
+#include "codec/tds/chars.h"
 #include "codec/tds/plus.h"
 #include "codec/tds/refuse.h"
 
@@ -34,7 +35,7 @@ inline constexpr std::array<std::string_view, kEncodings> kAlphabets{
     "",
     "0123456789ABCDEF",
     "0123456789abcdef",
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_",
+    kBase64Url,
     "",
     " ABCDEFGHIJKLMNOPQRSTUVWXYZ-.:0123456789"};
 inline constexpr std::array<unsigned, kEncodings> kCharBits{0, 4, 4, 6, 7, 0};
