@@ -122,7 +122,8 @@ fs::path dataStorePath(std::string_view fileName, std::string_view what) {
   if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "orvanel" / fileName;
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
-    throw IoError("no folder for " + std::string(what) + ": neither XDG_DATA_HOME nor HOME is set");
+    throw NoDataFolder("no folder for " + std::string(what) +
+                       ": neither XDG_DATA_HOME nor HOME is set");
   }
   return fs::path(home) / ".local" / "share" / "orvanel" / fileName;
 }

@@ -14,12 +14,19 @@
 
 #include <orvanel/refusal.hpp>
 
+#include "cli/common.h"
 #include "cli/io.h"
 
 namespace orvanel::cli {
 
-// The path of `fileName` in the data folder; throws IoError, naming `what` is kept there, when
-// neither variable gives a folder.
+// Neither variable gives a data folder: there is no stored copy to read.
+class NoDataFolder : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+// The path of `fileName` in the data folder; throws NoDataFolder, naming `what` is kept there,
+// when neither variable gives a folder.
 std::filesystem::path dataStorePath(std::string_view fileName, std::string_view what);
 
 // The whole file, or IoError: anything but a regular file, a file of more than `limit` bytes
@@ -29,6 +36,25 @@ std::string readWhole(const std::filesystem::path& path,
 
 // The stored copy at `path`, nothing when there is none; IoError when it cannot be read.
 std::optional<std::string> readStored(const std::filesystem::path& path);
+
+// The stored copy `load()` reads (an optional Result), when there is one and it is whole: a
+// damaged one is reported ("the WHAT at PATH is damaged (why): import it again"), and so is one
+// that cannot be read, and nothing comes back; with no data folder there is no copy to report.
+template <class Load>
+auto storedOrReported(Load load, std::filesystem::path (*path)(), std::string_view what,
+                      Reporter& reporter) -> std::optional<std::decay_t<decltype(**load())>> {
+  try {
+    auto stored = load();
+    if (!stored) return std::nullopt;
+    if (*stored) return std::move(**stored);
+    reporter.report("the " + std::string(what) + " at " + path().string() + " is damaged (" +
+                    describe(stored->refusal()) + "): import it again");
+  } catch (const NoDataFolder&) {
+  } catch (const IoError& e) {
+    reporter.report(e.what());
+  }
+  return std::nullopt;
+}
 
 // Writes `bytes` beside `target` and renames them over it once synced and read back the same;
 // the temporary file goes whatever fails, and those of imports killed before are removed.

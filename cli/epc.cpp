@@ -401,9 +401,7 @@ class Runner {
 
   void report(std::size_t lineNumber, std::string_view input, std::optional<std::size_t> characters,
               std::string_view reason) {
-    const std::string quoted = characters ? quoteInput(input, *characters) : quoteInput(input);
-    reporter_.report((lineNumber ? "line " + std::to_string(lineNumber) + ": " : std::string()) +
-                     "input " + quoted + ": " + std::string(reason));
+    reportInput(reporter_, lineNumber, input, characters, reason);
   }
 
   const Settings& s_;
@@ -485,19 +483,9 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
   Settings settings = settingsFrom(command, given);
   // GS1's table, when imported and no length is given.
   if (settings.read.companyPrefixLength < 0) {
-    try {
-      if (auto table = loadGcpTable()) {
-        if (!*table) {
-          reporter.report("the GCP table at " + gcpStorePath().string() + " is damaged (" +
-                          describe(table->refusal()) + "): import it again");
-        } else {
-          settings.gcp = std::move(**table);
-          settings.read.gcp = &*settings.gcp;
-        }
-      }
-    } catch (const IoError& e) {
-      if (std::getenv("HOME") != nullptr) reporter.report(e.what());
-    }
+    settings.gcp =
+        storedOrReported([] { return loadGcpTable(); }, gcpStorePath, "GCP table", reporter);
+    if (settings.gcp) settings.read.gcp = &*settings.gcp;
   }
   Runner runner(settings, out, reporter);
   // Lines of standard input are handled in batches by several threads, each with a runner

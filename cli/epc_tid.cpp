@@ -4,7 +4,6 @@
 #include <orvanel/tid.hpp>
 
 #include <array>
-#include <cstdlib>
 #include <optional>
 
 #include "cli/data_store.h"
@@ -40,10 +39,6 @@ std::string hexDigits(unsigned value, int digits) {
   return out;
 }
 
-std::string quoted(std::string_view input, std::optional<std::size_t> characters = {}) {
-  return characters ? quoteInput(input, *characters) : quoteInput(input);
-}
-
 int importCommand(const std::string& file, Writer& out, Reporter& reporter) {
   auto info = importMdidList(file);
   if (!info) {
@@ -56,20 +51,6 @@ int importCommand(const std::string& file, Writer& out, Reporter& reporter) {
   out.append("imported " + std::to_string(info->makers) + " makers and " +
              std::to_string(info->models) + " models into " + info->path.string() + "\n");
   return kOk;
-}
-
-// GS1's list, when imported; a damaged copy is reported and the numbers shown alone.
-std::optional<MdidList> storedList(Reporter& reporter) {
-  try {
-    auto list = loadMdidList();
-    if (!list) return std::nullopt;
-    if (*list) return std::move(**list);
-    reporter.report("the MDID list at " + mdidStorePath().string() + " is damaged (" +
-                    describe(list->refusal()) + "): import it again");
-  } catch (const IoError& e) {
-    if (std::getenv("HOME") != nullptr) reporter.report(e.what());
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -92,43 +73,40 @@ int tidCommand(const std::vector<std::string>& args, Input& in, Writer& out, Rep
     return importCommand(inputs[1], out, reporter);
   }
   const Format chosen = formatOption->count() > 0 ? parseFormat(format) : Format::Tsv;
-  const std::optional<MdidList> list = storedList(reporter);
+  // GS1's list, when imported; without it the numbers are shown alone.
+  const std::optional<MdidList> list =
+      storedOrReported([] { return loadMdidList(); }, mdidStorePath, "MDID list", reporter);
   RecordPrinter printer(out, chosen, kColumnNames);
   std::array<std::string, kColumnNames.size()> texts;
   std::array<std::string_view, kColumnNames.size()> values{};
-  forEachInput(
-      inputs, in, out, reporter,
-      [&](std::string_view text, std::size_t line, std::optional<std::size_t> chars) {
-        const std::string where = line ? "line " + std::to_string(line) + ": " : "";
-        if (chars) {
-          return reporter.report(where + "input " + quoted(text, chars) +
-                                 ": is too long for a TID bank");
-        }
-        const auto tid = Tid::read(text);
-        if (!tid) {
-          return reporter.report(where + "input " + quoted(text) + ": " + describe(tid.refusal()));
-        }
-        const auto uri = tid->stidUri();
-        const auto bit = [](bool b) { return std::string(b ? "1" : "0"); };
-        texts[column("allocation_class")] = hexDigits(tid->allocationClass, 2);
-        texts[column("xtid")] = bit(tid->xtid);
-        texts[column("security")] = bit(tid->security);
-        texts[column("file")] = bit(tid->file);
-        texts[column("mdid")] = hexDigits(tid->mdid, 3);
-        texts[column("tmn")] = hexDigits(tid->tmn, 3);
-        texts[column("manufacturer")] = list ? list->manufacturer(tid->mdid) : "";
-        texts[column("model")] = list ? list->model(tid->mdid, tid->tmn) : "";
-        texts[column("xtid_header")] = tid->xtidHeader ? hexDigits(*tid->xtidHeader, 4) : "";
-        texts[column("serial")] = tid->serial;
-        texts[column("optional_command_support")] = tid->optionalCommandSupport;
-        texts[column("block_write_erase")] = tid->blockWriteErase;
-        texts[column("user_memory")] = tid->userMemory;
-        texts[column("stid_uri")] = uri ? *uri : "";
-        texts[column("rest")] = tid->rest;
-        for (std::size_t i = 0; i < texts.size(); ++i) values[i] = texts[i];
-        values[column("input")] = text;
-        printer.print(values);
-      });
+  forEachInput(inputs, in, out, reporter,
+               [&](std::string_view text, std::size_t line, std::optional<std::size_t> chars) {
+                 if (chars)
+                   return reportInput(reporter, line, text, chars, "is too long for a TID bank");
+                 const auto tid = Tid::read(text);
+                 if (!tid) return reportInput(reporter, line, text, {}, describe(tid.refusal()));
+                 const auto uri = tid->stidUri();
+                 const auto bit = [](bool b) { return std::string(b ? "1" : "0"); };
+                 texts[column("allocation_class")] = hexDigits(tid->allocationClass, 2);
+                 texts[column("xtid")] = bit(tid->xtid);
+                 texts[column("security")] = bit(tid->security);
+                 texts[column("file")] = bit(tid->file);
+                 texts[column("mdid")] = hexDigits(tid->mdid, 3);
+                 texts[column("tmn")] = hexDigits(tid->tmn, 3);
+                 texts[column("manufacturer")] = list ? list->manufacturer(tid->mdid) : "";
+                 texts[column("model")] = list ? list->model(tid->mdid, tid->tmn) : "";
+                 texts[column("xtid_header")] =
+                     tid->xtidHeader ? hexDigits(*tid->xtidHeader, 4) : "";
+                 texts[column("serial")] = tid->serial;
+                 texts[column("optional_command_support")] = tid->optionalCommandSupport;
+                 texts[column("block_write_erase")] = tid->blockWriteErase;
+                 texts[column("user_memory")] = tid->userMemory;
+                 texts[column("stid_uri")] = uri ? *uri : "";
+                 texts[column("rest")] = tid->rest;
+                 for (std::size_t i = 0; i < texts.size(); ++i) values[i] = texts[i];
+                 values[column("input")] = text;
+                 printer.print(values);
+               });
   printer.printHeader();
   return reporter.exitCode();
 }

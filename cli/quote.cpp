@@ -1,5 +1,7 @@
 #include "cli/quote.h"
 
+#include "cli/common.h"
+
 namespace orvanel::cli {
 namespace {
 
@@ -66,5 +68,12 @@ std::string quoteInput(std::string_view text, std::size_t characters) {
 }
 
 std::string quoteInput(std::string_view text) { return quoteInput(text, characterCount(text)); }
+
+void reportInput(Reporter& reporter, std::size_t line, std::string_view input,
+                 std::optional<std::size_t> characters, std::string_view reason) {
+  const std::string quoted = characters ? quoteInput(input, *characters) : quoteInput(input);
+  reporter.report((line ? "line " + std::to_string(line) + ": " : std::string()) + "input " +
+                  quoted + ": " + std::string(reason));
+}
 
 }  // namespace orvanel::cli

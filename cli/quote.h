@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvanel::cli {
+
+class Reporter;
 
 // An offending input as messages show it: in single quotes, cut after
 // kShownCharacters characters with its length in characters; `characters` is
@@ -29,5 +32,10 @@ class CharacterCounter {
 };
 std::string quoteInput(std::string_view text);
 std::string quoteInput(std::string_view start, std::size_t characters);
+
+// "line N: input '...': reason" (no line part for an input given as an argument, line 0), the
+// input quoted as above.
+void reportInput(Reporter& reporter, std::size_t line, std::string_view input,
+                 std::optional<std::size_t> characters, std::string_view reason);
 
 }  // namespace orvanel::cli

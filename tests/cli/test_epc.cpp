@@ -1037,6 +1037,7 @@ TEST_F(Epc, AFifoIsRefusedNotWaitedFor) {
       {"gcp", "gcp-prefixes.bin", {"convert", "-t", "tag-uri", kHex}, kTagUri + "\n"},
       {"tid", "mdid-list.bin", {"tid", kTidAlien}, kTidAlien + kTidAlienRow},
   };
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   for (const auto& store : kStores) {
     SCOPED_TRACE(store.command);
     const fs::path fifo = dir_ / "fifo";
@@ -1047,12 +1048,22 @@ TEST_F(Epc, AFifoIsRefusedNotWaitedFor) {
     fs::create_directories(dir_ / "data" / "orvanel");
     const fs::path kept = dir_ / "data" / "orvanel" / store.store;
     ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0);
+    // Reported whether HOME is set or not: the folder is XDG_DATA_HOME's.
+    ::unsetenv("HOME");
     const Ran r = run(store.read);
+    if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
     EXPECT_EQ(r.out, store.out);
     EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
     fs::remove(fifo);
     fs::remove(kept);
   }
+  // With no data folder at all there is no stored copy, and nothing to report.
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  const Ran bare = run({"convert", "-t", "tag-uri", kHex});
+  if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(bare.out, kTagUri + "\n");
+  EXPECT_EQ(bare.err, "");
 }
 
 TEST(EpcSpec, HelpManPageAndCompletionsNameEveryOptionAndColumn) {
