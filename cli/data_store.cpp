@@ -56,7 +56,11 @@ std::string readWhole(const fs::path& path, std::size_t limit) {
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   FdInput in(fd.get(), path.string());
   Block block(1 << 16);
-  while (const std::size_t n = in.read(block.data(), block.size())) bytes.append(block.data(), n);
+  // A file that grows while read is refused once it passes the size it had, not taken whole.
+  while (const std::size_t n = in.read(block.data(), block.size())) {
+    bytes.append(block.data(), n);
+    if (bytes.size() > static_cast<std::size_t>(st.st_size)) break;
+  }
   if (bytes.size() != static_cast<std::size_t>(st.st_size)) {
     fail("changed while read:", path, EAGAIN);
   }
