@@ -27,21 +27,8 @@ namespace {
 constexpr std::string_view kProgram = "epc";
 constexpr std::string_view kVersion = "epc (Orvanel) " ORVANEL_VERSION "\n";
 
-constexpr std::array<std::string_view, epc::kColumns.size()> columnNames() {
-  std::array<std::string_view, epc::kColumns.size()> names{};
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = epc::kColumns[i].name;
-  return names;
-}
-constexpr auto kColumnNames = columnNames();
-
-// A column of epc::kColumns named in the code, found when it compiles: a name the table lacks
-// does not compile.
-consteval std::size_t column(std::string_view name) {
-  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
-    if (kColumnNames[i] == name) return i;
-  }
-  throw "no column of that name";
-}
+constexpr auto kColumnNames = epc::namesOf(epc::kColumns);
+consteval std::size_t column(std::string_view name) { return epc::columnIn(epc::kColumns, name); }
 constexpr std::size_t kHex = column("hex"), kPureUri = column("pure_identity_uri"),
                       kTagUri = column("tag_uri"), kElementString = column("element_string"),
                       kDigitalLink = column("digital_link"), kFields = column("fields");

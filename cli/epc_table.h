@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -148,6 +149,24 @@ inline constexpr std::array<ColumnSpec, 16> kTidColumns = {{
      "the bits after those above: a maker's own data, or all after an XTID header "
      "whose extended-header bit is set"},
 }};
+
+// A table's column names, in its order, as the record printers take them.
+template <std::size_t N>
+constexpr std::array<std::string_view, N> namesOf(const std::array<ColumnSpec, N>& columns) {
+  std::array<std::string_view, N> names{};
+  for (std::size_t i = 0; i < N; ++i) names[i] = columns[i].name;
+  return names;
+}
+
+// The index of a column named in the code, found when it compiles: a name the table lacks does
+// not compile.
+template <std::size_t N>
+consteval std::size_t columnIn(const std::array<ColumnSpec, N>& columns, std::string_view name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (columns[i].name == name) return i;
+  }
+  throw "no column of that name";
+}
 
 inline constexpr std::array<std::string_view, 3> kFormats = {"tsv", "csv", "json"};
 

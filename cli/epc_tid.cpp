@@ -15,18 +15,9 @@
 namespace orvanel::cli {
 namespace {
 
-constexpr auto kColumnNames = [] {
-  std::array<std::string_view, epc::kTidColumns.size()> names{};
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = epc::kTidColumns[i].name;
-  return names;
-}();
-
-// The row of a column, found when it compiles.
+constexpr auto kColumnNames = epc::namesOf(epc::kTidColumns);
 consteval std::size_t column(std::string_view name) {
-  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
-    if (kColumnNames[i] == name) return i;
-  }
-  throw "no column of that name";
+  return epc::columnIn(epc::kTidColumns, name);
 }
 
 // The low `digits` hex digits of a number, upper case: three for the MDID and TMN, as the

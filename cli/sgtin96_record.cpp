@@ -9,10 +9,6 @@ namespace {
 
 using orvanel::sgtin96::Fields;
 
-char* writeHeaderHex(unsigned header, char* at) {
-  return writeHexByte(static_cast<unsigned char>(header), at);
-}
-
 char* writeUrnBody(const Fields& f, char* at) {
   at = writeDecimal(f.company, at);
   *at++ = '.';
@@ -25,12 +21,12 @@ char* writeUrnBody(const Fields& f, char* at) {
 
 void Record::fillTds(std::string_view epc, const Fields& f) {
   start(epc);
-  add(writeHeaderHex(f.header, at_));
+  add(writeHexByte(static_cast<unsigned char>(f.header), at_));
   add(writeDecimal(f.filter, at_));
   add(writeDecimal(f.partition, at_));
   add(orvanel::sgtin96::writeCompanyPrefix(f, at_));
   add(orvanel::sgtin96::writeItemReference(f, at_));
-  add(writeDecimal(f.serial, at_));
+  add(orvanel::sgtin96::writeSerial(f, at_));
   add(orvanel::sgtin96::writePureIdentityUri(f, at_));
   add(orvanel::sgtin96::writeTagUri(f, at_));
   add(orvanel::sgtin96::writeGtin14(f, at_));
@@ -39,7 +35,7 @@ void Record::fillTds(std::string_view epc, const Fields& f) {
 
 void Record::fillRaw(std::string_view epc, const Fields& f) {
   start(epc);
-  add(writeHeaderHex(f.header, at_));
+  add(writeHexByte(static_cast<unsigned char>(f.header), at_));
   for (int bit = std::bit_width(orvanel::sgtin96::kLastFilter) - 1; bit >= 0; --bit) {
     *at_++ = static_cast<char>('0' + ((f.filter >> bit) & 1));
   }
