@@ -203,6 +203,13 @@ std::optional<std::string> pcProblem(std::string_view text) {
   return std::nullopt;
 }
 
+// Why an EPC was not written in a form: a form its scheme lacks named with the scheme.
+std::string formRefusal(const Epc& epc, const Refusal& r) {
+  return r.kind == RefusalKind::DoesNotFit && r.field.empty() && !epc.scheme().name.empty()
+             ? std::string(epc.scheme().name) + " has no " + r.detail + " form"
+             : describe(r);
+}
+
 // Copies a text and returns the end.
 char* copy(std::string_view text, char* to) { return std::copy(text.begin(), text.end(), to); }
 
@@ -225,6 +232,17 @@ class Runner {
       epcText = text.substr(4);
     }
     if (fastSgtin96_ && printSgtin96(text)) return;
+    if (!s_.long_ && s_.count == 1) {
+      // One form of one EPC: the library reads and writes it in one call, AI forms into AI forms
+      // without a company prefix length.
+      form_.clear();
+      if (auto r = epc_.convert(epcText, s_.read, *s_.to, s_.stem, form_)) {
+        return report(lineNumber, text, {}, formRefusal(epc_, *r));
+      }
+      const std::string_view values[] = {form_};
+      printer_.print(values);
+      return;
+    }
     if (auto r = epc_.assign(epcText, s_.read)) return report(lineNumber, text, {}, describe(*r));
     if (s_.count > 1) {
       // The last of the batch first, so that a batch out of range prints nothing.
@@ -317,10 +335,7 @@ class Runner {
     if (!s_.long_) {
       form_.clear();
       if (auto r = epc.appendTo(*s_.to, s_.stem, form_)) {
-        report(lineNumber, input, {},
-               r->kind == RefusalKind::DoesNotFit && r->field.empty()
-                   ? std::string(epc.scheme().name) + " has no " + r->detail + " form"
-                   : describe(*r));
+        report(lineNumber, input, {}, formRefusal(epc, *r));
         return false;
       }
       const std::string_view values[] = {form_};
@@ -335,8 +350,13 @@ class Runner {
     for (std::size_t i = 0; i < kFormColumns.size(); ++i) values[kFormColumns[i]] = forms_[i];
     values[column("input")] = input;
     values[column("scheme")] = epc.scheme().name;
-    values[column("filter")] = {
-        filter_.data(), std::size_t(writeDecimal(epc.filter(), filter_.data()) - filter_.data())};
+    // GID-96 has no filter field (TDS 1.13 section 14.5.11): its column is empty.
+    values[column("filter")] =
+        epc.scheme().hasFilter
+            ? std::string_view(
+                  filter_.data(),
+                  std::size_t(writeDecimal(epc.filter(), filter_.data()) - filter_.data()))
+            : std::string_view();
     std::size_t n = kFields;
     if (s_.format == Format::Json) {
       std::copy(kColumnNames.begin(), kColumnNames.end(), names_.begin());

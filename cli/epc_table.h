@@ -56,7 +56,7 @@ inline constexpr std::array<CommandSpec, 5> kCommands = {{
      "says), or with --long as decode's columns."},
     {"convert", "--to FORM [OPTIONS] [INPUT...]", "EPCs from any form to any form",
      "Writes each INPUT in FORM, keeping its scheme unless --scheme says otherwise."},
-    {"gcp", "import FILE | gcp show", "GS1's GS1 Company Prefix length table",
+    {"gcp", "import FILE | gcp show", "GS1's table of GS1 Company Prefix lengths",
      "'epc gcp import FILE' reads GS1's GCPPrefixFormatList (XML or JSON), checks it and keeps a "
      "compact copy with its date in $XDG_DATA_HOME/orvanel/ (else ~/.local/share/orvanel/), "
      "replacing the old copy only when the new one was read whole. 'epc gcp show' says where "
@@ -84,7 +84,7 @@ inline constexpr std::array<OptionSpec, 11> kOptions = {{
     {'\0', "filter", "F", Values::Number, kDecode | kEncode | kConvert,
      "the filter value for the forms that carry none (default 0) or in place of the input's: 0 "
      "to 7, but 0 to 15 for USDOD-96 and 0 to 63 for ADI-var, as each scheme's definition "
-     "gives it; GID-96 has none"},
+     "gives it; GID-96 has no filter field, and refuses one"},
     {'c', "company-prefix-length", "L", Values::Number, kDecode | kEncode | kConvert,
      "how many digits of a GS1 key are its company prefix, in place of GS1's table"},
     {'\0', "dl-stem", "URL", Values::Url, kDecode | kEncode | kConvert,
@@ -113,7 +113,8 @@ inline constexpr std::array<ColumnSpec, 9> kColumns = {{
     {"scheme", "the EPC scheme, as GS1's Tag Data Translation names it"},
     {"hex", "the EPC's bits as hex, padded with zeros to whole 16-bit words", Form::Hex},
     {"filter",
-     "the filter value: 0 to 7, USDOD-96's 0 to 15, ADI-var's 0 to 63 (GID-96 has none: 0)"},
+     "the filter value: 0 to 7, USDOD-96's 0 to 15, ADI-var's 0 to 63; empty for GID-96, which has "
+     "no filter field"},
     {"pure_identity_uri",
      "urn:epc:id:... (for the '+' schemes, only where the company prefix length is known)",
      Form::PureUri},

@@ -79,11 +79,12 @@ std::string program(std::string_view name, std::string_view operands, std::strin
   for (const Entry& c : commands) longest = std::max(longest, c.name.size());
   std::string list;
   for (const Entry& c : commands) list += row(c.name, c.help, 2 + longest + 3, width);
-  std::string out = "Usage: " + program + " COMMAND [OPTIONS] " + std::string(operands) + "\n" +
-                    wrap(about, width) + "\nCommands:\n" + list +
-                    "\nOptions:\n  -h, --help     show this help; '" + program +
-                    " COMMAND --help' shows a command's\n      --version  show the version\n\n" +
-                    wrap(exit, width);
+  std::string out =
+      "Usage: " + program + " COMMAND [OPTIONS] " + std::string(operands) + "\n" +
+      wrap(about, width) + "\nCommands:\n" + list + "\nOptions:\n" +
+      row("-h, --help", "show this help; '" + program + " COMMAND --help' shows a command's help",
+          17, width) +
+      row("    --version", "show the version", 17, width) + "\n" + wrap(exit, width);
   if (!examples.empty()) out += "\nExamples:\n" + std::string(examples);
   return out;
 }

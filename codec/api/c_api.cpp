@@ -138,7 +138,10 @@ orvanel_epc* orvanel_epc_read(const char* text, size_t length, const orvanel_rea
         return nullptr;
       }
       if (options->filter >= 0) o.filter = static_cast<unsigned>(options->filter);
-      o.companyPrefixLength = options->company_prefix_length;
+      // 0 is no length: a zeroed length is none, as -1 is.
+      if (options->company_prefix_length > 0) {
+        o.companyPrefixLength = options->company_prefix_length;
+      }
       if (options->gcp != nullptr) o.gcp = &options->gcp->table;
     }
     auto epc = orvanel::Epc::read(std::string_view(text ? text : "", length), o);
@@ -209,8 +212,9 @@ void orvanel_gcp_table_free(orvanel_gcp_table* table) { delete table; }
 
 int orvanel_gcp_table_lookup(const orvanel_gcp_table* table, const char* digits) {
   if (table == nullptr || digits == nullptr) return -1;
-  const auto length = table->table.lookup(digits);
-  return length ? static_cast<int>(*length) : -1;
+  const auto length = table->table.find(digits);
+  if (!length) return -2;
+  return *length ? static_cast<int>(**length) : -1;
 }
 
 orvanel_tid* orvanel_tid_read(const char* text, size_t length, orvanel_refusal* refusal) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/tds/any.h"
+#include "codec/tds/chars.h"
 #include "codec/text.h"
 #include "orvanel/version.h"
 
@@ -75,6 +76,39 @@ tds::AnyOptions anyOptions(const ReadOptions& o) {
   return any;
 }
 
+// A company prefix length is one GS1 assigns (4 to 12 digits) or -1, none given: one rule for
+// every caller, whatever its own checks.
+std::optional<Refusal> refusedOptions(const ReadOptions& o) {
+  const int length = o.companyPrefixLength;
+  if (length == -1 || (length >= kShortestCompanyPrefix && length <= kLongestCompanyPrefix)) {
+    return std::nullopt;
+  }
+  Refusal r{RefusalKind::OutOfRange, "company prefix length"};
+  r.minimum = kShortestCompanyPrefix;
+  r.maximum = kLongestCompanyPrefix;
+  r.detail = std::to_string(length);
+  return r;
+}
+
+// Forms there are, and where one is a Digital Link, a stem it may start with.
+std::optional<Refusal> refusedForms(std::span<const Form> forms, std::string_view stem) {
+  for (const Form form : forms) {
+    if (static_cast<std::size_t>(form) >= kFormNames.size()) {
+      return Refusal{RefusalKind::UnknownForm};
+    }
+    if (form == Form::DigitalLink || form == Form::DigitalLinkHex ||
+        form == Form::DigitalLinkBase64) {
+      // A stream's records share one stem: the last the thread found good is not checked again.
+      thread_local std::string good{kDefaultDigitalLinkStem};
+      if (stem != good) {
+        if (auto r = tds::checkDigitalLinkStem(stem)) return r;
+        good = stem;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // The codec's EPC of an Epc: the empty one for an Epc that was moved from.
 const tds::AnyEpc& anyOf(const std::unique_ptr<Epc::State>& state) {
   static const tds::AnyEpc kEmpty;
@@ -135,6 +169,7 @@ Result<Epc> Epc::read(std::string_view text, const ReadOptions& options) {
 }
 
 std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& options) {
+  if (auto r = refusedOptions(options)) return r;
   if (!state_) state_ = std::make_unique<State>();
   return tds::readAny(text, anyOptions(options), state_->any);
 }
@@ -186,20 +221,7 @@ std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::stri
 std::optional<Refusal> Epc::appendTo(std::span<const Form> forms, std::string_view stem,
                                      std::span<std::string> out) const {
   if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  for (const Form form : forms) {
-    if (static_cast<std::size_t>(form) >= kFormNames.size()) {
-      return Refusal{RefusalKind::UnknownForm};
-    }
-    if (form == Form::DigitalLink || form == Form::DigitalLinkHex ||
-        form == Form::DigitalLinkBase64) {
-      // A stream's records share one stem: the last the thread found good is not checked again.
-      thread_local std::string good{kDefaultDigitalLinkStem};
-      if (stem != good) {
-        if (auto r = tds::checkDigitalLinkStem(stem)) return r;
-        good = stem;
-      }
-    }
-  }
+  if (auto r = refusedForms(forms, stem)) return r;
   return tds::appendForms(anyOf(state_), forms, stem, out);
 }
 
@@ -219,8 +241,17 @@ Result<Epc> Epc::withSerialStep(std::uint64_t step) const {
   return Epc(std::make_unique<State>(State{std::move(*next)}));
 }
 
+std::optional<Refusal> Epc::convert(std::string_view text, const ReadOptions& options, Form form,
+                                    std::string_view stem, std::string& out) {
+  if (auto r = refusedOptions(options)) return r;
+  if (auto r = refusedForms(std::span(&form, 1), stem)) return r;
+  if (!state_) state_ = std::make_unique<State>();
+  return tds::convertText(text, anyOptions(options), form, stem, state_->any, out);
+}
+
 Result<Epc> Epc::as(const ReadOptions& options) const {
   if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  if (auto r = refusedOptions(options)) return *r;
   auto other = tds::convertAny(anyOf(state_), anyOptions(options));
   if (!other) return other.refusal();
   return Epc(std::make_unique<State>(State{std::move(*other)}));
@@ -261,6 +292,17 @@ Result<GcpTable> GcpTable::deserialise(std::string_view bytes) {
 std::string GcpTable::serialise() const { return state_->table.serialise(); }
 
 std::optional<unsigned> GcpTable::lookup(std::string_view digits) const noexcept {
+  if (!tds::allDigits(digits)) return std::nullopt;
+  return state_->table.lookup(digits);
+}
+
+Result<std::optional<unsigned>> GcpTable::find(std::string_view digits) const {
+  if (digits.empty())
+    return Refusal{.kind = RefusalKind::WrongLength, .field = "digits", .minimum = 1};
+  if (const auto bad = tds::firstNonDigit(digits)) {
+    return Refusal{
+        .kind = RefusalKind::BadCharacter, .field = "digits", .position = *bad, .length = 1};
+  }
   return state_->table.lookup(digits);
 }
 

@@ -175,7 +175,7 @@ std::optional<Refusal> checkAiList(const AiList& list) {
       return r;
     }
     for (std::size_t j = 0; j < i; ++j) {
-      if (sameAi(list[j].ai, list[i].ai)) return namingAi(RefusalKind::Malformed, list[i].ai, i, 1);
+      if (sameAi(list[j].ai, list[i].ai)) return repeatedAi(list[i].ai, i, 1);
     }
   }
   return std::nullopt;

@@ -155,11 +155,14 @@ bool isKeyOf(const Scheme& s, std::string_view ai, bool anywhere = false) {
   return false;
 }
 
+// `lengthless`: a caller that wants the AIs alone back takes a '+' scheme, which needs no company
+// prefix length, where the length is not known.
 Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filter, int gcpLength,
-                       const GcpTable* gcp, std::string_view host = {}) {
+                       const GcpTable* gcp, std::string_view host = {}, bool lengthless = false) {
   if (ais.empty()) return refusal(RefusalKind::UnknownForm);
   const AiList ordered = canonicalOrder(ais);
   const AiElement& key = ordered.front();
+  if (auto r = incompleteForEpc(key)) return *r;
   if (gcpLength < 0) gcpLength = lookUpCompanyPrefixLength(gcp, key.ai, key.value);
   const std::string filterText = std::to_string(filter);
   const ParseOptions options{scheme, filterText, gcpLength};
@@ -173,16 +176,24 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
     }
     return fromNumbered(std::move(epc));
   }
-  std::optional<Refusal> first;
+  std::optional<Refusal> first, prefix;
   for (const Scheme* s : schemes()) {
     if (s->deprecated || !isKeyOf(*s, key.ai)) continue;
     auto epc = fromAiList(ais, {s->name, filterText, gcpLength});
     if (epc) return fromNumbered(std::move(epc));
     if (epc.refusal().kind == RefusalKind::MissingCompanyPrefixLength) {
+      if (lengthless) break;
       return missingLength(gcp, key.ai, key.value);
+    }
+    if (epc.refusal().field == "gs1companyprefix" && !prefix) {
+      prefix = epc.refusal();
+      if (prefix->kind == RefusalKind::BadCharacter) prefix->detail = "length";
     }
     if (!first) first = epc.refusal();
   }
+  // A length given or listed that splits no company prefix off the key (no partition row for
+  // it, or digits the key lacks) is refused: no silent turn to a '+' scheme, which needs none.
+  if (prefix) return *prefix;
   for (std::string_view name : plusSchemeNames()) {
     auto epc = plusFromAis(name, filter, ais, host);
     if (epc) return epc;
@@ -191,9 +202,18 @@ Result<AnyEpc> fromAis(const AiList& ais, std::string_view scheme, unsigned filt
   return first ? *first : refusal(RefusalKind::UnknownAi, {}, key.ai);
 }
 
+// A refusal of a hostname read from a text, where it starts at `hostAt`: at its place there.
+Refusal inText(Refusal r, std::size_t hostAt) {
+  if (r.field == "hostname" &&
+      (r.kind == RefusalKind::Malformed || r.kind == RefusalKind::BadCharacter)) {
+    r.position += hostAt;
+  }
+  return r;
+}
+
 // The text in its form; `wanted` is the scheme to make, "" for any.
 Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
-                       std::string_view wanted) {
+                       std::string_view wanted, bool lengthless = false) {
   const unsigned filter = o.filter.value_or(0);
   const std::string filterText = std::to_string(filter);
   // The forms that name their kind of scheme (URIs, bare identifiers) are read
@@ -234,7 +254,9 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
         std::string host;
         auto ais = parsePlusBareIdentifier(scheme, text, &host);
         if (!ais) return ais.refusal();
-        return plusFromAis(scheme, filter, *ais, host);
+        auto epc = plusFromAis(scheme, filter, *ais, host);
+        if (!epc && !host.empty()) return inText(epc.refusal(), text.size() - host.size());
+        return epc;
       };
       if (!plus.empty()) return plusBare(plus);
       // A date's label last is DSGTIN+'s, though a SGTIN-198 serial could hold it too.
@@ -280,13 +302,24 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
     case Form::ElementString:
     case Form::DigitalLink:
     case Form::AiJson: {
+      std::size_t aisAt = 0;
       auto ais = form == Form::ElementString ? parseElementString(text)
-                 : form == Form::DigitalLink ? parseDigitalLink(text)
+                 : form == Form::DigitalLink ? parseDigitalLink(text, &aisAt)
                                              : parseAiJson(text);
       if (!ais) return ais.refusal();
-      // A '++' scheme keeps the link's host (TDS 2.3 section 14.5.16).
-      return fromAis(*ais, wanted, filter, o.companyPrefixLength, o.gcp,
-                     form == Form::DigitalLink ? hostOf(text) : std::string_view{});
+      if (form != Form::DigitalLink) {
+        return fromAis(*ais, wanted, filter, o.companyPrefixLength, o.gcp, {}, lengthless);
+      }
+      // A '++' scheme keeps the link's hostname (TDS 2.3 section 14.5.16), and that alone: a
+      // path before the AIs is refused, as its tag could not give it back.
+      const std::string_view host = hostOf(text);
+      const std::size_t hostAt = std::size_t(host.data() - text.data());
+      if (plusSchemeHosted(wanted) && aisAt != hostAt + host.size()) {
+        return refusal(RefusalKind::DoesNotFit, "hostname", "path");
+      }
+      auto epc = fromAis(*ais, wanted, filter, o.companyPrefixLength, o.gcp, host, lengthless);
+      if (!epc) return inText(epc.refusal(), hostAt);
+      return epc;
     }
   }
   return refusal(RefusalKind::UnknownForm);
@@ -538,6 +571,22 @@ std::optional<Refusal> readAny(std::string_view text, const AnyOptions& o, AnyEp
   out = std::move(*epc);
   learnCompanyPrefixLength(out, o);
   return std::nullopt;
+}
+
+std::optional<Refusal> convertText(std::string_view text, const AnyOptions& o, Form form,
+                                   std::string_view stem, AnyEpc& scratch, std::string& out) {
+  auto refused = readAny(text, o, scratch);
+  if (!refused) return appendForm(scratch, form, stem, out);
+  scratch = {};  // no scheme, so that a refusal names none read before
+  if (refused->kind != RefusalKind::MissingCompanyPrefixLength || !o.scheme.empty() ||
+      !isAiForm(form)) {
+    return refused;
+  }
+  const auto from = detectForm(text);
+  if (!from || !isAiForm(*from)) return refused;
+  auto epc = parseAs(*from, text, o, {}, true);
+  if (!epc) return epc.refusal();
+  return appendForm(*epc, form, stem, out);
 }
 
 Result<std::string> writeForm(const AnyEpc& epc, Form form, std::string_view stem) {

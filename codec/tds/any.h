@@ -75,6 +75,15 @@ std::optional<Refusal> readAny(std::string_view text, const AnyOptions& options,
 // another filter (options.filter), as readAny converts a text: through its AIs.
 Result<AnyEpc> convertAny(const AnyEpc& from, const AnyOptions& options);
 
+// A text read (into `scratch`, whose storage is used again) and written in `form`, appended to
+// `out`, as readAny and appendForm do; but a text of AIs (element string, Digital Link, AI JSON)
+// asked for in another such form, with no scheme named, needs no company prefix length: these
+// forms hold the same AIs, which are checked as the EPC of their key in the first '+' scheme
+// that holds them, and written from it, as they would be from the numbered EPC. On a refusal
+// `out` is as it was and what `scratch` holds unspecified.
+std::optional<Refusal> convertText(std::string_view text, const AnyOptions& options, Form form,
+                                   std::string_view stem, AnyEpc& scratch, std::string& out);
+
 // The EPC in another form. The '+' schemes have no tag URI (DoesNotFit), a pure
 // identity URI (of the object, whatever the tag's encoding: TDS section 6)
 // only when their company prefix length is known (MissingCompanyPrefixLength),

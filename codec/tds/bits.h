@@ -18,9 +18,11 @@
 
 namespace orvanel::tds {
 
-// A run of bits, most significant first.
+// A run of bits, most significant first, of at most an EPC bank's EPC: the PC word's length
+// field counts at most 31 16-bit words (TDS Table 15-1, bits 10h-14h), 496 bits, so no tag holds
+// a longer EPC and none is read or written.
 struct BitString {
-  static constexpr std::size_t kMaxBits = 512;
+  static constexpr std::size_t kMaxBits = 31 * 16;
   std::array<std::uint8_t, kMaxBits / 8> bytes = {};
   std::size_t size = 0;
 

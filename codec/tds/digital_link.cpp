@@ -102,7 +102,24 @@ std::optional<Refusal> gs1_forms_internal::appendCheckedDigitalLink(const AiList
   return std::nullopt;
 }
 
+namespace {
+
+// What checkDigitalLinkStem() refuses is the stem given, named so whatever the call.
+constexpr std::string_view kStem = "Digital Link stem";
+
+std::optional<Refusal> checkStem(std::string_view stem);
+
+}  // namespace
+
 std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
+  auto r = checkStem(stem);
+  if (r) r->field = kStem;
+  return r;
+}
+
+namespace {
+
+std::optional<Refusal> checkStem(std::string_view stem) {
   if (stem.size() > kMaxDigitalLinkStem) {
     return refuse(RefusalKind::WrongLength, {}, 0, stem.size(), 1, kMaxDigitalLinkStem);
   }
@@ -134,6 +151,8 @@ std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
   return std::nullopt;
 }
 
+}  // namespace
+
 Result<std::size_t> digitalLinkPath(std::string_view text) {
   // RFC 3986 section 2: a URI is made of ASCII graphic characters alone, and a '%' starts two
   // hex digits wherever it stands (in a parameter that is skipped too).
@@ -158,7 +177,7 @@ Result<std::size_t> digitalLinkPath(std::string_view text) {
   return path_at;
 }
 
-Result<AiList> parseDigitalLink(std::string_view text) {
+Result<AiList> parseDigitalLink(std::string_view text, std::size_t* aisAt) {
   const auto path = digitalLinkPath(text);
   if (!path) return path.refusal();
   const std::size_t path_at = *path;
@@ -176,21 +195,42 @@ Result<AiList> parseDigitalLink(std::string_view text) {
     s = next;
   }
   if (!segments.empty() && segments.back().text.empty()) segments.pop_back();  // a trailing '/'
-  // The first primary key whose following segments are its qualifiers in order.
+  // The first primary key whose following segments are its qualifiers in order, each with its
+  // value; where there is none, why the first key's segments are not.
   std::size_t first = segments.size();
+  std::optional<Refusal> why;
+  const auto broken = [&](const Segment& at, std::string_view rule) {
+    if (why) return;
+    why = Malformed(at.at);
+    why->detail = std::string(rule);
+    why->field = std::string(at.text.substr(0, 8));
+  };
   for (std::size_t k = 0; k < segments.size() && first == segments.size(); ++k) {
     const tdt::DigitalLinkKey* key = findPrimaryKey(segments[k].text);
-    if (key == nullptr || (segments.size() - k) % 2 != 0) continue;
+    if (key == nullptr) continue;
+    if ((segments.size() - k) % 2 != 0) {
+      broken(segments.back(), "path pairs");
+      continue;
+    }
     int last = -1;
     bool fits = true;
     for (std::size_t q = k + 2; q < segments.size() && fits; q += 2) {
       const int index = qualifierIndex(*key, segments[q].text);
       fits = index > last;
+      if (!fits) broken(segments[q], index < 0 ? "path qualifier" : "path order");
       last = index;
     }
     if (fits) first = k;
   }
-  if (first == segments.size()) return Malformed(path_at);
+  if (first == segments.size()) return why ? *why : Malformed(path_at);
+  // A path that starts with a qualifier of the key after it has the qualifier out of its order,
+  // not a path of the stem's own (which a link on any stem may have).
+  if (const tdt::DigitalLinkKey* key = findPrimaryKey(segments[first].text);
+      first > 0 && qualifierIndex(*key, segments[0].text) >= 0) {
+    broken(segments[0], "path order");
+    return *why;
+  }
+  if (aisAt) *aisAt = segments[first].at - 1;
   AiList list;
   auto add = [&](std::string_view ai, std::size_t ai_at, std::string_view encoded,
                  std::size_t value_at) -> std::optional<Refusal> {

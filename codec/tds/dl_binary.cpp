@@ -57,19 +57,42 @@ Result<std::string> epcHexOfDigitalLink(std::string_view link) {
   if (auto path = digitalLinkPath(link); !path) return path.refusal();
   const Segment s = segmentOf(link);
   if (s.kind == EpcBinary::None) return Refusal{RefusalKind::UnknownForm};
+  const std::string_view field = s.kind == EpcBinary::Hex ? "eh" : "ex";
+  // The EPC binary is the EPC whole: an AI in the query would be lost (names that are no AI,
+  // such as linkType, are skipped as in any Digital Link).
+  const std::size_t end = std::min(link.find('#', s.end), link.size());
+  for (std::size_t p = s.end + 1; p < end;) {
+    const std::size_t next = std::min(link.find('&', p), end);
+    const std::string_view name = link.substr(p, std::min(link.find('=', p), next) - p);
+    if (allDigits(name)) {
+      Refusal r = refuse(RefusalKind::DoesNotFit, name, p, name.size());
+      r.detail = "EPC binary";
+      return r;
+    }
+    p = next + 1;
+  }
   const std::string_view payload = link.substr(s.at, s.end - s.at);
+  // No more than an EPC bank holds, counted in the payload's own characters.
+  const std::size_t most =
+      s.kind == EpcBinary::Hex ? BitString::kMaxBits / 4 : (BitString::kMaxBits + 5) / 6;
+  const std::string_view text =
+      s.kind == EpcBinary::Hex ? payload : payload.substr(0, payload.find_last_not_of('=') + 1);
+  if (text.size() > most) {
+    Refusal r = refuse(RefusalKind::WrongLength, field, s.at, text.size(), 1, most);
+    r.detail = "EPC bank";
+    return r;
+  }
   std::string hex;
   if (s.kind == EpcBinary::Hex) {
-    for (std::size_t i = 0; i < payload.size(); ++i) {
-      if (epc96::hexValue(payload[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, s.at + i, 1);
-      hex += epc96::hexDigit<char>(epc96::hexValue(payload[i]));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (epc96::hexValue(text[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, s.at + i, 1);
+      hex += epc96::hexDigit<char>(epc96::hexValue(text[i]));
     }
   } else {
-    const std::string_view text = payload.substr(0, payload.find_last_not_of('=') + 1);
     unsigned held = 0, bits = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const std::uint8_t v = kBase64Values[static_cast<unsigned char>(text[i])];
-      if (v > 63) return refuse(RefusalKind::BadCharacter, "ex", s.at + i, 1);
+      if (v > 63) return refuse(RefusalKind::BadCharacter, field, s.at + i, 1);
       held = (held << 6 | v) & 0xFFF;
       bits += 6;
       if (bits >= 8) {
@@ -80,15 +103,25 @@ Result<std::string> epcHexOfDigitalLink(std::string_view link) {
       }
     }
   }
-  // The zeros a writer may leave out at the end (the standard's examples keep them).
-  std::size_t digits = (hex.size() + 3) / 4 * 4;
+  // A writer may leave out the zeros of the padding after the EPC's last field, and no more: a
+  // digit of a field left out would make another EPC. A numbered scheme of fixed length has its
+  // padding restored here, to its whole 16-bit words; the others' decoders read the bits given,
+  // and refuse them where a field is cut short.
   if (hex.size() >= 2) {
     const unsigned header = epc96::hexValue(hex[0]) << 4 | epc96::hexValue(hex[1]);
     if (const Scheme* numbered = schemeForHeader(header); numbered && numbered->bits) {
-      digits = std::max<std::size_t>(hex.size(), (numbered->bits + 3) / 4);
+      const std::size_t needed = (numbered->bits + 3) / 4, words = (numbered->bits + 15) / 16 * 4;
+      if (hex.size() < needed) {
+        // Counted as the link counts it: hex digits, or base64's six bits a character.
+        const bool base64 = s.kind == EpcBinary::Base64;
+        Refusal r = refuse(RefusalKind::WrongLength, field, s.at, base64 ? text.size() : hex.size(),
+                           base64 ? (numbered->bits + 5) / 6 : needed);
+        r.detail = std::string(numbered->name);
+        return r;
+      }
+      hex.resize(std::max(words, hex.size()), '0');
     }
   }
-  hex.resize(std::max(digits, hex.size()), '0');
   return hex;
 }
 

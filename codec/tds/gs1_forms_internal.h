@@ -151,6 +151,11 @@ inline Refusal namingAi(RefusalKind kind, std::string_view ai, std::size_t posit
   return r;
 }
 
+// An AI that stands twice in one list: each stands once (GS1 General Specifications 4.14).
+inline Refusal repeatedAi(std::string_view ai, std::size_t position, std::size_t length) {
+  return namingAi(RefusalKind::DuplicateEntry, ai, position, length);
+}
+
 // ---- Readers ----
 
 // Adds one element read from a text: the AI known and new, the value valid.
@@ -161,7 +166,7 @@ std::optional<Refusal> addAi(AiList& list, std::string_view ai, std::size_t ai_a
                              std::string value, Map value_offset) {
   if (ruleRow(ai) == kNoRule) return namingAi(RefusalKind::UnknownAi, ai, ai_at, ai.size());
   for (const auto& e : list) {
-    if (sameAi(e.ai, ai)) return namingAi(RefusalKind::Malformed, ai, ai_at, ai.size());
+    if (sameAi(e.ai, ai)) return repeatedAi(ai, ai_at, ai.size());
   }
   if (auto r = checkAiValue(ai, value)) {
     r->position = value_offset(r->position);

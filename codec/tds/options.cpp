@@ -20,6 +20,7 @@ std::optional<Refusal> optionByCompanyPrefix(const LevelTable& level, int compan
   r.minimum = level.options.back().key;
   r.maximum = level.options.front().key;
   r.length = std::size_t(companyPrefixLength);
+  r.detail = "partition table";
   return r;
 }
 

@@ -53,6 +53,11 @@ Result<PlusEpc> decodePlusBits(std::string_view bits);
 // The bits of hex digits, as decodePlusHex reads them.
 std::optional<Refusal> plusBitsFromHex(std::string_view hex, BitString& bits);
 
+// Why a key's value is no EPC's, where it is none: a GRAI, GDTI or GCN without the serial after
+// its key (detail "serial"; minimum: the key's characters), a GIAI, CPI or GINC no longer than a
+// company prefix (detail "company prefix"); DoesNotFit, its field the AI.
+std::optional<Refusal> incompleteForEpc(const AiElement& key);
+
 // The bits, padded with zeros to whole 16-bit words; WrongLength when they would be longer than
 // BitString::kMaxBits. The scheme's AIs may stand anywhere in the list; the others become the AIs
 // after the EPC, in their order (but for an AI whose bits are all

@@ -90,8 +90,11 @@ class ValueDecoder {
     if (auto r = need(bits)) return r;
     const bool fits = bits <= 64 ? appendDigits(SmallNumber{in_.read(bits)}, digits)
                                  : appendDigits(in_.readBig(bits), digits);
-    if (!fits) return refuse(RefusalKind::OutOfRange, ai_, at, bits, 0, UINT64_MAX);
-    return std::nullopt;
+    if (fits) return std::nullopt;
+    // A 4-bit digit above 9, or a number of more digits than its field has (14.5.6).
+    Refusal r = refuse(RefusalKind::OutOfRange, ai_, at, digits, 0, 0);
+    r.detail = bits == 4 && digits == 1 ? "nibble" : "digits";
+    return r;
   }
 
   // Appends the number's last `digits` digits; false, appending nothing,
@@ -353,7 +356,9 @@ std::optional<Refusal> plusBitsFromHex(std::string_view hex, BitString& bits) {
     if (epc96::hexValue(hex[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, i, 1);
   }
   if (hex.size() > BitString::kMaxBits / 4) {
-    return refuse(RefusalKind::WrongLength, {}, 0, hex.size() * 4, 12, BitString::kMaxBits);
+    Refusal r = refuse(RefusalKind::WrongLength, {}, 0, hex.size() * 4, 12, BitString::kMaxBits);
+    r.detail = "EPC bank";
+    return r;
   }
   return bitsFromHex(hex, bits);
 }

@@ -133,8 +133,12 @@ class Writer {
   bool full_ = false;
 };
 
-Refusal tooLong(std::size_t bits) {
-  return refuse(RefusalKind::WrongLength, {}, 0, bits, 12, BitString::kMaxBits);
+// Longer than any EPC bank holds; a '++' EPC's says that its hostname takes part of the bank.
+Refusal tooLong(std::size_t bits, bool hosted) {
+  Refusal r =
+      refuse(RefusalKind::WrongLength, hosted ? "hostname" : "", 0, bits, 12, BitString::kMaxBits);
+  r.detail = "EPC bank";
+  return r;
 }
 
 std::optional<Refusal> encodeValue(Writer& w, std::string_view ai, std::string_view value) {
@@ -147,6 +151,15 @@ std::optional<Refusal> encodeValue(Writer& w, std::string_view ai, std::string_v
 
 }  // namespace
 }  // namespace plus
+
+std::optional<Refusal> incompleteForEpc(const AiElement& key) {
+  const tdt::AiRule* rule = findAiRule(key.ai);
+  if (rule == nullptr || plus::completeForEpc(*rule, key.value)) return std::nullopt;
+  Refusal r = refuse(RefusalKind::DoesNotFit, key.ai, 0, key.value.size());
+  r.detail = rule->optional_second ? "serial" : "company prefix";
+  r.minimum = rule->optional_second ? rule->first.fixed_chars : kMinCompanyPrefix + 1;
+  return r;
+}
 
 Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, const AiList& ais,
                              std::string_view host) {
@@ -186,7 +199,13 @@ Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, 
         type = t;
       }
     }
-    if (!date) return refuse(RefusalKind::DoesNotFit, "dateType", 0);
+    if (!date) {
+      // TDS 2.x section 14.5.4: one of the date types, as six digits (7007 may be a range).
+      Refusal r = refuse(RefusalKind::DoesNotFit, "dateType", 0);
+      for (std::string_view type : tdt::kDateTypes)
+        r.detail += (r.detail.empty() ? "" : ", ") + std::string(type);
+      return r;
+    }
     taken[taken_count++] = *date;
     w.put(type, 4);
     (void)w.encode(ais[*date].ai, kYymmdd, ais[*date].value);
@@ -202,8 +221,9 @@ Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, 
       r.detail = std::string(scheme->ais[k]);
       return r;
     }
-    if (!completeForEpc(*findAiRule(ais[*i].ai), ais[*i].value)) {
-      return refuse(RefusalKind::DoesNotFit, scheme->ais[k], *i);
+    if (auto r = incompleteForEpc(ais[*i])) {
+      r->position = *i;
+      return *r;
     }
     taken[taken_count++] = *i;
     if (auto r = encodeValue(w, ais[*i].ai, ais[*i].value)) return *r;
@@ -226,10 +246,10 @@ Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, 
       return *r;
     }
     wanted += cw.wanted();
-    if (cw.full() || wanted > BitString::kMaxBits) return tooLong(wanted);
+    if (cw.full() || wanted > BitString::kMaxBits) return tooLong(wanted, scheme->hosted);
     further.emplace_back(i, chunk);
   }
-  if (w.full()) return tooLong(wanted);
+  if (w.full()) return tooLong(wanted, scheme->hosted);
   // An AI whose bits are all zeros (an SSCC of zeros) would read as padding
   // at the end: another AI goes last, or the list has no EPC.
   const auto hasOne = [](const auto& f) { return endOfOnes(f.second) != 0; };

@@ -35,6 +35,42 @@ Refusal badCharacter(std::size_t position) {
   return refuse(RefusalKind::BadCharacter, "hostname", position, 1);
 }
 
+// The host of a Digital Link that is a hostname (RFC 1123 section 2.1, RFC 952): labels of
+// letters, digits and '-', neither first nor last, of 1 to 63 characters, between single dots,
+// and perhaps a port of 1 to 65535 after a ':', as the field's alphabet allows. Malformed (detail
+// "RFC 1123") at the first character that breaks it.
+std::optional<Refusal> checkHostname(std::string_view host) {
+  constexpr std::size_t kMostLabel = 63;
+  const auto broken = [](std::size_t at) {
+    Refusal r = refuse(RefusalKind::Malformed, "hostname", at, 1);
+    r.detail = "RFC 1123";
+    return r;
+  };
+  const std::size_t colon = std::min(host.find(':'), host.size());
+  std::size_t label = 0;  // where the label being read starts
+  for (std::size_t i = 0; i <= colon; ++i) {
+    if (i == colon || host[i] == '.') {
+      if (i == label) return broken(i);  // an empty label
+      if (host[i - 1] == '-' || i - label > kMostLabel) return broken(i - 1);
+      label = i + 1;
+    } else if (host[i] == '-' && i == label) {
+      return broken(i);
+    } else if (!isDigit(host[i]) && !(host[i] >= 'a' && host[i] <= 'z') &&
+               !(host[i] >= 'A' && host[i] <= 'Z') && host[i] != '-') {
+      return broken(i);
+    }
+  }
+  if (colon == host.size()) return std::nullopt;
+  const std::string_view port = host.substr(colon + 1);
+  unsigned value = 0;
+  for (std::size_t i = 0; i < port.size(); ++i) {
+    if (!isDigit(port[i]) || (i == 0 && port[i] == '0') || i == 5) return broken(colon + 1 + i);
+    value = value * 10 + digitValue(port[i]);
+  }
+  if (port.empty() || value > 65535) return broken(colon + 1);
+  return std::nullopt;
+}
+
 // The characters a piece of Table A or B starts with: elsewhere a character stands for itself.
 constexpr auto kStartsAPiece = [] {
   std::array<bool, 256> starts{};
@@ -135,6 +171,7 @@ Result<BitString> plus::hostnameBits(std::string_view host) {
     if (!hostCharacter(host[i])) return badCharacter(i);
   }
   if (host.empty()) return refuse(RefusalKind::DoesNotFit, "hostname", 0);
+  if (auto r = checkHostname(host)) return *r;
   const bool code40 = host.size() <= kMostUnits &&
                       host.find_first_not_of(kCode40.substr(1)) == std::string_view::npos;
   const std::vector<Step> steps = fewestSteps(host);
@@ -169,6 +206,12 @@ Result<BitString> plus::hostnameBits(std::string_view host) {
 std::optional<Refusal> plus::readHostname(Reader& in, std::string& host, bool& canonical) {
   const std::size_t at = in.pos();
   auto written = [&]() -> std::optional<Refusal> {
+    // A tag's hostname is held to the rule a written one is, where its field starts.
+    if (auto r = checkHostname(host)) {
+      r->position = at;
+      r->length = 0;
+      return r;
+    }
     const auto bits = hostnameBits(host);
     if (!bits || !in.readAs(at, *bits)) canonical = false;
     return std::nullopt;

@@ -55,8 +55,11 @@ Result<Tid> readStidUri(std::string_view uri) {
   const std::size_t serialAt = std::size_t(serial.data() - uri.data());
   if (serial.size() < kMinSerialDigits || serial.size() > kMaxSerialDigits ||
       serial.size() % kWordDigits != 0) {
-    return refuse(RefusalKind::WrongLength, "serial", serialAt, serial.size(), kMinSerialDigits,
-                  kMaxSerialDigits);
+    Refusal r = refuse(RefusalKind::WrongLength, "serial", serialAt, serial.size(),
+                       kMinSerialDigits, kMaxSerialDigits);
+    // Within the range, the rule broken is the serial's whole 16-bit words (TDS 16.3.1).
+    if (serial.size() >= kMinSerialDigits && serial.size() <= kMaxSerialDigits) r.detail = "words";
+    return r;
   }
   // Without the XTID bit there is no serial to name (16.3.2 step 2).
   if (values[0] < 0x800) {

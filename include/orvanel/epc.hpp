@@ -147,6 +147,16 @@ class ORVANEL_API Epc {
   /// \return nothing when it read the text, else why not
   std::optional<Refusal> assign(std::string_view text, const ReadOptions& options = {});
 
+  /// A text read into this EPC, as assign() reads it, and written in `form` at the end of
+  /// `out`, as appendTo() writes it: for a caller that turns many texts into one form. A text
+  /// of GS1 Application Identifiers (element string, Digital Link, AI JSON) asked for in
+  /// another such form needs no company prefix length when no scheme is asked for: the three
+  /// forms hold the same AIs, checked as the EPC of their key and written as it writes them.
+  /// \return nothing when it wrote the form, else why not; `out` is then as it was, and what
+  ///   this EPC holds unspecified
+  std::optional<Refusal> convert(std::string_view text, const ReadOptions& options, Form form,
+                                 std::string_view stem, std::string& out);
+
   /// Its scheme; for the empty EPC, a SchemeInfo with an empty name and all else 0 or false.
   const SchemeInfo& scheme() const noexcept;
   /// Its filter value (TDS 1.13 section 10.1, TDS 2.x section 14.5); 0 for a scheme without one.
@@ -211,8 +221,12 @@ class ORVANEL_API GcpTable {
   /// The company prefix length for a key's digits from where its prefix may start (a GTIN-14
   /// without its indicator digit, an SSCC without its extension digit, a GLN as it is).
   /// \return the length its longest listed prefix gives; nothing when none is listed, or it
-  ///   lists 0 (GS1 gives the key no company prefix)
+  ///   lists 0 (GS1 gives the key no company prefix), and for a text that is not digits alone
   std::optional<unsigned> lookup(std::string_view digits) const noexcept;
+  /// The same, but a text that is no key's digits is refused, not looked up: BadCharacter
+  /// (field "digits", position: the first character that is not 0 to 9), or WrongLength (field
+  /// "digits", minimum 1) for the empty text.
+  Result<std::optional<unsigned>> find(std::string_view digits) const;
   /// The date GS1's file gives (YYYY-MM-DD, then perhaps more); empty for the empty table.
   std::string_view date() const noexcept;
   /// How many prefixes it lists.

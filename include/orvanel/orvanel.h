@@ -81,13 +81,18 @@ typedef struct orvanel_epc orvanel_epc;
  * orvanel_gcp_table_free(). */
 typedef struct orvanel_gcp_table orvanel_gcp_table;
 
-/** What a form does not say. Zero it (or pass NULL) for none of these. */
+/** What a form does not say. Pass NULL, or start from ORVANEL_READ_OPTIONS_NONE, for none of
+ * these: a zeroed struct asks for filter 0. */
 typedef struct orvanel_read_options {
-  const char* scheme;           /**< NULL or "": the text's own, or the first that holds it */
-  int filter;                   /**< -1: the text's, or 0 */
-  int company_prefix_length;    /**< -1: the text's, or the table's */
+  const char* scheme; /**< NULL or "": the text's own, or the first that holds it */
+  int filter;         /**< -1: the text's, or 0; else the filter to make, 0 and up */
+  /** -1 or 0: the text's, or the table's; else 4 to 12 (a GS1 Company Prefix's digits) */
+  int company_prefix_length;
   const orvanel_gcp_table* gcp; /**< NULL: none */
 } orvanel_read_options;
+/** The options that ask for nothing: orvanel_read_options o = ORVANEL_READ_OPTIONS_NONE; */
+#define ORVANEL_READ_OPTIONS_NONE \
+  { NULL, -1, -1, NULL }
 
 /** The library's version, "1.0". */
 ORVANEL_API const char* orvanel_version(void);
@@ -128,7 +133,8 @@ ORVANEL_API orvanel_gcp_table* orvanel_gcp_table_parse(const char* bytes, size_t
                                                        orvanel_refusal* refusal);
 /** Releases a table that orvanel_gcp_table_parse() made; releasing NULL does nothing. */
 ORVANEL_API void orvanel_gcp_table_free(orvanel_gcp_table* table);
-/** The company prefix length of a key's digits, or -1 when the table has none. */
+/** The company prefix length of a key's digits, -1 when the table has none, or -2 when `digits`
+ * is empty or holds anything but the digits 0 to 9 (no key's digits, and not looked up). */
 ORVANEL_API int orvanel_gcp_table_lookup(const orvanel_gcp_table* table, const char* digits);
 
 /** A TID bank's contents (TDS section 16), made by orvanel_tid_read() and released by

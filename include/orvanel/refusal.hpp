@@ -36,7 +36,8 @@ enum class RefusalKind : std::uint8_t {
   UnknownAi,                   ///< detail: the Application Identifier
   NonZeroPadding,              ///< position: a bit after the scheme's bits that is not 0
   NotEncodable,                ///< field: the AI; detail: the TDS section the codec lacks
-  DuplicateEntry,              ///< detail: a GCP length table prefix listed twice
+  /// detail: what is listed twice: a GCP length table prefix, or an AI (field: the AI too)
+  DuplicateEntry,
   /// detail: a prefix inside another's company prefix; field: that one
   ConflictingEntry,
 };

@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,41 @@ inline std::string_view utf8Of(py::handle text, py::object& holder) {
   }
   return utf8OfAny(text, holder);
 }
+
+// An argument's name, known when the module compiles, for the messages of its type's caster.
+template <std::size_t N>
+struct ArgName {
+  char text[N];
+  constexpr ArgName(const char (&name)[N]) { std::copy_n(name, N, text); }  // NOLINT: implicit
+};
+// An int argument and only an int (a bool is an int to Python, never a filter or a step), or
+// None where Optional: a TypeError in the module's own words for any other type, a ValueError
+// for an int past 64 bits.
+template <ArgName Label, bool Optional>
+struct IntArg {
+  std::optional<long long> value;
+  long long operator*() const { return *value; }
+};
+template <ArgName Label>
+using Int = IntArg<Label, false>;
+template <ArgName Label>
+using OptionalInt = IntArg<Label, true>;
+// A str argument that names a form, a scheme or a setting, or None where Optional: TypeError
+// for any other type; a lone surrogate is passed as its bytes (see Text), so that a str that
+// names nothing is the ValueError of an unknown name, however it is made.
+template <ArgName Label, bool Optional>
+struct NameArg {
+  std::optional<std::string> value;
+  const std::string& operator*() const { return *value; }
+};
+template <ArgName Label>
+using Name = NameArg<Label, false>;
+template <ArgName Label>
+using OptionalName = NameArg<Label, true>;
+// The value of an argument as IntArg and NameArg take it, or the error they raise ("filter
+// takes an int or None, not bool").
+long long intOf(std::string_view name, bool orNone, py::handle given);
+std::string nameOf(std::string_view name, bool orNone, py::handle given);
 
 // A gcp= argument: a GcpTable, or None for no table (told from None at once, where pybind11's
 // own caster would look for the table among other modules' types first, on every call).
@@ -90,6 +126,10 @@ Options optionsFrom(const std::optional<std::string>& scheme,
                     const std::optional<long long>& filter,
                     const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp);
 
+// A name or text as the module's messages quote it: as repr() writes it, cut after 64
+// characters.
+std::string quoted(std::string_view text);
+
 // The form so named, else ValueError naming the forms there are.
 Form formFrom(std::string_view name);
 // The Digital Link stem given, or GS1's; ValueError when the library would refuse it.
@@ -145,6 +185,28 @@ struct type_caster<orvanel::python::OwnedEpc> {
   bool load(handle, bool) { return false; }  // a result, never an argument
   static handle cast(orvanel::python::OwnedEpc made, return_value_policy, handle) {
     return made.object.release();
+  }
+};
+
+template <orvanel::python::ArgName Label, bool Optional>
+struct type_caster<orvanel::python::IntArg<Label, Optional>> {
+  using Value = orvanel::python::IntArg<Label, Optional>;
+  PYBIND11_TYPE_CASTER(Value, const_name<Optional>("Optional[int]", "int"));
+  bool load(handle source, bool) {
+    if (Optional && source.is_none()) return true;
+    value.value = orvanel::python::intOf(Label.text, Optional, source);
+    return true;
+  }
+};
+
+template <orvanel::python::ArgName Label, bool Optional>
+struct type_caster<orvanel::python::NameArg<Label, Optional>> {
+  using Value = orvanel::python::NameArg<Label, Optional>;
+  PYBIND11_TYPE_CASTER(Value, const_name<Optional>("Optional[str]", "str"));
+  bool load(handle source, bool) {
+    if (Optional && source.is_none()) return true;
+    value.value = orvanel::python::nameOf(Label.text, Optional, source);
+    return true;
   }
 };
 

@@ -63,8 +63,7 @@ struct Job {
       };
       for (std::size_t i = begin; i < end; ++i) {
         if (stopAtFirst && i > firstRefused.load(std::memory_order_relaxed)) return finish();
-        auto refusal = epc.assign(texts[i], options);
-        if (!refusal) refusal = epc.appendTo(form, stem, run.text);
+        auto refusal = epc.convert(texts[i], options, form, stem, run.text);
         if (refusal) {
           // The scheme named in the English of a form it lacks, while the EPC is at hand.
           std::string message = refusal->kind == RefusalKind::DoesNotFit && refusal->field.empty()
@@ -82,20 +81,22 @@ struct Job {
   }
 };
 
-py::list convert(const py::iterable& items, std::string_view to,
-                 const std::optional<std::string>& scheme, const std::optional<long long>& filter,
-                 const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp,
-                 const std::optional<std::string>& dlStem, std::string_view errors) {
+py::list convert(const py::iterable& items, const Name<"to">& to,
+                 const OptionalName<"scheme">& scheme, const OptionalInt<"filter">& filter,
+                 const OptionalInt<"company_prefix_length">& companyPrefixLength,
+                 const OptionalGcp& gcp, const OptionalName<"dl_stem">& dlStem,
+                 const Name<"errors">& errorsGiven) {
+  const std::string_view errors = *errorsGiven;
   if (errors != "raise" && errors != "none") {
-    throw py::value_error("errors must be 'raise' or 'none', not '" + std::string(errors) + "'");
+    throw py::value_error("errors must be 'raise' or 'none', not " + quoted(errors));
   }
   // A str is an iterable of its characters, never what was meant.
   if (PyUnicode_Check(items.ptr()) || PyBytes_Check(items.ptr())) {
     throw py::type_error("convert() takes an iterable of str, not one text: convert([text], ...)");
   }
-  const Form form = formFrom(to);
-  const std::string stem = stemFrom(dlStem);
-  const Options o = optionsFrom(scheme, filter, companyPrefixLength, gcp);
+  const Form form = formFrom(*to);
+  const std::string stem = stemFrom(dlStem.value);
+  const Options o = optionsFrom(scheme.value, filter.value, companyPrefixLength.value, gcp);
   // The texts stay alive, and so their UTF-8, in a tuple of their own while the threads read
   // them: the caller's list may change meanwhile.
   const auto objects = py::reinterpret_steal<py::tuple>(PySequence_Tuple(items.ptr()));

@@ -28,8 +28,6 @@ static_assert(std::size_t(RefusalKind::ConflictingEntry) + 1 == kKindNames.size(
 
 PyObject* refusalType = nullptr;  // orvanel.Refusal, made once at import
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 // The names of a list, for a message: "hex, bits, tag-uri".
 template <class Names>
 std::string listed(const Names& names) {
@@ -70,14 +68,15 @@ py::object fieldsOf(const Epc& epc) {
   return out;
 }
 
-py::list encode(Text text, std::string_view scheme, const std::optional<long long>& filter,
-                const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp,
-                long long count) {
+py::list encode(Text text, const Name<"scheme">& scheme, const OptionalInt<"filter">& filter,
+                const OptionalInt<"company_prefix_length">& companyPrefixLength,
+                const OptionalGcp& gcp, const Int<"count">& counted) {
+  const long long count = *counted;
   if (count < 1 || count > kMostEncoded) {
     throw py::value_error("count " + std::to_string(count) + " is not from 1 to " +
                           std::to_string(kMostEncoded));
   }
-  const Options o = optionsFrom(std::string(scheme), filter, companyPrefixLength, gcp);
+  const Options o = optionsFrom(scheme.value, filter.value, companyPrefixLength.value, gcp);
   auto first = Epc::read(text.utf8, o.read);
   if (!first) raise(first.refusal(), text.object);
   // The last first, so that a batch that leaves the serial's range makes nothing.
@@ -96,6 +95,25 @@ py::list encode(Text text, std::string_view scheme, const std::optional<long lon
 }
 
 }  // namespace
+
+// A name or text as a message quotes it: as repr() writes the str it came from (a lone surrogate
+// escaped, so that the message is a str Python can print), its first 64 characters of a longer
+// one with its length.
+std::string quoted(std::string_view text) {
+  constexpr Py_ssize_t kShown = 64;
+  auto str = py::reinterpret_steal<py::object>(
+      PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "surrogatepass"));
+  if (!str) {
+    PyErr_Clear();
+    str = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "backslashreplace"));
+    if (!str) throw py::error_already_set();
+  }
+  const Py_ssize_t characters = PyUnicode_GET_LENGTH(str.ptr());
+  if (characters <= kShown) return std::string(py::repr(str));
+  return std::string(py::repr(str[py::slice(0, kShown, 1)])) + "... (" +
+         std::to_string(characters) + " characters)";
+}
 
 void setRefusal(const RefusalError& e) noexcept {
   try {
@@ -161,6 +179,36 @@ std::string_view utf8OfAny(py::handle text, py::object& holder) {
   return {PyBytes_AS_STRING(holder.ptr()), std::size_t(PyBytes_GET_SIZE(holder.ptr()))};
 }
 
+namespace {
+
+[[noreturn]] void wrongType(std::string_view name, std::string_view wanted, bool orNone,
+                            py::handle given) {
+  throw py::type_error(std::string(name) + " takes " + std::string(wanted) +
+                       (orNone ? " or None" : "") + ", not " +
+                       std::string(py::str(py::type::handle_of(given).attr("__name__"))));
+}
+
+}  // namespace
+
+long long intOf(std::string_view name, bool orNone, py::handle given) {
+  if (PyBool_Check(given.ptr()) || !PyLong_Check(given.ptr())) {
+    wrongType(name, "an int", orNone, given);
+  }
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(given.ptr(), &overflow);
+  if (overflow != 0) {
+    throw py::value_error(std::string(name) + " " + std::string(py::str(given)).substr(0, 40) +
+                          " is out of range");
+  }
+  return value;
+}
+
+std::string nameOf(std::string_view name, bool orNone, py::handle given) {
+  if (!PyUnicode_Check(given.ptr())) wrongType(name, "a str", orNone, given);
+  py::object holder;
+  return std::string(utf8Of(given, holder));
+}
+
 Options optionsFrom(const std::optional<std::string>& scheme,
                     const std::optional<long long>& filter,
                     const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp) {
@@ -222,7 +270,8 @@ void raise(const Refusal& refusal, py::handle input, std::string message) {
 }
 
 std::string formRefusalText(const Epc& epc, const Refusal& r) {
-  if (r.kind == RefusalKind::DoesNotFit && r.field.empty() && !r.detail.empty()) {
+  if (r.kind == RefusalKind::DoesNotFit && r.field.empty() && !r.detail.empty() &&
+      !epc.scheme().name.empty()) {
     return std::string(epc.scheme().name) + " has no " + r.detail + " form";
   }
   return describe(r);
@@ -236,9 +285,9 @@ namespace {
 using namespace pybind11::literals;
 
 // The EPC in a form, or the refusal raised with the EPC as its input.
-py::object formOf(EpcSelf self, std::string_view form, const std::optional<std::string>& stem) {
+py::object formOf(EpcSelf self, const Name<"form">& form, const OptionalName<"dl_stem">& stem) {
   return py::reinterpret_steal<py::object>(
-      written(self.object.ptr(), formFrom(form), stemFrom(stem)));
+      written(self.object.ptr(), formFrom(*form), stemFrom(stem.value)));
 }
 
 // The properties and methods of orvanel.Epc beyond its C API ones (epc_object.cpp).
@@ -284,8 +333,11 @@ py::object defineEpc(py::module_& m) {
 GS1 key (GID-96, USDOD-96, ADI-var).)");
   method(
       "with_serial_step",
-      [](EpcSelf e, std::uint64_t step) {
-        auto next = e.epc().withSerialStep(step);
+      [](EpcSelf e, const Int<"step">& step) {
+        if (*step < 0) {
+          throw py::value_error("step " + std::to_string(*step) + " is below 0: a batch counts up");
+        }
+        auto next = e.epc().withSerialStep(std::uint64_t(*step));
         if (!next) raise(next.refusal(), e.object);
         return OwnedEpc{owned(std::move(*next))};
       },
@@ -341,11 +393,17 @@ that copy back.)")
       .def("serialise", &compactOf,
            "The table in a compact form of its own, which deserialise() reads back.")
       .def(
-          "lookup", [](const GcpTable& t, Text digits) { return t.lookup(digits.utf8); },
+          "lookup",
+          [](const GcpTable& t, Text digits) {
+            auto length = t.find(digits.utf8);
+            if (!length) raise(length.refusal(), digits.object);
+            return *length;
+          },
           "digits"_a,
           "The company prefix length for a key's digits from where its prefix may start (a "
           "GTIN-14 without its indicator digit, an SSCC without its extension digit, a GLN as "
-          "it is); None when no prefix is listed for them.")
+          "it is); None when no prefix is listed for them. orvanel.Refusal for a text that is "
+          "not digits alone.")
       .def_property_readonly(
           "date", [](const GcpTable& t) { return std::string(t.date()); },
           "The date GS1's file gives (YYYY-MM-DD...), which parse() requires.")
@@ -391,10 +449,9 @@ is not a hex digit"), with what it is about as data:
 void defineReading(py::module_& m) {
   m.def(
       "read",
-      [](Text text, const std::optional<std::string>& scheme,
-         const std::optional<long long>& filter,
-         const std::optional<long long>& companyPrefixLength, const OptionalGcp& gcp) {
-        const Options o = optionsFrom(scheme, filter, companyPrefixLength, gcp);
+      [](Text text, const OptionalName<"scheme">& scheme, const OptionalInt<"filter">& filter,
+         const OptionalInt<"company_prefix_length">& companyPrefixLength, const OptionalGcp& gcp) {
+        const Options o = optionsFrom(scheme.value, filter.value, companyPrefixLength.value, gcp);
         auto epc = Epc::read(text.utf8, o.read);
         if (!epc) raise(epc.refusal(), text.object);
         return OwnedEpc{owned(std::move(*epc))};

@@ -157,7 +157,8 @@ TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
       {"https://id.gs1.org/exMBZFlvQMDly-mRqD==", "30164596F40C0E5CBE991A83"},
       {"http://example.com/r/eh30164596f40c0e5cbe991a83?x=1", "30164596F40C0E5CBE991A83"},
       // Zeros left out at the end: up to the numbered scheme's length, or to a 16-bit word.
-      {"https://id.gs1.org/eh3074257bf7194e4", "3074257BF7194E4000000000"},
+      // Only padding may be left out: a numbered scheme's field cut short is refused.
+      {"https://id.gs1.org/eh3074257bf7194e4", "", RefusalKind::WrongLength, 21},
       {"https://id.gs1.org/ehf7380614141123458046a14", "F7380614141123458046A140"},
       {"https://id.gs1.org/ehf73806x4", "", RefusalKind::NotHex, 27},
       {"https://id.gs1.org/exMBZ*", "", RefusalKind::BadCharacter, 24},
@@ -265,8 +266,8 @@ TEST(AnyEpc, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
 // bank and are refused for it.
 TEST(AnyEpc, APlusEpcOfAWholeBankKeepsItsBits) {
   const std::string hex =
-      "FA8021000000E140407C40404040F640404040400100002530302951515151515151515151515151515151515151"
-      "515151515151306000003532526578616D74";
+      "FA8021000000E140407C40404040F6404040404001000025303029514228A9468FE1640DA0AC8D6C3EC79606413C"
+      "BB4C4BE3077B99652BD41A89556FC5A4";
   const auto epc = readAny(hex);
   ASSERT_TRUE(epc) << int(epc.refusal().kind);
   EXPECT_EQ(epc->bits.size, BitString::kMaxBits);

@@ -112,7 +112,7 @@ const std::vector<Bad> kBad = {
     {"(21)a\\b\\c\xc3\xa9", RefusalKind::BadCharacter, 9},
     {"(21)\\(x\xc3\xa9", RefusalKind::BadCharacter, 7},
     {"(01)\\\\\\\\\xb3", RefusalKind::BadCharacter, 8},
-    {"(21)1(21)2", RefusalKind::Malformed, 6},
+    {"(21)1(21)2", RefusalKind::DuplicateEntry, 6},
     {"(17)251301", RefusalKind::OutOfRange, 6},
     {"(8010)AB%", RefusalKind::BadCharacter, 8},
     {"(4307)fr", RefusalKind::BadCharacter, 6},
@@ -125,7 +125,7 @@ const std::vector<Bad> kBad = {
     {R"j({"21":"x)j", RefusalKind::Malformed, 8},
     {R"j({})j", RefusalKind::Malformed, 1},
     {"https://id.gs1.org/21/1", RefusalKind::Malformed, 18},
-    {"https://id.gs1.org/01/09506000134352/21/1/10/2", RefusalKind::Malformed, 18},
+    {"https://id.gs1.org/01/09506000134352/21/1/10/2", RefusalKind::Malformed, 42},
     {"https://id.gs1.org/01/09506000134352/21/%2", RefusalKind::Malformed, 40},
     // An escape is two hex digits (RFC 3986 section 2.1), no other letter.
     {"https://id.gs1.org/01/09506000134352/21/A%HZ", RefusalKind::Malformed, 41},
@@ -133,7 +133,7 @@ const std::vector<Bad> kBad = {
     {"https://id.gs1.org/01/09506000134352?10=%g1", RefusalKind::Malformed, 40},
     {"https://id.gs1.org/01/09506000134352/21/%41%20", RefusalKind::BadCharacter, 43},
     {"https://id.gs1.org/01/09506000134352?17", RefusalKind::Malformed, 37},
-    {"https://id.gs1.org/01/09506000134352?21=1&21=2", RefusalKind::Malformed, 42},
+    {"https://id.gs1.org/01/09506000134352?21=1&21=2", RefusalKind::DuplicateEntry, 42},
     {"https://id gs1.org/01/09506000134352", RefusalKind::Malformed, 10},
 };
 

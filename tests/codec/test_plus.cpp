@@ -746,8 +746,12 @@ TEST(PlusPlus, WritesEachHostnameInItsShortestEncoding) {
     EXPECT_EQ(epc->host, c.host);
     EXPECT_TRUE(epc->canonical);
   }
-  EXPECT_EQ(plus::hostnameBits(std::string(64, 'a')).refusal().kind, RefusalKind::WrongLength);
+  // At most 63 units of 7 bits, and a label of at most 63 characters.
+  const std::string labels = std::string(31, 'a') + "." + std::string(31, 'a');
+  EXPECT_TRUE(plus::hostnameBits(labels));
+  EXPECT_EQ(plus::hostnameBits(labels + "a").refusal().kind, RefusalKind::WrongLength);
   EXPECT_TRUE(plus::hostnameBits(std::string(63, 'a')));
+  EXPECT_EQ(plus::hostnameBits(std::string(64, 'a')).refusal().kind, RefusalKind::Malformed);
 }
 
 // What another encoder may write is read: "www." as 0x1F as well as 0x23, and a hostname in a
@@ -766,8 +770,11 @@ TEST(PlusPlus, ReadsAnyEncodingOfAHostname) {
   } const cases[] = {
       {field({{1, 1}, {2, 6}, {0x23, 7}, {'x', 7}}), "www.x"},
       {field({{1, 1}, {2, 6}, {0x1F, 7}, {'x', 7}}), "www.x", false},
-      {field({{1, 1}, {3, 6}, {'i', 7}, {'d', 7}, {'.', 7}}), "id.", false},  // Table A's 0x20
-      {field({{1, 1}, {2, 6}, {0x00, 7}, {127, 7}}), ".li"},                  // B1's last
+      {field({{1, 1}, {4, 6}, {'i', 7}, {'d', 7}, {'.', 7}, {'x', 7}}), "id.x", false},  // 0x20
+      {field({{1, 1}, {3, 6}, {'x', 7}, {0x00, 7}, {127, 7}}), "x.li"},  // B1's last
+      // Characters a hostname may hold that make none (RFC 1123), where the field starts.
+      {field({{1, 1}, {3, 6}, {'a', 7}, {'.', 7}, {'.', 7}}), "", true, RefusalKind::Malformed},
+      {field({{1, 1}, {2, 6}, {'-', 7}, {'a', 7}}), "", true, RefusalKind::Malformed},
       {field({{0, 1}, {3, 6}, {1600 * 1 + 40 * 2 + 3 + 1, 16}}), "ABC"},
       {field({{1, 1}, {0, 6}}), "", true, RefusalKind::Malformed},
       {field({{1, 1}, {1, 6}, {'_', 7}}), "", true, RefusalKind::BadCharacter},

@@ -133,7 +133,7 @@ const std::vector<RefusalCase> kRefusals = {
     {"urn:epc:stid:x801.x105.x5501212808", RefusalKind::WrongLength, "serial", 24, 12,
      "serial length 10 is not within 12 to 36"},
     {"urn:epc:stid:x801.x105.x55012128089800", RefusalKind::WrongLength, "serial", 24, 12,
-     "serial length 14 is not within 12 to 36"},
+     "serial has 14 hex digits, not whole 16-bit words of 4 digits"},
     {"urn:epc:stid:x8010.x105.x550121280898", RefusalKind::WrongLength, "mask designer", 14, 3,
      "mask designer length 4 is not 3"},
     {"urn:epc:stid:x801.x105", RefusalKind::Malformed, "STID URI", 22, 0,

@@ -77,8 +77,10 @@ def test_serial_steps_and_their_end():
     assert refused.value.input == last
     with pytest.raises(orvanel.Refusal):  # GIAI-202's asset reference is alphanumeric
         orvanel.read("urn:epc:tag:giai-202:3.0614141.32a%2Fb").with_serial_step(1)
-    with pytest.raises(TypeError):
+    with pytest.raises(ValueError, match="step -1 is below 0"):
         epc.with_serial_step(-1)
+    with pytest.raises(TypeError, match="step takes an int, not bool"):
+        epc.with_serial_step(True)
 
 
 def test_encode_makes_a_batch_of_serials_or_nothing():
