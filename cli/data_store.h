@@ -1,16 +1,13 @@
-// The files epc keeps in the user's data folder (the GCP table's copy, the MDID list's) and how
-// they are read and replaced: $XDG_DATA_HOME/orvanel/ (an unset, empty or relative
-// XDG_DATA_HOME counts as absent, as the XDG Base Directory rules say), else
-// $HOME/.local/share/orvanel/. Only regular files are read, and a FIFO does not stall the
-// opening; a copy is replaced atomically, the old one staying whenever anything fails.
+// The stored copies of GS1's tables as the epc commands use them: the library keeps them
+// (GcpTable and MdidList's storedPath, importFile, loadStored); here, a copy loaded for a run
+// with what is wrong with it reported, and the words of an import's refusal.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <orvanel/refusal.hpp>
 
@@ -19,46 +16,25 @@
 
 namespace orvanel::cli {
 
-// Neither variable gives a data folder: there is no stored copy to read.
-class NoDataFolder : public IoError {
- public:
-  using IoError::IoError;
-};
-
-// The path of `fileName` in the data folder; throws NoDataFolder, naming `what` is kept there,
-// when neither variable gives a folder.
-std::filesystem::path dataStorePath(std::string_view fileName, std::string_view what);
-
-// The whole file, or IoError: anything but a regular file, a file of more than `limit` bytes
-// and one that changes size while read are refused before (or instead of) being read whole.
-std::string readWhole(const std::filesystem::path& path,
-                      std::size_t limit = std::numeric_limits<std::size_t>::max());
-
-// The stored copy at `path`, nothing when there is none; IoError when it cannot be read.
-std::optional<std::string> readStored(const std::filesystem::path& path);
-
-// The stored copy `load()` reads (an optional Result), when there is one and it is whole: a
-// damaged one is reported ("the WHAT at PATH is damaged (why): import it again"), and so is one
-// that cannot be read, and nothing comes back; with no data folder there is no copy to report.
-template <class Load>
-auto storedOrReported(Load load, std::filesystem::path (*path)(), std::string_view what,
-                      Reporter& reporter) -> std::optional<std::decay_t<decltype(**load())>> {
+// The stored copy of a table (GcpTable, MdidList), when there is one and it is whole: a damaged
+// one is reported ("the WHAT at PATH is damaged (why): import it again"), and so is one that
+// cannot be read, and nothing comes back; with no data folder there is no copy to report.
+template <class Table>
+std::optional<Table> storedOrReported(std::string_view what, Reporter& reporter) {
   try {
-    auto stored = load();
+    auto stored = Table::loadStored();
     if (!stored) return std::nullopt;
     if (*stored) return std::move(**stored);
-    reporter.report("the " + std::string(what) + " at " + path().string() + " is damaged (" +
-                    describe(stored->refusal()) + "): import it again");
-  } catch (const NoDataFolder&) {
-  } catch (const IoError& e) {
+    reporter.report("the " + std::string(what) + " at " + Table::storedPath()->string() +
+                    " is damaged (" + describe(stored->refusal()) + "): import it again");
+  } catch (const std::system_error& e) {
     reporter.report(e.what());
   }
   return std::nullopt;
 }
 
-// Writes `bytes` beside `target` and renames them over it once synced and read back the same;
-// the temporary file goes whatever fails, and those of imports killed before are removed.
-void replaceAtomically(const std::filesystem::path& target, std::string_view bytes);
+// The size of a file, 0 when it cannot be told.
+std::uintmax_t fileSize(const std::filesystem::path& path);
 
 // Why a file given to an import is not its table, as the import's message says it: an empty
 // file, one in UTF-16, one in neither of the table's formats (`notTheTable`), one that lists

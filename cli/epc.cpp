@@ -16,7 +16,6 @@
 #include "cli/data_store.h"
 #include "cli/epc_table.h"
 #include "cli/epc_tid.h"
-#include "cli/gcp_store.h"
 #include "cli/option_table.h"
 #include "cli/quote.h"
 #include "cli/refusal_text.h"
@@ -433,6 +432,12 @@ class Runner {
   std::array<std::string_view, kColumnNames.size() + kMostFields> names_{};
 };
 
+// Where the GCP table's copy lives, or the report that there is no folder for it.
+std::filesystem::path gcpCopyPath() {
+  if (auto path = GcpTable::storedPath()) return *path;
+  throw Failure{kFailure, "no folder for the GCP table: neither XDG_DATA_HOME nor HOME is set"};
+}
+
 int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& reporter) {
   CLI::App app("", "gcp");
   std::vector<std::string> operands;
@@ -440,34 +445,36 @@ int gcpCommand(const std::vector<std::string>& args, Writer& out, Reporter& repo
   if (!parseArguments(app, epc::help("gcp"), kVersion, args, out)) return kOk;
   const std::string action = operands.empty() ? std::string() : operands[0];
   if (action == "import" && operands.size() == 2) {
-    auto info = importGcpTable(operands[1]);
-    if (!info) {
+    const std::filesystem::path copy = gcpCopyPath();
+    auto table = GcpTable::importFile(operands[1], copy);
+    if (!table) {
       const std::string why = importRefusalText(
-          info.refusal(), "is neither GS1's GCPPrefixFormatList in XML nor in JSON", "entry",
+          table.refusal(), "is neither GS1's GCPPrefixFormatList in XML nor in JSON", "entry",
           "lists no prefixes");
       reporter.report("table " + quoteInput(operands[1]) + ": " + why +
                       " (the table in use is kept)");
       return kFailure;
     }
-    out.append("imported " + std::to_string(info->entries) + " prefixes dated " + info->date +
-               " into " + info->path.string() + "\n");
+    out.append("imported " + std::to_string(table->size()) + " prefixes dated " +
+               std::string(table->date()) + " into " + copy.string() + "\n");
     return kOk;
   }
   if (action == "show" && operands.size() == 1) {
-    auto info = showGcpTable();
-    if (!info) {
+    const std::filesystem::path copy = gcpCopyPath();
+    auto table = GcpTable::loadStored(copy);
+    if (!table) {
       out.append("no table: import GS1's with 'epc gcp import FILE' (it would go to " +
-                 gcpStorePath().string() + ")\n");
+                 copy.string() + ")\n");
       return kOk;
     }
-    if (!*info) {
-      reporter.report("the table at " + gcpStorePath().string() + " is damaged (" +
-                      describe(info->refusal()) + "): import it again");
+    if (!*table) {
+      reporter.report("the table at " + copy.string() + " is damaged (" +
+                      describe(table->refusal()) + "): import it again");
       return kFailure;
     }
-    out.append("path\t" + (*info)->path.string() + "\ndate\t" + (*info)->date + "\nentries\t" +
-               std::to_string((*info)->entries) + "\nbytes\t" + std::to_string((*info)->bytes) +
-               "\n");
+    out.append("path\t" + copy.string() + "\ndate\t" + std::string((*table)->date()) +
+               "\nentries\t" + std::to_string((*table)->size()) + "\nbytes\t" +
+               std::to_string(fileSize(copy)) + "\n");
     return kOk;
   }
   usage("gcp takes 'import FILE' or 'show'");
@@ -490,8 +497,7 @@ int codecCommand(unsigned command, const std::vector<std::string>& args, Input& 
   Settings settings = settingsFrom(command, given);
   // GS1's table, when imported and no length is given.
   if (settings.read.companyPrefixLength < 0) {
-    settings.gcp =
-        storedOrReported([] { return loadGcpTable(); }, gcpStorePath, "GCP table", reporter);
+    settings.gcp = storedOrReported<GcpTable>("GCP table", reporter);
     if (settings.gcp) settings.read.gcp = &*settings.gcp;
   }
   Runner runner(settings, out, reporter);

@@ -8,7 +8,6 @@
 
 #include "cli/data_store.h"
 #include "cli/epc_table.h"
-#include "cli/mdid_store.h"
 #include "cli/option_table.h"
 #include "cli/quote.h"
 
@@ -31,16 +30,21 @@ std::string hexDigits(unsigned value, int digits) {
 }
 
 int importCommand(const std::string& file, Writer& out, Reporter& reporter) {
-  auto info = importMdidList(file);
-  if (!info) {
+  const auto copy = MdidList::storedPath();
+  if (!copy) {
+    reporter.report("no folder for the MDID list: neither XDG_DATA_HOME nor HOME is set");
+    return kFailure;
+  }
+  auto list = MdidList::importFile(file, *copy);
+  if (!list) {
     const std::string why = importRefusalText(
-        info.refusal(), "is not GS1's MDID list: JSON of makers with mdid, manufacturer and chips",
+        list.refusal(), "is not GS1's MDID list: JSON of makers with mdid, manufacturer and chips",
         "mdid", "lists no makers");
     reporter.report("MDID list " + quoteInput(file) + ": " + why + " (the list in use is kept)");
     return kFailure;
   }
-  out.append("imported " + std::to_string(info->makers) + " makers and " +
-             std::to_string(info->models) + " models into " + info->path.string() + "\n");
+  out.append("imported " + std::to_string(list->size()) + " makers and " +
+             std::to_string(list->models()) + " models into " + copy->string() + "\n");
   return kOk;
 }
 
@@ -65,8 +69,7 @@ int tidCommand(const std::vector<std::string>& args, Input& in, Writer& out, Rep
   }
   const Format chosen = formatOption->count() > 0 ? parseFormat(format) : Format::Tsv;
   // GS1's list, when imported; without it the numbers are shown alone.
-  const std::optional<MdidList> list =
-      storedOrReported([] { return loadMdidList(); }, mdidStorePath, "MDID list", reporter);
+  const std::optional<MdidList> list = storedOrReported<MdidList>("MDID list", reporter);
   RecordPrinter printer(out, chosen, kColumnNames);
   std::array<std::string, kColumnNames.size()> texts;
   std::array<std::string_view, kColumnNames.size()> values{};

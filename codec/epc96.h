@@ -1,5 +1,5 @@
 // The 96 bits of an EPC as two machine integers, and the SGTIN-96 fields cut
-// from them and joined into them by the partition table of codec/sgtin96.h.
+// from them and joined into them by the partition table of codec/sgtin96_layout.h.
 // Plain table-and-shift work for the hot paths of the window's codec and the
 // command line; texts in either character type (char or char16_t).
 #pragma once

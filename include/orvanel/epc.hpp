@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -213,6 +214,32 @@ class ORVANEL_API GcpTable {
 
   /// GS1's XML or JSON, checked whole, its date among the checks (GS1's files all give one).
   static Result<GcpTable> parse(std::string_view bytes);
+
+  /// \name The stored copy
+  /// The copy of GS1's table that Orvanel keeps for its user, which `epc gcp import` and Python's
+  /// GcpTable.import_file() write: gcp-prefixes.bin in $XDG_DATA_HOME/orvanel/ (an unset, empty
+  /// or relative XDG_DATA_HOME counts as absent, as the XDG Base Directory rules say), else in
+  /// $HOME/.local/share/orvanel/. Every file is read by one rule: a regular file only, opened
+  /// without waiting for a FIFO's writer, of at most kMaxFileBytes, and no further than the
+  /// size it had when opened. What cannot be read or written throws std::system_error, its
+  /// message naming the file.
+  ///@{
+  /// The most bytes a file of the table may have: GS1's own table of 2021 is 4.1 MB of XML for
+  /// about 100,000 prefixes (its JSON a little more); 32 MiB is some eight times that, and holds
+  /// a million prefixes.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{32} << 20;
+  /// Where the copy lives; nothing when neither XDG_DATA_HOME nor HOME gives a folder.
+  static std::optional<std::filesystem::path> storedPath();
+  /// GS1's file at `source`, read and checked as parse() checks it, kept as the copy at `copy`
+  /// (empty: storedPath()): written beside it, synced, read back and renamed over it, so that
+  /// the copy in use stays whenever anything fails.
+  /// \return the table, or why the file is none (the copy untouched)
+  static Result<GcpTable> importFile(const std::filesystem::path& source,
+                                     const std::filesystem::path& copy = {});
+  /// The copy at `copy` (empty: storedPath()): nothing when there is none, or no data folder;
+  /// the refusal of a damaged one.
+  static std::optional<Result<GcpTable>> loadStored(const std::filesystem::path& copy = {});
+  ///@}
   /// The compact form that serialise() writes.
   static Result<GcpTable> deserialise(std::string_view bytes);
   /// The table in a compact form of its own, which deserialise() reads back.

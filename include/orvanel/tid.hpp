@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,22 @@ class ORVANEL_API MdidList {
   static Result<MdidList> parse(std::string_view bytes);
   /// The compact form that serialise() writes.
   static Result<MdidList> deserialise(std::string_view bytes);
+
+  /// \name The stored copy
+  /// The copy of GS1's list that `epc tid import` writes: mdid-list.bin beside the GCP table's
+  /// copy, kept and read as GcpTable keeps and reads its own (<orvanel/epc.hpp>).
+  ///@{
+  /// The most bytes a file of the list may have: GS1's list is some tens of kilobytes.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+  /// Where the copy lives; nothing when neither XDG_DATA_HOME nor HOME gives a folder.
+  static std::optional<std::filesystem::path> storedPath();
+  /// GS1's file at `source`, read and checked as parse() checks it, kept as the copy at `copy`
+  /// (empty: storedPath()), replaced atomically.
+  static Result<MdidList> importFile(const std::filesystem::path& source,
+                                     const std::filesystem::path& copy = {});
+  /// The copy at `copy` (empty: storedPath()): nothing when there is none, or no data folder.
+  static std::optional<Result<MdidList>> loadStored(const std::filesystem::path& copy = {});
+  ///@}
   /// The list in a compact form of its own, which deserialise() reads back.
   std::string serialise() const;
 

@@ -36,11 +36,6 @@ from ._orvanel import (
     encode,
     read,
 )
-from . import _gcp_store
-
-GcpTable.import_file = staticmethod(_gcp_store.import_file)
-GcpTable.load = staticmethod(_gcp_store.load)
-GcpTable.store_path = staticmethod(_gcp_store.store_path)
 
 __all__ = [
     "FORMS",

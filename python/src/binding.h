@@ -128,7 +128,7 @@ Options optionsFrom(const std::optional<std::string>& scheme,
 
 // A name or text as the module's messages quote it: as repr() writes it, cut after 64
 // characters.
-std::string quoted(std::string_view text);
+std::string quotedText(std::string_view text);
 
 // The form so named, else ValueError naming the forms there are.
 Form formFrom(std::string_view name);

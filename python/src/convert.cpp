@@ -88,7 +88,7 @@ py::list convert(const py::iterable& items, const Name<"to">& to,
                  const Name<"errors">& errorsGiven) {
   const std::string_view errors = *errorsGiven;
   if (errors != "raise" && errors != "none") {
-    throw py::value_error("errors must be 'raise' or 'none', not " + quoted(errors));
+    throw py::value_error("errors must be 'raise' or 'none', not " + quotedText(errors));
   }
   // A str is an iterable of its characters, never what was meant.
   if (PyUnicode_Check(items.ptr()) || PyBytes_Check(items.ptr())) {

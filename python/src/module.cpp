@@ -1,11 +1,15 @@
 // orvanel._orvanel: the library's Epc, GcpTable and refusals for Python (the package orvanel
 // re-exports them, with the stored GCP table and the stubs).
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -99,7 +103,7 @@ py::list encode(Text text, const Name<"scheme">& scheme, const OptionalInt<"filt
 // A name or text as a message quotes it: as repr() writes the str it came from (a lone surrogate
 // escaped, so that the message is a str Python can print), its first 64 characters of a longer
 // one with its length.
-std::string quoted(std::string_view text) {
+std::string quotedText(std::string_view text) {
   constexpr Py_ssize_t kShown = 64;
   auto str = py::reinterpret_steal<py::object>(
       PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "surrogatepass"));
@@ -217,7 +221,7 @@ Options optionsFrom(const std::optional<std::string>& scheme,
   if (scheme) {
     info = schemeNamed(*scheme);
     if (!info)
-      throw py::value_error("unknown scheme " + quoted(*scheme) + ": choose " + schemeNames());
+      throw py::value_error("unknown scheme " + quotedText(*scheme) + ": choose " + schemeNames());
     o.read.scheme = info->name;
   }
   if (filter) {
@@ -246,7 +250,7 @@ Options optionsFrom(const std::optional<std::string>& scheme,
 
 Form formFrom(std::string_view name) {
   if (auto form = formNamed(name)) return *form;
-  throw py::value_error("unknown form " + quoted(name) + ": choose " + listed(kFormNames));
+  throw py::value_error("unknown form " + quotedText(name) + ": choose " + listed(kFormNames));
 }
 
 std::string stemFrom(const std::optional<std::string>& stem) {
@@ -255,7 +259,7 @@ std::string stemFrom(const std::optional<std::string>& stem) {
   if (!r) return *stem;
   // In the words of epc's --dl-stem.
   throw py::value_error(
-      "Digital Link stem " + quoted(*stem) +
+      "Digital Link stem " + quotedText(*stem) +
       (r->kind == RefusalKind::UnknownForm ? " does not start with https:// or http://"
        : r->kind == RefusalKind::WrongLength
            ? " is longer than " + std::to_string(r->maximum) + " bytes"
@@ -388,6 +392,51 @@ that copy back.)")
           "data"_a,
           "GS1's file, XML or JSON, as bytes or str, checked whole (its date too); "
           "orvanel.Refusal when it is not one.")
+      .def_static(
+          "import_file",
+          [](const std::filesystem::path& path) {
+            auto table = GcpTable::importFile(path);
+            if (!table) raise(table.refusal(), py::str(path.string()));
+            return std::make_shared<GcpTable>(std::move(*table));
+          },
+          "path"_a,
+          R"(Reads GS1's table (the GCPPrefixFormatList, XML or JSON) from path, checks it
+whole, and stores its compact copy where the epc command keeps its own ('epc gcp
+import' writes the same file), replacing the old one atomically: whatever fails,
+the old copy stays. The file must be a regular one of at most 32 MiB (GS1's own
+is some 4 MB).
+
+Returns the table. Raises orvanel.Refusal when the file is not GS1's table, and
+OSError when it cannot be read or the copy cannot be written.)")
+      .def_static(
+          "load",
+          []() -> std::shared_ptr<GcpTable> {
+            auto table = GcpTable::loadStored();
+            if (!table) return nullptr;
+            if (!*table) raise(table->refusal(), py::str(GcpTable::storedPath()->string()));
+            return std::make_shared<GcpTable>(std::move(**table));
+          },
+          R"(The stored copy that GcpTable.import_file() or `epc gcp import` wrote, or None
+when there is none.
+
+Raises orvanel.Refusal when the copy is damaged (import the table again), and
+OSError when it cannot be read.)")
+      .def_static(
+          "store_path",
+          [] {
+            auto path = GcpTable::storedPath();
+            if (!path) {
+              throw std::system_error(ENOENT, std::generic_category(),
+                                      "no folder for the GCP table: neither XDG_DATA_HOME nor "
+                                      "HOME is set");
+            }
+            return path->string();
+          },
+          R"(Where the stored copy lives (it may not exist yet): gcp-prefixes.bin in
+$XDG_DATA_HOME/orvanel/ (an unset, empty or relative XDG_DATA_HOME counts as
+absent, as the XDG Base Directory rules say), else in $HOME/.local/share/orvanel/.
+
+Raises OSError when neither XDG_DATA_HOME nor HOME gives a folder.)")
       .def_static("deserialise", &fromCompact, "data"_a,
                   "The compact form serialise() writes; orvanel.Refusal when it is damaged.")
       .def("serialise", &compactOf,
@@ -412,7 +461,7 @@ that copy back.)")
       .def(py::pickle(&compactOf, &fromCompact))
       .def("__repr__", [](const GcpTable& t) {
         return "<orvanel.GcpTable of " + std::to_string(t.size()) + " prefixes dated " +
-               quoted(t.date()) + ">";
+               quotedText(t.date()) + ">";
       });
 }
 
@@ -442,6 +491,11 @@ is not a hex digit"), with what it is about as data:
       if (p) std::rethrow_exception(p);
     } catch (const RefusalError& e) {
       setRefusal(e);
+    } catch (const std::system_error& e) {
+      // A file that cannot be read or written: OSError(errno, message), which Python makes the
+      // subclass of its errno (FileNotFoundError, PermissionError...).
+      auto args = py::make_tuple(e.code().value(), e.what());
+      PyErr_SetObject(PyExc_OSError, args.ptr());
     }
   });
 }

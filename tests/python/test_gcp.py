@@ -75,6 +75,22 @@ def test_a_failed_import_keeps_the_copy(data_home, tmp_path):
     assert len(orvanel.GcpTable.load()) == 2
 
 
+def test_what_is_no_regular_file_or_too_large_is_refused_at_once(data_home, tmp_path):
+    source = tmp_path / "gcp.json"
+    source.write_bytes(TABLE)
+    orvanel.GcpTable.import_file(source)
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    big = tmp_path / "big.xml"
+    with open(big, "wb") as f:
+        f.truncate(32 * 1024 * 1024 + 1)  # sparse, one byte past the cap
+    for path, said in (("/dev/zero", "not a regular file"), (fifo, "not a regular file"),
+                       (big, "more than the 33554432")):
+        with pytest.raises(OSError, match=said):
+            orvanel.GcpTable.import_file(path)
+    assert len(orvanel.GcpTable.load()) == 2
+
+
 def test_a_damaged_copy_is_refused(data_home):
     (data_home / "orvanel").mkdir(parents=True)
     (data_home / "orvanel" / "gcp-prefixes.bin").write_bytes(b"damaged")
