@@ -20,9 +20,9 @@ case "$task" in
 esac
 
 # The compiler, the build tools (Python runs the generator of the codec's GS1
-# tables), Qt and the window's Chinese font.
+# tables), RapidJSON (the codec's JSON reader), Qt and the window's Chinese font.
 packages=(
-  g++ cmake ninja-build pkg-config make python3
+  g++ cmake ninja-build pkg-config make python3 rapidjson-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-noto-cjk fonts-wqy-microhei
 )

@@ -190,9 +190,11 @@ std::string describe(const Refusal& r) {
     text = "its scheme has no {detail} form";
   }
   if (r.kind == RefusalKind::DuplicateEntry && !r.field.empty()) {
-    text =
-        "Application Identifier {field} stands a second time at character {at}: each AI "
-        "stands once";
+    text = r.detail == "member"
+               ? "member \"{field}\" stands a second time in its object at character {at}: "
+                 "each stands once"
+               : "Application Identifier {field} stands a second time at character {at}: each "
+                 "AI stands once";
   }
   // The row that names the most of the refusal wins: a field and a detail, then either, then
   // neither; of two alike, the first.

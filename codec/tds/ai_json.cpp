@@ -4,6 +4,7 @@
 #include "codec/epc96.h"
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/gs1_forms_internal.h"
+#include "codec/tds/json_reader.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {
@@ -36,41 +37,37 @@ std::optional<Refusal> appendAiJson(const AiList& list, std::string& out) {
 
 namespace {
 
-// A JSON string from text[i] (its opening quote); i ends after the closing
-// quote. offsets gets the text offset of each byte of the result.
-std::optional<Refusal> readJsonString(std::string_view text, std::size_t& i, std::string& out,
-                                      std::vector<std::size_t>& offsets) {
-  if (i >= text.size() || text[i] != '"') return Malformed(i);
-  for (++i; i < text.size() && text[i] != '"'; ++i) {
-    const std::size_t at = i;
-    const auto u = static_cast<unsigned char>(text[i]);
-    if (u < 0x20) return Malformed(i);
-    if (text[i] != '\\') {
-      out += text[i];
-    } else if (++i >= text.size()) {
-      return Malformed(at);
-    } else if (text[i] == 'u') {
-      unsigned code = 0;
-      for (int n = 0; n < 4; ++n) {
-        const int h = ++i < text.size() ? epc96::hexValueOrNegative(text[i]) : -1;
-        if (h < 0) return Malformed(at);
-        code = code * 16 + static_cast<unsigned>(h);
-      }
-      if (code >= 0xD800 && code < 0xE000) return Malformed(at);  // no AI value takes one
-      const auto unit = static_cast<char16_t>(code);
-      out += toUtf8({&unit, 1});
-    } else {
-      static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
-      const std::size_t k = kFrom.find(text[i]);
-      if (k == std::string_view::npos) return Malformed(at);
-      out += kTo[k];
-    }
-    offsets.resize(out.size(), at);
+// AI JSON walked as JsonShape says: one object of AIs and their string values.
+class AiJson : public JsonShape {
+ public:
+  AiList list;
+
+ private:
+  JsonNode root() override { return {0}; }
+  JsonNode member(int, const JsonScalar& key) override {
+    key_ = std::string(key.text);
+    keyAt_ = key.position;
+    return {-1, -1, 0};
   }
-  if (i >= text.size()) return Malformed(text.size());
-  ++i;
-  return std::nullopt;
-}
+  JsonNode element(int) override { return {}; }
+  std::optional<Refusal> take(int, const JsonScalar& value) override {
+    if (key_.size() < 2 || key_.size() > 4 || !allDigits(key_)) return Malformed(keyAt_);
+    if (value.kind != JsonScalar::Kind::String) return Malformed(value.position);
+    return addAi(list, key_, keyAt_, std::string(value.text),
+                 [&](std::size_t k) { return value.offsetOf(k); });
+  }
+  std::optional<Refusal> opened(int, bool, std::size_t position) override {
+    objectAt_ = position;
+    return std::nullopt;
+  }
+  std::optional<Refusal> closed(int, bool, std::size_t members) override {
+    if (members == 0) return Malformed(objectAt_ + 1);  // no AI at all
+    return std::nullopt;
+  }
+
+  std::string key_;
+  std::size_t keyAt_ = 0, objectAt_ = 0;
+};
 
 }  // namespace
 
@@ -78,40 +75,13 @@ Result<AiList> parseAiJson(std::string_view text) {
   std::size_t i = 0;
   skipWhiteSpace(text, i);
   if (i >= text.size() || text[i] != '{') return Refusal{RefusalKind::UnknownForm};
-  ++i;
-  AiList list;
-  std::vector<std::size_t> offsets;
-  skipWhiteSpace(text, i);
-  if (i < text.size() && text[i] == '}') return Malformed(i);  // no AI at all
-  while (true) {
-    skipWhiteSpace(text, i);
-    const std::size_t ai_at = i + 1;
-    std::string ai;
-    offsets.clear();
-    if (auto r = readJsonString(text, i, ai, offsets)) return *r;
-    if (ai.size() < 2 || ai.size() > 4 || !allDigits(ai)) return Malformed(ai_at);
-    skipWhiteSpace(text, i);
-    if (i >= text.size() || text[i] != ':') return Malformed(i);
-    ++i;
-    skipWhiteSpace(text, i);
-    std::string value;
-    offsets.clear();
-    const std::size_t value_at = i + 1;
-    if (auto r = readJsonString(text, i, value, offsets)) return *r;
-    auto offset = [&](std::size_t k) { return k < offsets.size() ? offsets[k] : value_at; };
-    if (auto r = addAi(list, ai, ai_at, std::move(value), offset)) return *r;
-    skipWhiteSpace(text, i);
-    if (i < text.size() && text[i] == ',') {
-      ++i;
-      continue;
-    }
-    if (i >= text.size() || text[i] != '}') return Malformed(i);
-    ++i;
-    break;
+  AiJson ais;
+  if (auto r = walkJson(text, i, ais)) {
+    // An AI given twice is named as the other forms name it.
+    if (r->kind == RefusalKind::DuplicateEntry) r->detail = r->field;
+    return *r;
   }
-  skipWhiteSpace(text, i);
-  if (i != text.size()) return Malformed(i);
-  return list;
+  return std::move(ais.list);
 }
 
 }  // namespace orvanel::tds

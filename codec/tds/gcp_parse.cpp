@@ -8,6 +8,7 @@
 #include "codec/tds/gcp.h"
 #include "codec/tds/gcp_internal.h"
 #include "codec/tds/json_reader.h"
+#include "codec/tds/refuse.h"
 
 namespace orvanel::tds {
 namespace {
@@ -15,7 +16,12 @@ namespace {
 using gcp_internal::malformed;
 using gcp_internal::validDate;
 
-using Field = JsonReader::Field;
+// A value of the table as it stands in the text: its text and where it starts.
+struct Field {
+  std::string text;
+  std::size_t position = 0;
+  bool present = false;
+};
 
 // The gcpLength text as a number; anything above the range saturates so that
 // the range check names it.
@@ -38,19 +44,20 @@ Result<std::uint8_t> lengthValue(const Field& f) {
   return static_cast<std::uint8_t>(value);
 }
 
-class Parser : JsonReader {
+// The table's XML, and its JSON walked as JsonShape says: the members it knows, each once.
+class Parser : public JsonShape {
  public:
-  explicit Parser(std::string_view s) : JsonReader(s) {}
+  explicit Parser(std::string_view s) : s_(s) {}
 
   Result<GcpTable> run() {
-    skipStart();
+    pos_ = textStart(s_);
     std::optional<Refusal> r;
     if (at('<')) {
       r = xml();
     } else if (at('{')) {
       r = json();
     } else {
-      return unknownForm();
+      return unknownForm(s_, pos_, "GCP table");
     }
     if (r) return *r;
     if (!date_.present) return malformed(dateAt_, "date");
@@ -75,8 +82,21 @@ class Parser : JsonReader {
     if (!length.present) return malformed(start, "gcpLength");
     auto value = lengthValue(length);
     if (!value) return value.refusal();
-    entries_.push_back({std::string(prefix.text), *value, prefix.position});
+    entries_.push_back({prefix.text, *value, prefix.position});
     return std::nullopt;
+  }
+
+  // ---- The cursor of the XML reader.
+
+  bool at(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
+  bool take(std::string_view lit) {
+    if (!s_.substr(pos_).starts_with(lit)) return false;
+    pos_ += lit.size();
+    return true;
+  }
+  void skipSpace() { skipWhiteSpace(s_, pos_); }
+  static Field fieldOf(std::string_view text, std::size_t position) {
+    return {std::string(text), position, true};
   }
 
   // ---- XML: only what the table holds; no DTD, entities or CDATA.
@@ -134,8 +154,8 @@ class Parser : JsonReader {
       const std::size_t valueAt = pos_;
       const auto end = s_.find(quote, pos_);
       if (end == std::string_view::npos) return malformed(valueAt);
-      const Field value{s_.substr(valueAt, end - valueAt), valueAt, true};
-      if (value.text.find('<') != std::string_view::npos) return malformed(valueAt);
+      const Field value = fieldOf(s_.substr(valueAt, end - valueAt), valueAt);
+      if (value.text.find('<') != std::string::npos) return malformed(valueAt);
       pos_ = end + 1;
       Field* target = name == "date"        ? date
                       : name == "prefix"    ? prefix
@@ -159,7 +179,7 @@ class Parser : JsonReader {
     std::size_t stop = end;
     while (start < stop && isSpace(s_[start])) ++start;
     while (stop > start && isSpace(s_[stop - 1])) --stop;
-    field = {s_.substr(start, stop - start), start, true};
+    field = fieldOf(s_.substr(start, stop - start), start);
     pos_ = end;
     if (!empty && !closeTag(name)) return malformed(pos_);
     return std::nullopt;
@@ -216,42 +236,60 @@ class Parser : JsonReader {
     return std::nullopt;
   }
 
-  // ---- JSON: the table's members; any other member is skipped whole.
+  // ---- JSON: {"GCPPrefixFormatList": {"date": ..., "entry": [{"prefix": ..., "gcpLength":
+  // ...}, ...]}}, the entry alone where a converter wrote a list of one as its entry.
 
-  std::optional<Refusal> jsonEntry() {
-    const std::size_t start = pos_;
-    Field prefix, length;
-    auto r = object([&](std::string_view key) -> std::optional<Refusal> {
-      if (key == "prefix") return value(prefix, false);
-      if (key == "gcpLength") return value(length, true);
-      return skip(1);
-    });
-    if (r) return r;
-    return addEntry(prefix, length, start);
+  enum Kind { kRoot, kList, kEntries, kEntry };
+  enum Slot { kDate, kPrefix, kLength };
+
+  JsonNode root() override { return {kRoot}; }
+  JsonNode member(int object, const JsonScalar& key) override {
+    if (object == kRoot) return key.text == "GCPPrefixFormatList" ? JsonNode{kList} : skipped();
+    if (object == kList) {
+      return key.text == "date"    ? JsonNode{-1, -1, kDate}
+             : key.text == "entry" ? JsonNode{kEntry, kEntries}
+                                   : skipped();
+    }
+    return key.text == "prefix"      ? JsonNode{-1, -1, kPrefix}
+           : key.text == "gcpLength" ? JsonNode{-1, -1, kLength}
+                                     : skipped();
   }
+  JsonNode element(int) override { return {kEntry}; }
+  std::optional<Refusal> take(int slot, const JsonScalar& value) override {
+    // The date and the prefix are strings; the length a number or a string of one.
+    if (value.kind != JsonScalar::Kind::String &&
+        (slot != kLength || value.kind != JsonScalar::Kind::Number)) {
+      return malformed(value.position);
+    }
+    Field& field = slot == kDate ? date_ : slot == kPrefix ? prefix_ : length_;
+    field = fieldOf(value.text, value.position);
+    return std::nullopt;
+  }
+  std::optional<Refusal> opened(int kind, bool, std::size_t position) override {
+    if (kind == kList) listAt_ = position;
+    if (kind == kEntry) {
+      prefix_ = length_ = {};
+      entryAt_ = position;
+    }
+    return std::nullopt;
+  }
+  std::optional<Refusal> closed(int kind, bool, std::size_t) override {
+    return kind == kEntry ? addEntry(prefix_, length_, entryAt_) : std::nullopt;
+  }
+  static constexpr JsonNode skipped() { return JsonNode::skipped(); }
 
   std::optional<Refusal> json() {
-    bool seen = false;
-    auto r = object([&](std::string_view key) -> std::optional<Refusal> {
-      if (key != "GCPPrefixFormatList") return skip(1);
-      if (seen) return malformed(pos_);
-      seen = true;
-      dateAt_ = pos_;
-      return object([&](std::string_view member) -> std::optional<Refusal> {
-        if (member == "date") return value(date_, false);
-        if (member != "entry") return skip(2);
-        // A converter may write a one-entry list as the entry alone.
-        if (at('{')) return jsonEntry();
-        return array([&] { return jsonEntry(); });
-      });
-    });
-    if (r) return r;
-    if (!seen) return malformed(0, "GCPPrefixFormatList");
-    skipSpace();
-    if (pos_ != s_.size()) return malformed(pos_);
+    if (auto r = walkJson(s_, pos_, *this)) return r;
+    if (!listAt_) return malformed(0, "GCPPrefixFormatList");
+    dateAt_ = *listAt_;
     return std::nullopt;
   }
 
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  std::optional<std::size_t> listAt_;
+  std::size_t entryAt_ = 0;
+  Field prefix_, length_;
   std::size_t dateAt_ = 0;
   Field date_;
   std::vector<GcpEntry> entries_;

@@ -8,43 +8,49 @@
 namespace orvanel {
 namespace {
 
-using tds::JsonReader;
+using tds::JsonNode;
+using tds::JsonScalar;
 using tds::refuse;
-using Field = JsonReader::Field;
 
-// Objects holding the list may nest this deep before the input counts as hostile.
-constexpr int kMaxNesting = 4;
+// A value of the list: its text, where it starts, and whether it was a string.
+struct Field {
+  std::string text;
+  std::size_t position = 0;
+  bool present = false, quoted = false;
+  JsonScalar at;  // where its characters stand, for a refusal inside it
+};
 
 bool isBinary(std::string_view s) { return s.find_first_not_of("01") == std::string_view::npos; }
 
 // A number of the list: hex, "0x" hex, or (for an MDID, as GS1's MDID page writes them) 9 or
 // 12 binary digits, or as a JSON number, decimal. Anything above `most` saturates to refuse.
-Result<unsigned> numberOf(const Field& f, bool quoted, bool binaryAllowed, std::string_view name,
+Result<unsigned> numberOf(const Field& f, bool binaryAllowed, std::string_view name,
                           unsigned most) {
   std::string_view s = f.text;
-  std::size_t at = f.position;
-  unsigned base = quoted ? 16 : 10;
-  if (quoted && (s.starts_with("0x") || s.starts_with("0X"))) {
+  std::size_t skipped = 0;
+  unsigned base = f.quoted ? 16 : 10;
+  if (f.quoted && (s.starts_with("0x") || s.starts_with("0X"))) {
     s.remove_prefix(2);
-    at += 2;
-  } else if (quoted && binaryAllowed && (s.size() == 9 || s.size() == 12) && isBinary(s)) {
+    skipped = 2;
+  } else if (f.quoted && binaryAllowed && (s.size() == 9 || s.size() == 12) && isBinary(s)) {
     base = 2;
   }
-  if (s.empty()) return refuse(RefusalKind::BadCharacter, name, at);
+  if (s.empty()) return refuse(RefusalKind::BadCharacter, name, f.at.offsetOf(skipped));
   unsigned value = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const unsigned digit = unsigned(epc96::hexValueOrNegative(s[i]));
-    if (digit >= base) return refuse(RefusalKind::BadCharacter, name, at + i);
+    if (digit >= base) return refuse(RefusalKind::BadCharacter, name, f.at.offsetOf(skipped + i));
     value = std::min(most + 1, value * base + digit);
   }
-  if (value > most)
-    return refuse(RefusalKind::OutOfRange, name, f.position, f.text.size(), 0, most);
+  if (value > most) {
+    return refuse(RefusalKind::OutOfRange, name, f.position, f.at.raw.size(), 0, most);
+  }
   return value;
 }
 
 // A name as the list gives it, as printable UTF-8 of at most kMaxName bytes.
 std::string nameOf(const Field& f) {
-  std::string name = tds::jsonText(f.text);
+  std::string name = f.text;
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
@@ -56,84 +62,98 @@ std::string nameOf(const Field& f) {
   return name;
 }
 
-class Parser : JsonReader {
+// The list walked as JsonShape says: objects that may hold the makers' arrays, the makers with
+// their chips, and nothing else.
+class Parser : public tds::JsonShape {
  public:
-  explicit Parser(std::string_view s) : JsonReader(s) {}
+  explicit Parser(std::string_view s) : s_(s) {}
 
   Result<MdidList> run() {
-    skipStart();
-    if (!at('[') && !at('{')) return unknownForm();
-    if (auto r = container(0)) return *r;
-    skipSpace();
-    if (!atEnd()) return malformed(pos_);
+    const std::size_t start = tds::textStart(s_);
+    if (start == s_.size() || (s_[start] != '[' && s_[start] != '{')) {
+      return tds::unknownForm(s_, start, "MDID list");
+    }
+    if (auto r = tds::walkJson(s_, start, *this)) return *r;
     // A list of no makers names none: refused, so that it replaces none.
     if (makers_.empty()) return refuse(RefusalKind::WrongLength, "mdid", 0, 0, 1);
     return MdidList::State::build(std::move(makers_), std::move(models_));
   }
 
  private:
-  // The makers' array, or an object whose arrays (at any depth of objects) are.
-  std::optional<Refusal> container(int depth) {
-    if (at('[')) return array([&] { return maker(); });
-    if (depth >= kMaxNesting) return malformed(pos_);
-    return object([&](std::string_view) -> std::optional<Refusal> {
-      if (at('[') || at('{')) return container(depth + 1);
-      return skip(1);
-    });
-  }
+  enum Kind { kHolder, kMakers, kMaker, kChips, kChip };
+  enum Slot { kMdid, kManufacturer, kTmn, kModelName };
 
-  // A string or a number, and whether it was quoted.
-  std::optional<Refusal> scalarOrString(Field& f, bool& quoted) {
-    quoted = at('"');
-    return value(f, true);
+  // An object may hold the makers' array at any depth; an array of what is no maker is skipped.
+  JsonNode root() override { return {kHolder, kMakers}; }
+  JsonNode member(int object, const JsonScalar& key) override {
+    if (object == kHolder) return {kHolder, kMakers, -1, true};
+    if (object == kMaker) {
+      return key.text == "mdid"           ? JsonNode{-1, -1, kMdid}
+             : key.text == "manufacturer" ? JsonNode{-1, -1, kManufacturer}
+             : key.text == "chips"        ? JsonNode{-1, kChips}
+                                          : JsonNode::skipped();
+    }
+    return key.text == "tmnHex"      ? JsonNode{-1, -1, kTmn}
+           : key.text == "modelName" ? JsonNode{-1, -1, kModelName}
+                                     : JsonNode::skipped();
+  }
+  JsonNode element(int array) override {
+    return array == kMakers ? JsonNode{kMaker, -1, -1, true} : JsonNode{kChip};
+  }
+  std::optional<Refusal> take(int slot, const JsonScalar& value) override {
+    // Numbers may be JSON numbers; names are strings.
+    const bool number = slot == kMdid || slot == kTmn;
+    if (value.kind != JsonScalar::Kind::String &&
+        (!number || value.kind != JsonScalar::Kind::Number)) {
+      return refuse(RefusalKind::Malformed, {}, value.position);
+    }
+    Field& f = slot == kMdid ? mdid_ : slot == kManufacturer ? name_ : slot == kTmn ? tmn_ : model_;
+    f = {std::string(value.text), value.position, true, value.kind == JsonScalar::Kind::String,
+         value};
+    f.at.text = {};  // the walk's own storage, gone after this call
+    return std::nullopt;
+  }
+  std::optional<Refusal> opened(int kind, bool, std::size_t position) override {
+    if (kind == kMaker) {
+      mdid_ = name_ = {};
+      makerAt_ = position;
+      firstModel_ = models_.size();
+    } else if (kind == kChip) {
+      tmn_ = model_ = {};
+      chipAt_ = position;
+    }
+    return std::nullopt;
+  }
+  std::optional<Refusal> closed(int kind, bool, std::size_t) override {
+    return kind == kMaker ? maker() : kind == kChip ? chip() : std::nullopt;
   }
 
   std::optional<Refusal> maker() {
-    const std::size_t start = pos_;
-    if (!at('{')) return malformed(pos_, "mdid");
-    Field mdid, name;
-    bool quoted = false;
-    const std::size_t firstModel = models_.size();
-    auto r = object([&](std::string_view key) -> std::optional<Refusal> {
-      if (key == "mdid") return scalarOrString(mdid, quoted);
-      if (key == "manufacturer") return value(name, false);
-      if (key == "chips") {
-        if (!at('[')) return malformed(pos_, "chips");
-        return array([&] { return chip(); });
-      }
-      return skip(1);
-    });
-    if (r) return r;
-    if (!mdid.present) return malformed(start, "mdid");
-    auto number = numberOf(mdid, quoted, true, "mdid", 0xFFF);
+    if (!mdid_.present) return refuse(RefusalKind::Malformed, "mdid", makerAt_);
+    auto number = numberOf(mdid_, true, "mdid", 0xFFF);
     if (!number) return number.refusal();
     // Of 12 bits, the low 9: the older reading's MDID takes in the XTID, security and file
     // indicators (TDS section 16.1), so that a maker's two 12-bit MDIDs are one.
     const auto value = std::uint16_t(*number & tid::kMaxMdid);
-    for (std::size_t i = firstModel; i < models_.size(); ++i) models_[i].mdid = value;
-    makers_.push_back({value, name.present ? nameOf(name) : std::string()});
+    for (std::size_t i = firstModel_; i < models_.size(); ++i) models_[i].mdid = value;
+    makers_.push_back({value, name_.present ? nameOf(name_) : std::string()});
     return std::nullopt;
   }
 
   std::optional<Refusal> chip() {
-    const std::size_t start = pos_;
-    if (!at('{')) return malformed(pos_, "chips");
-    Field tmn, name;
-    bool quoted = false;
-    auto r = object([&](std::string_view key) -> std::optional<Refusal> {
-      if (key == "tmnHex") return scalarOrString(tmn, quoted);
-      if (key == "modelName") return value(name, false);
-      return skip(1);
-    });
-    if (r) return r;
-    if (!tmn.present) return malformed(start, "tmnHex");
+    if (!tmn_.present) return refuse(RefusalKind::Malformed, "tmnHex", chipAt_);
     // The member's name says hex: a JSON number's digits are read as hex digits too.
-    auto number = numberOf(tmn, true, false, "tmnHex", tid::kMaxTmn);
+    Field hex = tmn_;
+    hex.quoted = true;
+    auto number = numberOf(hex, false, "tmnHex", tid::kMaxTmn);
     if (!number) return number.refusal();
-    if (name.present) models_.push_back({0, std::uint16_t(*number), nameOf(name)});
+    if (model_.present) models_.push_back({0, std::uint16_t(*number), nameOf(model_)});
     return std::nullopt;
   }
 
+  std::string_view s_;
+  Field mdid_, name_, tmn_, model_;
+  std::size_t makerAt_ = 0, chipAt_ = 0, firstModel_ = 0;
   std::vector<MdidList::State::Maker> makers_;
   std::vector<MdidList::State::Model> models_;
 };

@@ -212,7 +212,9 @@ class ORVANEL_API GcpTable {
   GcpTable(GcpTable&&) noexcept;             ///< takes the other's table, leaving it empty
   GcpTable& operator=(GcpTable&&) noexcept;  ///< the other's table; the other is left valid
 
-  /// GS1's XML or JSON, checked whole, its date among the checks (GS1's files all give one).
+  /// GS1's XML or JSON (RFC 8259, UTF-8), checked whole, its date among the checks (GS1's files
+  /// all give one). In JSON, each member the table takes stands once in its object, and others
+  /// are skipped. UnknownForm (field "GCP table") for bytes in neither form.
   static Result<GcpTable> parse(std::string_view bytes);
 
   /// \name The stored copy

@@ -84,15 +84,18 @@ class ORVANEL_API MdidList {
   MdidList(MdidList&&) noexcept;             ///< takes the other's list, leaving it empty
   MdidList& operator=(MdidList&&) noexcept;  ///< the other's list; the other is left valid
 
-  /// GS1's JSON: an array of makers, or an object whose arrays are; a maker an object with
-  /// "mdid" (9 or 12 bits: a number, hex or "0x" hex, or 9 or 12 binary digits; of 12 bits, the
-  /// low 9 count), "manufacturer" and "chips", an array of objects with "tmnHex" and
-  /// "modelName"; other members are skipped. A name's escapes are resolved, its control
-  /// characters written as spaces and its bytes that are not UTF-8 as U+FFFD; a maker listed
-  /// twice keeps the first name and the models of both.
-  /// \return the list, or why the bytes are none: UnknownForm (detail "empty" or "UTF-16"),
-  ///   Malformed (position: the byte), OutOfRange (field "mdid" or "tmnHex"), WrongLength
-  ///   (field "mdid") for a list of no makers
+  /// GS1's JSON (RFC 8259, UTF-8): an array of makers, or an object holding such arrays at any
+  /// depth (GS1's own: {"registeredMaskDesigners": [...]}); a maker an object with "mdid" (9 or
+  /// 12 bits: a number, hex or "0x" hex, or 9 or 12 binary digits; of 12 bits, the low 9
+  /// count), "manufacturer" and "chips", an array of objects with "tmnHex" and "modelName".
+  /// Each member taken stands once in its object; other members, and an array's elements that
+  /// are no objects, are skipped. A name's control characters are written as spaces; a maker
+  /// listed twice keeps the first name and the models of both.
+  /// \return the list, or why the bytes are none: UnknownForm (field "MDID list"; detail
+  ///   "empty" or "UTF-16"), Malformed (position: the byte; JSON broken, such as a bad escape
+  ///   or a byte that is not UTF-8), DuplicateEntry (field: the member; detail "member"),
+  ///   OutOfRange (field "mdid" or "tmnHex"), WrongLength (field "mdid") for a list of no
+  ///   makers
   static Result<MdidList> parse(std::string_view bytes);
   /// The compact form that serialise() writes.
   static Result<MdidList> deserialise(std::string_view bytes);

@@ -110,8 +110,8 @@ TEST(GcpTable, RefusesBrokenTextsAndEntriesWhereTheyAre) {
   };
   const std::string e = R"(<GCPPrefixFormatList date="2025-11-03">)";  // 39 bytes
   const std::vector<Case> cases = {
-      {"", RefusalKind::UnknownForm, "", 0},
-      {"  GCP", RefusalKind::UnknownForm, "", 2},
+      {"", RefusalKind::UnknownForm, "GCP table", 0},
+      {"  GCP", RefusalKind::UnknownForm, "GCP table", 2},
       {"<Other date=\"2025-11-03\"/>", RefusalKind::Malformed, "", 0},
       {e, RefusalKind::Malformed, "", 39},  // never closed
       {xmlWith("<entry prefix=\"1\" gcpLength=\"8\">"), RefusalKind::Malformed, "", 71},
@@ -156,10 +156,17 @@ TEST(GcpTable, RefusesBrokenTextsAndEntriesWhereTheyAre) {
       {R"({"GCPPrefixFormatList":{"date":"2025-11-03","entry":[{"prefix":"1","gcpLength":8.5}]}})",
        RefusalKind::BadCharacter, "gcpLength", 80},
       {R"({"GCPPrefixFormatList":{"date":"2025-11-03"}} x)", RefusalKind::Malformed, "", 46},
+      // JSON by its rules (RFC 8259), and each member the table takes once.
       {R"({"GCPPrefixFormatList":{"date":"2025-11-03","entry":[]}, "GCPPrefixFormatList":{}})",
-       RefusalKind::Malformed, "", 79},
+       RefusalKind::DuplicateEntry, "GCPPrefixFormatList", 58},
+      {R"({"GCPPrefixFormatList":{"date":"2025-11-03","entry":[{"prefix":"1","prefix":"2"}]}})",
+       RefusalKind::DuplicateEntry, "prefix", 68},
+      {R"({"GCPPrefixFormatList":{"date":"2025-11-03","entry":[{"prefix":"1\x41"}]}})",
+       RefusalKind::Malformed, "", 65},
+      {"{\"GCPPrefixFormatList\":{\"date\":\"2025-11-03\",\"x\":\"\xFF\"}}", RefusalKind::Malformed,
+       "", 49},
       {"{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}", RefusalKind::Malformed, "",
-       37},
+       36},
   };
   for (const auto& c : cases) {
     const Refusal r = refusalOf(c.text);

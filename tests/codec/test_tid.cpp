@@ -187,10 +187,9 @@ const std::string kList = std::string(R"json({"date":"2021-01-18","registeredMDI
   {"mdid":"100000000001","manufacturer":"Example Chips A (second MDID)","chips":[
     {"tmnHex":"106","modelName":"Model A3"}]},
   {"mdid":"0x006","manufacturer":"Example\tChips\u0000B","chips":[]},
-  {"mdid":3,"manufacturer":"Example Chips C )json") +
-                          "\xFF" + R"json( end","chips":[{"tmnHex":"412","modelName":"C"}]},
+  {"mdid":3,"manufacturer":"Example Chips C","chips":[{"tmnHex":"412","modelName":"C"}]},
   {"mdid":"1FF","manufacturer":"Last","notes":{"a":[null,true,false,-1.5e3]}}
-]})json";
+],"notes":["not a maker"],"more":[]})json");
 
 TEST(MdidList, ReadsTheMakersAndModelsOfGs1sShape) {
   const auto list = MdidList::parse(kList);
@@ -202,7 +201,7 @@ TEST(MdidList, ReadsTheMakersAndModelsOfGs1sShape) {
   EXPECT_EQ(list->model(1, 0x1A0), "Model A2");
   EXPECT_EQ(list->model(1, 0x106), "Model A3");  // listed under A's second MDID
   EXPECT_EQ(list->manufacturer(6), "Example Chips B");
-  EXPECT_EQ(list->manufacturer(3), "Example Chips C \xEF\xBF\xBD end");
+  EXPECT_EQ(list->manufacturer(3), "Example Chips C");
   EXPECT_EQ(list->model(3, 0x412), "C");
   EXPECT_EQ(list->manufacturer(0x1FF), "Last");
   EXPECT_EQ(list->manufacturer(2), "");
@@ -238,10 +237,10 @@ TEST(MdidList, RefusesWhatIsNoList) {
     std::string field, detail;
     std::size_t position;
   } cases[] = {
-      {"", RefusalKind::UnknownForm, "", "empty", 0},
-      {" \n", RefusalKind::UnknownForm, "", "empty", 2},
-      {std::string("\xFF\xFE[\0", 4), RefusalKind::UnknownForm, "", "UTF-16", 0},
-      {"<xml/>", RefusalKind::UnknownForm, "", "", 0},
+      {"", RefusalKind::UnknownForm, "MDID list", "empty", 0},
+      {" \n", RefusalKind::UnknownForm, "MDID list", "empty", 2},
+      {std::string("\xFF\xFE[\0", 4), RefusalKind::UnknownForm, "MDID list", "UTF-16", 0},
+      {"<xml/>", RefusalKind::UnknownForm, "MDID list", "", 0},
       {"[]", RefusalKind::WrongLength, "mdid", "", 0},
       {R"({"a":1})", RefusalKind::WrongLength, "mdid", "", 0},
       {R"([{"manufacturer":"x"}])", RefusalKind::Malformed, "mdid", "", 1},
@@ -251,11 +250,17 @@ TEST(MdidList, RefusesWhatIsNoList) {
       {R"([{"mdid":1,"chips":[{"tmnHex":"1000"}]}])", RefusalKind::OutOfRange, "tmnHex", "", 31},
       {R"([{"mdid":1}] x)", RefusalKind::Malformed, "", "", 13},
       {R"([{"mdid":1)", RefusalKind::Malformed, "", "", 10},
-      {R"(["a"])", RefusalKind::Malformed, "mdid", "", 1},
+      {R"(["a"])", RefusalKind::WrongLength, "mdid", "", 0},  // no maker in it
       {"[{\"mdid\":1,\"manufacturer\":\"a\nb\"}]", RefusalKind::Malformed, "", "", 28},
+      // JSON by its rules (RFC 8259): its escapes and UTF-8; each member taken stands once.
+      {R"([{"mdid":1,"manufacturer":"A\x41"}])", RefusalKind::Malformed, "", "", 28},
+      {"[{\"mdid\":1,\"manufacturer\":\"A\xFF\"}]", RefusalKind::Malformed, "", "", 28},
+      {R"([{"mdid":1,"manufacturer":"A\ud800"}])", RefusalKind::Malformed, "", "", 28},
+      {R"([{"mdid":1,"mdid":2}])", RefusalKind::DuplicateEntry, "mdid", "member", 12},
+      {R"([{"mdid":1,"chips":[],"chips":[]}])", RefusalKind::DuplicateEntry, "chips", "member", 23},
       // Nesting is bounded: objects that might hold the list, and values skipped.
-      {nested("{\"a\":", 100000), RefusalKind::Malformed, "", "", 20},
-      {R"([{"mdid":1,"x":)" + nested("[", 100000), RefusalKind::Malformed, "", "", 47},
+      {nested("{\"a\":", 100000), RefusalKind::Malformed, "", "", 160},
+      {R"([{"mdid":1,"x":)" + nested("[", 100000), RefusalKind::Malformed, "", "", 45},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 40));
