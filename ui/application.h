@@ -38,8 +38,10 @@ void runHandler(const std::function<void()>& handler) noexcept;
 
 // The text the error box shows: the message with a full stop appended when its
 // last character comes after "." in code order. A message longer than a few
-// hundred characters is shown shortened in the middle, with its length.
-QString errorBoxText(const QString& message);
+// hundred characters, or with a run of characters between spaces that `fits`
+// says the box cannot show on a line, is shown shortened in the middle, with
+// its length.
+QString errorBoxText(const QString& message, const std::function<bool(const QString&)>& fits = {});
 
 // The error box for `message`, ready to exec().
 std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* parent = nullptr);

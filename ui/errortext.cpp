@@ -44,6 +44,9 @@ namespace orvanel::ui {
 QString windowMessage(const std::exception& error) {
   if (const auto* refusal = dynamic_cast<const orvanel::InvalidInputError*>(&error))
     return render(refusal->details());
+  // The codec's own message whole: what() is a C string, which a NUL in the text would end.
+  if (const auto* codec = dynamic_cast<const orvanel::CodecError*>(&error))
+    return QString::fromStdU16String(codec->message());
   return QString::fromUtf8(error.what());
 }
 

@@ -10,9 +10,11 @@
 
 #include <stdexcept>
 
+#include "codec/window/errors.h"
 #include "form_fixture.h"
 #include "qt_printers.h"
 #include "ui/application.h"
+#include "ui/errortext.h"
 
 using namespace orvanel::ui;
 
@@ -66,6 +68,38 @@ TEST(ErrorBox, ShortensLongMessagesInTheMiddle) {
   EXPECT_EQ(QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()),
                               codePoints.size()),
             shownPairs);
+}
+
+// A run of characters with no space to wrap at, wider than the box shows on a line, is shortened
+// too, until every run fits: its end and its quote stay in sight.
+TEST(ErrorBox, ShortensARunTooWideForTheBox) {
+  const QString message = "'" + QString(200, u'9') + "' is not a valid integer value";
+  const auto fits = [](const QString& run) { return run.size() <= 50; };
+  const QString shown = errorBoxText(message, fits);
+  EXPECT_TRUE(shown.startsWith("'999")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("999' is not a valid integer value.")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("231")) << shown.toStdString();
+  for (const QString& run : shown.split(' ')) EXPECT_TRUE(fits(run)) << run.toStdString();
+  // What fits is shown whole.
+  const QString fitting = "'" + QString(40, u'9') + "' is not a valid integer value";
+  EXPECT_EQ(errorBoxText(fitting, fits), fitting + ".");
+}
+
+// The message is plain text, whatever it quotes, and whole: markup is shown as typed, and a NUL
+// does not end it.
+TEST(ErrorBox, ShowsTheWholeMessageAsPlainText) {
+  const auto markup = makeErrorBox("'<b>5</b>' is not a valid integer value");
+  EXPECT_EQ(markup->textFormat(), Qt::PlainText);
+  EXPECT_EQ(markup->text(), "'<b>5</b>' is not a valid integer value.");
+  const orvanel::ConversionError nul(
+      std::u16string(u"5\0"
+                     u"7",
+                     3));
+  const QString message = windowMessage(nul);
+  const std::u16string whole =
+      u"'5" + std::u16string(1, u'\0') + u"7' is not a valid integer value";
+  EXPECT_EQ(message, QString::fromStdU16String(whole));
+  EXPECT_EQ(makeErrorBox(message)->text(), message + ".");
 }
 
 TEST(ErrorBox, IsModalCriticalTitledErrorWithOneOk) {
