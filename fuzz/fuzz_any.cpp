@@ -13,7 +13,8 @@
 // AI forms; and a text read with no option that changes it, written back in
 // its own form, is the text again, up to the case of hex and of escapes,
 // escapes of characters written as themselves, and zero padding, with every
-// escape it holds well formed.
+// escape it holds well formed; a raw URI in hex byte for byte; an EPC binary
+// link on its own stem, but for the zeros of padding it may leave out.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -148,6 +149,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(bool(written));
     static std::string read, wrote;
     require(normalise(*form, text, read) && normalise(*form, *written, wrote) && read == wrote);
+  }
+  // A raw URI in hex without control fields is the one way to write its bits: byte for byte
+  // what rawUri() writes.
+  if (*form == Form::RawUri && text.find(".x") != std::string_view::npos &&
+      text.find('[') == std::string_view::npos) {
+    const auto bits = rawUriBits(text);
+    require(bits && rawUri(*bits) == text);
+  }
+  // An EPC binary link written back on its own stem is the link read, but for the zeros of its
+  // padding that it may leave out, and the case of its hex.
+  if (options.scheme.empty() && !options.filter &&
+      (*form == Form::DigitalLinkHex || *form == Form::DigitalLinkBase64) &&
+      text.find_first_of("?#") == std::string_view::npos &&
+      !(epc->plus() && !epc->plusEpc().host.empty())) {  // a '++' EPC's link is on its host
+    const std::size_t segment = text.rfind('/');
+    const bool hexLink = *form == Form::DigitalLinkHex;
+    std::string given(text.substr(segment + 3));
+    if (hexLink) {
+      for (char& c : given) c = c >= 'A' && c <= 'F' ? char(c - 'A' + 'a') : c;
+    } else {
+      while (!given.empty() && given.back() == '=') given.pop_back();
+    }
+    // The stem as links are written on it: without the '/'s it may end in.
+    const std::string_view stem = stemOfLink(text.substr(0, segment));
+    if (auto written = writeForm(*epc, *form, stem)) {
+      const std::string_view payload = std::string_view(*written).substr(stem.size() + 3);
+      require(written->substr(0, stem.size()) == stem &&
+              written->substr(stem.size(), 3) == text.substr(segment, 3));
+      require(payload.starts_with(given));
+      require(payload.substr(given.size()).find_first_not_of(hexLink ? "0" : "A") ==
+              std::string_view::npos);
+    }
   }
   AnyOptions again;
   again.scheme = epc->schemeName();

@@ -1,6 +1,7 @@
 // The sgtin96 command line on fuzzed arguments: whatever encode accepts, it
-// prints (exit 0 with nothing printed is a fault), decode accepts all of it,
-// and decode's record of each EPC is the one encode --long printed for it.
+// prints (exit 0 with nothing printed is a fault), decode accepts all of its
+// EPCs, and decode's record of each EPC, in encode's --format, is the one
+// encode --long printed for it.
 // Any exit status other than 0, 1 and 2 is a fault.
 //
 // The input is the argument vector of `sgtin96 encode`, one argument a line,
@@ -116,6 +117,42 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
   return size - old + swap.size();
 }
 
+namespace {
+
+// The EPCs of encode's output in any format, a line each: CSV's header line left out, each JSON
+// line's "epc" taken, CSV's CR dropped.
+std::string epcLines(std::string_view out) {
+  std::string lines;
+  while (!out.empty()) {
+    const std::size_t end = out.find('\n');
+    std::string_view line = out.substr(0, end);
+    out.remove_prefix(end == std::string_view::npos ? out.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line == "epc") continue;
+    if (line.starts_with("{\"epc\":\"")) line = line.substr(8, 24);
+    lines.append(line).append("\n");
+  }
+  return lines;
+}
+
+// The --format options among encode's arguments, for decode to write its records alike.
+std::vector<std::string> formatOptions(const std::vector<std::string>& args) {
+  std::vector<std::string> format;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if ((a == "-f" || a == "--format") && i + 1 < args.size()) {
+      format = {a, args[i + 1]};
+      ++i;
+    } else if ((a.starts_with("-f") && a.size() > 2 && a[1] == 'f') || a.starts_with("--format=")) {
+      format = {a};
+    }
+  }
+  return format;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::vector<std::string> args = arguments({reinterpret_cast<const char*>(bytes), size});
   const Result epcs = run(args);
@@ -125,7 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   args.insert(args.begin() + 1, "--long");
   const Result encoded = run(args);
-  const Result decoded = run({"decode"}, epcs.out);
+  std::vector<std::string> decode = {"decode"};
+  for (std::string& option : formatOptions(args)) decode.push_back(std::move(option));
+  const Result decoded = run(decode, epcLines(epcs.out));
   require(decoded.code == 0);
   require(decoded.out == encoded.out);
   return 0;

@@ -99,6 +99,11 @@ constexpr Special kSpecials[] = {
      {},
      "the EPC binary has {length} base64 characters, where {detail} needs {min}: only the zeros "
      "of its padding may be left out"},
+    {RefusalKind::NonZeroPadding,
+     "ex",
+     {},
+     "the EPC binary's last base64 character, at {at}, holds bits past its whole bytes that are "
+     "not 0"},
     {RefusalKind::WrongLength, "eh", "EPC bank",
      "the EPC binary has {length} hex digits, more than the {max} of the bits a tag's EPC bank "
      "holds"},

@@ -304,7 +304,7 @@ Result<AnyEpc> parseAs(Form form, std::string_view text, const AnyOptions& o,
     case Form::AiJson: {
       std::size_t aisAt = 0;
       auto ais = form == Form::ElementString ? parseElementString(text)
-                 : form == Form::DigitalLink ? parseDigitalLink(text, &aisAt)
+                 : form == Form::DigitalLink ? parseDigitalLinkAt(text, aisAt)
                                              : parseAiJson(text);
       if (!ais) return ais.refusal();
       if (form != Form::DigitalLink) {

@@ -177,7 +177,12 @@ Result<std::size_t> digitalLinkPath(std::string_view text) {
   return path_at;
 }
 
-Result<AiList> parseDigitalLink(std::string_view text, std::size_t* aisAt) {
+Result<AiList> parseDigitalLink(std::string_view text) {
+  std::size_t aisAt = 0;
+  return parseDigitalLinkAt(text, aisAt);
+}
+
+Result<AiList> parseDigitalLinkAt(std::string_view text, std::size_t& aisAt) {
   const auto path = digitalLinkPath(text);
   if (!path) return path.refusal();
   const std::size_t path_at = *path;
@@ -230,7 +235,7 @@ Result<AiList> parseDigitalLink(std::string_view text, std::size_t* aisAt) {
     broken(segments[0], "path order");
     return *why;
   }
-  if (aisAt) *aisAt = segments[first].at - 1;
+  aisAt = segments[first].at - 1;
   AiList list;
   auto add = [&](std::string_view ai, std::size_t ai_at, std::string_view encoded,
                  std::size_t value_at) -> std::optional<Refusal> {

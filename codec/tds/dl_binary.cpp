@@ -83,6 +83,7 @@ Result<std::string> epcHexOfDigitalLink(std::string_view link) {
     return r;
   }
   std::string hex;
+  bool leftOver = false;  // base64 bits past the last whole byte that are not 0
   if (s.kind == EpcBinary::Hex) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (epc96::hexValue(text[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, s.at + i, 1);
@@ -102,6 +103,7 @@ Result<std::string> epcHexOfDigitalLink(std::string_view link) {
         hex += epc96::hexDigit<char>(byte & 0xF);
       }
     }
+    leftOver = (held & ((1U << bits) - 1)) != 0;
   }
   // A writer may leave out the zeros of the padding after the EPC's last field, and no more: a
   // digit of a field left out would make another EPC. A numbered scheme of fixed length has its
@@ -122,6 +124,8 @@ Result<std::string> epcHexOfDigitalLink(std::string_view link) {
       hex.resize(std::max(words, hex.size()), '0');
     }
   }
+  // The bits of the last base64 character that make no whole byte are zeros, as the writer's.
+  if (leftOver) return refuse(RefusalKind::NonZeroPadding, "ex", s.at + text.size() - 1, 1);
   return hex;
 }
 

@@ -56,9 +56,10 @@ Result<std::string> writeDigitalLink(const AiList& list,
 // (such as linkType) and the fragment are skipped. A text with a byte that no
 // URI holds (RFC 3986: a control character, a space or a byte outside ASCII),
 // or a '%' that does not start two hex digits, is Malformed there.
-// `aisAt`, where given, is set to the offset of the '/' that starts the AIs: the path's own
+Result<AiList> parseDigitalLink(std::string_view text);
+// The same, and where the AIs start: the offset of the '/' before the first, the path's own
 // start unless a path stands before them.
-Result<AiList> parseDigitalLink(std::string_view text, std::size_t* aisAt = nullptr);
+Result<AiList> parseDigitalLinkAt(std::string_view text, std::size_t& aisAt);
 // The checks of a Digital Link's characters, scheme and host that parseDigitalLink makes first,
 // for every link read (an EPC binary link too): where its path starts, or the refusal.
 Result<std::size_t> digitalLinkPath(std::string_view text);

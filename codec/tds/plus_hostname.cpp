@@ -50,7 +50,7 @@ std::optional<Refusal> checkHostname(std::string_view host) {
   std::size_t label = 0;  // where the label being read starts
   for (std::size_t i = 0; i <= colon; ++i) {
     if (i == colon || host[i] == '.') {
-      if (i == label) return broken(i);  // an empty label
+      if (i == label) return broken(i == colon && i > 0 ? i - 1 : i);  // an empty label
       if (host[i - 1] == '-' || i - label > kMostLabel) return broken(i - 1);
       label = i + 1;
     } else if (host[i] == '-' && i == label) {

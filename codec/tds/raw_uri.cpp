@@ -47,6 +47,7 @@ Result<BitString> rawUriBits(std::string_view text) {
     Refusal r = refuse(RefusalKind::WrongLength, {}, at);
     r.length = std::size_t(*length);
     r.maximum = BitString::kMaxBits;
+    r.detail = "EPC bank";
     return r;
   }
   std::size_t payload = dot + 1;

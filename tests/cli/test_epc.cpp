@@ -715,6 +715,213 @@ const Case kSoundCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sound, EpcCases, ::testing::ValuesIn(kSoundCases));
 
+// Faults of a later audit, each a case that once went wrong.
+const std::string kHost63 = std::string(59, 'a') + ".com";
+
+const Case kSoundAgainCases[] = {
+    // The AI forms hold the same AIs: one into another needs no company prefix length.
+    {"an element string as a Digital Link",
+     {"convert", "--to", "digital-link", kElements},
+     "",
+     0,
+     kLink + "\n",
+     ""},
+    {"a Digital Link as an element string and as AI JSON, with an AI in its query",
+     {"convert", "--to", "element-string", kLink + "?17=201231"},
+     "",
+     0,
+     kElements + "(17)201231\n",
+     ""},
+    {"... as AI JSON",
+     {"convert", "--to", "ai-json", kLink},
+     "",
+     0,
+     "{\"01\":\"80614141123458\",\"21\":\"6789\"}\n",
+     ""},
+    {"... but AIs that are no EPC are still refused",
+     {"convert", "--to", "ai-json", "(01)80614141123458(10)AB"},
+     "",
+     1,
+     "",
+     "Application Identifier 21 is missing"},
+    {"... and a numbered scheme's binary still needs the length",
+     {"convert", "--to", "hex", kElements},
+     "",
+     1,
+     "",
+     "the GS1 Company Prefix length is not known"},
+    // A length a key's numbered scheme cannot take is refused, not turned into a '+' scheme.
+    {"a company prefix length with no partition row",
+     {"convert", "--to", "hex", "-c", "5", kElements},
+     "",
+     1,
+     "",
+     "a GS1 Company Prefix of 5 digits has no row in the scheme's partition table, whose rows "
+     "are for 6 to 12 digits"},
+    {"a company prefix length longer than the key's digits",
+     {"convert", "--to", "hex", "-c", "12", "(8004)0614141ABC"},
+     "",
+     1,
+     "",
+     "a company prefix of the length given or listed holds a character that is no digit at 8"},
+    // A '++' tag carries a hostname, and that alone.
+    {"a '++' Digital Link with a path before its AIs",
+     {"convert", "--to", "digital-link", "-s", "SGTIN++",
+      "https://brand.example.com/products/01/79521141123453/21/32a%2Fb"},
+     "",
+     1,
+     "",
+     "a '++' tag carries the link's hostname alone"},
+    {"a '++' hostname with a port",
+     {"convert", "--to", "digital-link", "-s", "SGTIN++",
+      "https://id.example.com:8443/01/79521141123453/21/32a"},
+     "",
+     0,
+     "https://id.example.com:8443/01/79521141123453/21/32a\n",
+     ""},
+    {"hostnames that are none, each refused where it breaks",
+     {"convert", "--to", "hex", "-s", "SGTIN++", "https://id.example.com:x/01/79521141123453/21/1",
+      "https://id.example.com:99999/01/79521141123453/21/1",
+      "https://.example.com/01/79521141123453/21/1", "https://a..com/01/79521141123453/21/1",
+      "https://-a.com/01/79521141123453/21/1", "https://example.com./01/79521141123453/21/1",
+      "gtin=79521141123453;serial=1;hostname=a-.com"},
+     "",
+     1,
+     "",
+     "'https://id.example.com:x/01/79521141123453/21/1': the hostname breaks its rule at "
+     "character 24: labels of 1 to 63 letters, digits and '-' (not first or last) between "
+     "single dots, then perhaps :port (1 to 65535)\n"
+     "epc: input 'https://id.example.com:99999/01/79521141123453/21/1': the hostname breaks its "
+     "rule at character 24: labels of 1 to 63 letters, digits and '-' (not first or last) "
+     "between single dots, then perhaps :port (1 to 65535)\n"
+     "epc: input 'https://.example.com/01/79521141123453/21/1': the hostname breaks its rule at "
+     "character 9: labels of 1 to 63 letters, digits and '-' (not first or last) between single "
+     "dots, then perhaps :port (1 to 65535)\n"
+     "epc: input 'https://a..com/01/79521141123453/21/1': the hostname breaks its rule at "
+     "character 11: labels of 1 to 63 letters, digits and '-' (not first or last) between "
+     "single dots, then perhaps :port (1 to 65535)\n"
+     "epc: input 'https://-a.com/01/79521141123453/21/1': the hostname breaks its rule at "
+     "character 9: labels of 1 to 63 letters, digits and '-' (not first or last) between single "
+     "dots, then perhaps :port (1 to 65535)\n"
+     "epc: input 'https://example.com./01/79521141123453/21/1': the hostname breaks its rule at "
+     "character 20: labels of 1 to 63 letters, digits and '-' (not first or last) between "
+     "single dots, then perhaps :port (1 to 65535)\n"
+     "epc: input 'gtin=79521141123453;serial=1;hostname=a-.com': the hostname breaks its rule "
+     "at character 40: labels of 1 to 63 letters, digits and '-' (not first or last) between "
+     "single dots, then perhaps :port (1 to 65535)\n"},
+    {"a hostname that makes the EPC too long for a tag",
+     {"convert", "--to", "hex", "-s", "SGTIN++",
+      "https://" + kHost63 + "/01/79521141123453/21/32a"},
+     "",
+     1,
+     "",
+     "with its hostname the EPC is 515 bits long, past the 496 bits of EPC that a tag's EPC "
+     "bank holds"},
+    // An EPC bank holds 31 words of EPC at most (TDS Table 15-1).
+    {"a raw URI past an EPC bank",
+     {"convert", "--to", "hex", "urn:epc:raw:512.x" + std::string(128, 'F')},
+     "",
+     1,
+     "",
+     "is 512 bits long, past the 496 bits of EPC that a tag's EPC bank holds"},
+    // An EPC binary link: only its padding may be left out, and nothing kept beside it.
+    {"an EPC binary link one field digit short",
+     {"decode", "https://id.gs1.org/eh30164596f40c0e5cbe991a8",
+      "https://id.gs1.org/exMBZFlvQMDly-mRq"},
+     "",
+     1,
+     "",
+     "'https://id.gs1.org/eh30164596f40c0e5cbe991a8': the EPC binary has 23 hex digits, where "
+     "SGTIN-96 needs 24: only the zeros of its padding may be left out\n"
+     "epc: input 'https://id.gs1.org/exMBZFlvQMDly-mRq': the EPC binary has 15 base64 "
+     "characters, where SGTIN-96 needs 16: only the zeros of its padding may be left out\n"},
+    {"an EPC binary link with an AI in its query",
+     {"decode", "https://id.gs1.org/eh30164596f40c0e5cbe991a83?17=201231"},
+     "",
+     1,
+     "",
+     "an EPC binary Digital Link holds its EPC whole: AI 17 in its query (character 47) would "
+     "be lost"},
+    {"an EPC binary link of SGTIN-198 without the zeros of its padding",
+     {"convert", "--to", "tag-uri",
+      "https://id.gs1.org/eh3614257bf7194e5b3770e40000000000000000000000000000"},
+     "",
+     0,
+     "urn:epc:tag:sgtin-198:0.0614141.812345.6789\n",
+     ""},
+    {"a long base64 EPC binary counted in its own characters",
+     {"decode", "https://id.gs1.org/ex" + std::string(200, 'A')},
+     "",
+     1,
+     "",
+     "the EPC binary has 200 base64 characters, more than the 83 of the bits a tag's EPC bank "
+     "holds"},
+    // GID-96 has no filter field.
+    {"GID-96's filter column is empty",
+     {"decode", "urn:epc:id:gid:95100000.12345.400"},
+     "",
+     0,
+     "urn:epc:id:gid:95100000.12345.400\tGID-96\t355AB1C60003039000000190\t\t"
+     "urn:epc:id:gid:95100000.12345.400\turn:epc:tag:gid-96:95100000.12345.400\t\t\t"
+     "generalmanager=95100000;objectclass=12345;serial=400\n",
+     ""},
+    // Messages that give the rule broken, where it was broken.
+    {"a repeated AI",
+     {"decode", "-c", "7", kElements + "(21)6790"},
+     "",
+     1,
+     "",
+     "Application Identifier 21 stands a second time at character 28: each AI stands once"},
+    {"a Digital Link's path out of order",
+     {"decode", "-c", "7", "https://id.gs1.org/21/6789/01/80614141123458"},
+     "",
+     1,
+     "",
+     "AI 21 at character 20 stands out of the path's order"},
+    {"a path segment without its partner",
+     {"decode", "-c", "7", kLink + "/extra"},
+     "",
+     1,
+     "",
+     "the path segment 'extra' at character 46 has no partner"},
+    {"a DSGTIN++ without a date",
+     {"convert", "--to", "hex", "-s", "DSGTIN++", "https://a.com/01/79521141123453/21/32a"},
+     "",
+     1,
+     "",
+     "a DSGTIN EPC needs a date of six digits, YYMMDD, in one of AIs 11, 13, 15, 16, 17, 7006, "
+     "7007"},
+    {"a GRAI without its serial",
+     {"decode", "-c", "7", "(8003)00614141123452"},
+     "",
+     1,
+     "",
+     "AI 8003 holds no serial after its 14 characters, and its EPC needs one"},
+    {"a 4-bit digit above 9 in a '+' EPC",
+     {"decode", "F901A6141412345678908000"},
+     "",
+     1,
+     "",
+     "AI 00 holds a 4-bit digit above 9 at bit 17: such digits go 0 to 9"},
+    {"an STID URI's serial of no whole words",
+     {"tid", "urn:epc:stid:x801.x105.x5501212808980"},
+     "",
+     1,
+     "",
+     "serial has 13 hex digits, not whole 16-bit words of 4 digits"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SoundAgain, EpcCases, ::testing::ValuesIn(kSoundAgainCases));
+
+// The program's help says each thing once and whole.
+TEST_F(Epc, HelpSentencesAreWhole) {
+  const Ran help = run({"--help"});
+  EXPECT_NE(help.out.find("'epc COMMAND --help' shows a command's help\n"), std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("GS1's table of GS1 Company Prefix lengths"), std::string::npos);
+  EXPECT_EQ(help.out.find("GS1's GS1"), std::string::npos);
+}
+
 TEST_F(Epc, DecodePrintsEveryColumnInEachFormat) {
   const std::string fields = "gs1companyprefix=0614141;itemref=812345;serial=6789";
   const std::string tsv = kHex + "\tSGTIN-96\t" + kHex + "\t3\t" + kPureUri + "\t" + kTagUri +

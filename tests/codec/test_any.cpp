@@ -2,11 +2,15 @@
 // text is bounded however long it is, each scheme's filter is as wide as TDS makes it, and the
 // Digital Link stems taken are those that read back.
 #include "codec/tds/any.h"
+#include "codec/tds/epc_internal.h"
 #include "tests/codec/bit_text.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvanel::tds {
@@ -161,6 +165,10 @@ TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
       {"https://id.gs1.org/eh3074257bf7194e4", "", RefusalKind::WrongLength, 21},
       {"https://id.gs1.org/ehf7380614141123458046a14", "F7380614141123458046A140"},
       {"https://id.gs1.org/ehf73806x4", "", RefusalKind::NotHex, 27},
+      // base64url's own 62nd and 63rd characters ('-' and '_'), not base64's '+' and '/'.
+      {"https://id.gs1.org/exMHQle+cZTkAAABqF", "", RefusalKind::BadCharacter, 26},
+      // Bits past the last whole byte are zeros: none is dropped unread.
+      {"https://id.gs1.org/exMHQlTZAk_ecAABqMF", "", RefusalKind::NonZeroPadding, 37},
       {"https://id.gs1.org/exMBZ*", "", RefusalKind::BadCharacter, 24},
       {"https://id.gs1.org/ehff00", "", RefusalKind::UnknownHeader, 0},
       // Read as any Digital Link is: URI characters alone, and a host of them.
@@ -258,6 +266,70 @@ TEST(AnyEpc, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
       ASSERT_TRUE(back) << *written << ": " << int(back.refusal().kind);
       EXPECT_EQ(*writeForm(*back, Form::Hex), hex) << *written;
     }
+  }
+}
+
+// An EPC binary link may leave out the zeros of padding after its EPC's last field, and nothing
+// more: for every numbered scheme of fixed length and every row of its partition table (EPCs of
+// random bits, kept where they read), and for '+' EPCs, each count of padding zeros left out reads
+// back the same EPC, and one digit of a field left out is refused.
+TEST(AnyEpc, AnEpcBinaryLinkLeavesOutItsPaddingAndNothingMore) {
+  const auto check = [](const AnyEpc& epc, std::size_t fieldBits) {
+    const std::string link = *writeForm(epc, Form::DigitalLinkHex);
+    const std::size_t at = link.find("/eh") + 3;
+    const std::string hex = *writeForm(epc, Form::Hex);
+    const std::size_t needed = (fieldBits + 3) / 4;
+    ASSERT_EQ(link.size() - at, hex.size());
+    for (std::size_t digits = hex.size(); digits >= needed; --digits) {
+      const auto back = readAny(link.substr(0, at + digits));
+      ASSERT_TRUE(back) << link.substr(0, at + digits) << ": " << int(back.refusal().kind);
+      EXPECT_EQ(*writeForm(*back, Form::Hex), hex) << digits;
+    }
+    EXPECT_FALSE(readAny(link.substr(0, at + needed - 1))) << link << " less a field's digit";
+  };
+  std::mt19937_64 random(29);
+  for (const Scheme* s : schemes()) {
+    if (s->bits == 0 || s->deprecated) continue;  // -var: no fixed end
+    const std::size_t rows = s->level(Level::Binary).options.size();
+    std::set<int> seen;
+    for (int attempt = -1; attempt < 20000 && seen.size() < rows; ++attempt) {
+      BitString bits;
+      bits.size = s->bits;
+      for (auto& byte : bits.bytes) byte = std::uint8_t(random());
+      bits.bytes[0] = std::uint8_t(s->header);
+      // Fewer bits set past a random place, so that character fields end within theirs.
+      const std::size_t keep = 8 + random() % (s->bits - 8);
+      for (std::size_t i = keep; i < bits.bytes.size() * 8; ++i) {
+        bits.bytes[i / 8] &= std::uint8_t(~(0x80u >> (i % 8)));
+      }
+      // USDOD-96's CAGE code is of characters random bits seldom make: its vector first.
+      const auto epc = readAny(attempt < 0 ? std::string("2FF325331393453000000001") : toHex(bits));
+      if (!epc || epc->schemeName() != s->name) continue;
+      int index = 0;
+      numbered::Slots slots(*s);
+      numbered::fromEpc(epc->numbered(), slots);
+      if (numbered::findOption(epc->numbered(), slots, index) || !seen.insert(index).second) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(s->name) + " row " + std::to_string(index));
+      check(*epc, s->bits);
+    }
+    EXPECT_EQ(seen.size(), rows) << s->name;
+  }
+  const std::pair<const char*, const char*> plus[] = {
+      {"(01)80614141123458(21)6789", "SGTIN+"},
+      {"(00)106141412345678908", "SSCC+"},
+      {"(8004)0614141ABC", "GIAI+"},
+      {"(01)09506000134352(21)A1-B2(17)251231", "DSGTIN+"},
+      {"(01)09506000134352(21)A1-B2(17)251231(10)LOT", "SGTIN+"},
+  };
+  for (const auto& [text, scheme] : plus) {
+    AnyOptions options;
+    options.scheme = scheme;
+    const auto epc = readAny(text, options);
+    ASSERT_TRUE(epc) << text;
+    SCOPED_TRACE(text);
+    check(*epc, epc->plusEpc().bitLength);
   }
 }
 

@@ -2,6 +2,7 @@
 // the rules of TDS 2.x section 14.5, as the GS1 TDT 2.2 artefacts lay them out
 // (scheme headers from the '+' scheme files, methods from Table F, encoding
 // indicators from Table E, bit counts from Table B), and their round trips.
+#include "codec/tds/hostname_tables.h"
 #include "codec/tds/plus.h"
 #include "codec/tds/plus_internal.h"
 #include "codec/tds/plus_reader.h"
@@ -782,6 +783,24 @@ TEST(PlusPlus, ReadsAnyEncodingOfAHostname) {
       {field({{0, 1}, {3, 6}, {0, 16}}), "", true, RefusalKind::BadCharacter},
       {field({{1, 1}, {5, 6}, {'a', 7}}), "", true, RefusalKind::WrongLength},
   };
+  // Each escape of Table B with an index one past its table (where 7 bits hold one: B1 fills
+  // them), and with the last 7-bit index: refused at the escape, after the field's flag and
+  // length and the 'x' before it.
+  const std::span<const std::string_view> tablesB[] = {hostname::kTableB1, hostname::kTableB2,
+                                                       hostname::kTableB3};
+  for (unsigned escape = 0; escape < 3; ++escape) {
+    for (const std::size_t index : {tablesB[escape].size(), std::size_t{127}}) {
+      if (index > 127 || index < tablesB[escape].size()) continue;
+      SCOPED_TRACE(std::to_string(escape) + " " + std::to_string(index));
+      plus::Reader in(field({{1, 1}, {3, 6}, {'x', 7}, {escape, 7}, {unsigned(index), 7}}));
+      std::string host;
+      bool canonical = true;
+      const auto r = plus::readHostname(in, host, canonical);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->kind, RefusalKind::BadCharacter);
+      EXPECT_EQ(r->position, 1u + 6 + 7);
+    }
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(toBitText(c.bits));
     plus::Reader in(c.bits);

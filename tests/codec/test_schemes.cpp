@@ -267,6 +267,22 @@ TEST(Forms, RawUriInEveryFormOfItsGrammar) {
   ASSERT_TRUE(small);
   EXPECT_EQ(small->size, 12u);
   EXPECT_EQ(toHex(*small), "FFF0");
+  // Its hex is upper case (12.4: UpperHexChar), and the bits no more than a bank holds.
+  const struct {
+    const char* raw;
+    RefusalKind kind;
+    std::size_t position;
+  } refused[] = {
+      {"urn:epc:raw:96.x3074257bf7194e4000001a85", RefusalKind::NotHex, 23},
+      {"urn:epc:raw:96.x3074257BF7194E4000001A8f", RefusalKind::NotHex, 39},
+      {"urn:epc:raw:512.x30", RefusalKind::WrongLength, 12},
+  };
+  for (const auto& r : refused) {
+    const auto bits = rawUriBits(r.raw);
+    ASSERT_FALSE(bits) << r.raw;
+    EXPECT_EQ(bits.refusal().kind, r.kind) << r.raw;
+    EXPECT_EQ(bits.refusal().position, r.position) << r.raw;
+  }
 }
 
 TEST(Forms, AdiVarTextElementIdentifier) {
