@@ -61,6 +61,33 @@ const std::vector<Read> kReads = {
      "below -1",
      ""},
     {"", kNone, ORVANEL_UNKNOWN_FORM, "", 0, "is no EPC form", ""},
+    // A company prefix length of 0 is none, as the header says; one GS1 assigns none of is
+    // refused by the library for every caller, not taken as SGTIN+.
+    {"(01)80614141123458(21)6789",
+     {nullptr, -1, 0, nullptr},
+     ORVANEL_MISSING_COMPANY_PREFIX_LENGTH,
+     "",
+     0,
+     "GS1 Company Prefix length is not known",
+     ""},
+    {"(01)80614141123458(21)6789", ORVANEL_READ_OPTIONS_NONE, ORVANEL_MISSING_COMPANY_PREFIX_LENGTH,
+     "", 0, "GS1 Company Prefix length is not known", ""},
+    {"(01)80614141123458(21)6789",
+     {nullptr, -1, 3, nullptr},
+     ORVANEL_OUT_OF_RANGE,
+     "company prefix length",
+     0,
+     "company prefix length 3 is none a GS1 Company Prefix has: 4 to 12",
+     ""},
+    {"(01)80614141123458(21)6789",
+     {nullptr, -1, 13, nullptr},
+     ORVANEL_OUT_OF_RANGE,
+     "company prefix length",
+     0,
+     "4 to 12 digits",
+     ""},
+    // A zeroed struct asks for filter 0, as the header now says.
+    {"3074257BF7194E4000001A85", {nullptr, 0, 0, nullptr}, ORVANEL_OK, "", 0, "", "SGTIN-96"},
 };
 
 TEST(CInterface, ReadsOrSaysWhyNot) {
@@ -159,6 +186,12 @@ TEST(CInterface, AGcpTableGivesTheCompanyPrefixLength) {
   ASSERT_NE(table, nullptr) << refusal.message;
   EXPECT_EQ(orvanel_gcp_table_lookup(table, "0614141123452"), 7);
   EXPECT_EQ(orvanel_gcp_table_lookup(table, "9999"), -1);
+  // Only a key's digits are looked up.
+  for (const char* digits : {"061414x", "0614141 ", "",
+                             "\xEF\xBC\x90"
+                             "614141"}) {
+    EXPECT_EQ(orvanel_gcp_table_lookup(table, digits), -2) << digits;
+  }
   const std::string elements = "(01)80614141123458(21)6789";
   const orvanel_read_options options = {nullptr, -1, -1, table};
   orvanel_epc* epc = orvanel_epc_read(elements.data(), elements.size(), &options, &refusal);

@@ -101,6 +101,17 @@ WRONG_ARGUMENTS = [
     ("convert None items", lambda: orvanel.convert([None], "hex", errors="none"), TypeError),
     ("convert not iterable", lambda: orvanel.convert(5, "hex"), TypeError),
     ("table from an int", lambda: orvanel.GcpTable.parse(5), TypeError),
+    # A wrong value is a ValueError, a wrong type a TypeError, each in a sentence of the module's.
+    ("a step below 0", lambda: EPC.with_serial_step(-1), ValueError),
+    ("a step of bool", lambda: EPC.with_serial_step(True), TypeError),
+    ("a filter of bool", lambda: orvanel.read(SGTIN, filter=True), TypeError),
+    ("a filter of float", lambda: orvanel.read(SGTIN, filter=3.0), TypeError),
+    ("a filter past 64 bits", lambda: orvanel.read(SGTIN, filter=10**30), ValueError),
+    ("a count of str", lambda: orvanel.encode(SGTIN, "SGTIN-96", count="2"), TypeError),
+    ("a lone surrogate in a form", lambda: EPC.to("tag\udc80"), ValueError),
+    ("a lone surrogate in a scheme", lambda: orvanel.read(SGTIN, scheme="SG\udc80"), ValueError),
+    ("a lone surrogate in convert's form", lambda: orvanel.convert([SGTIN], "\udc80"), ValueError),
+    ("a scheme of int", lambda: orvanel.read(SGTIN, scheme=96), TypeError),
 ]
 
 
@@ -118,6 +129,34 @@ def test_no_epc_is_made_but_by_reading():
     with pytest.raises(TypeError):
         class Mine(orvanel.Epc):
             pass
+
+
+def test_wrong_arguments_say_so_in_the_modules_words():
+    assert wrong(lambda: EPC.with_serial_step(-1), ValueError) == "step -1 is below 0: a batch counts up"
+    assert wrong(lambda: orvanel.read(SGTIN, filter=True), TypeError) == (
+        "filter takes an int or None, not bool")
+    assert "incompatible" not in wrong(lambda: EPC.with_serial_step("1"), TypeError)
+    assert wrong(lambda: EPC.to("tag\udc80"), ValueError).startswith("unknown form 'tag\\udc80'")
+
+
+def test_a_lookup_takes_a_keys_digits():
+    table = orvanel.GcpTable.parse(b'<GCPPrefixFormatList date="2026-11-30">'
+                                   b'<entry prefix="0614141" gcpLength="7"/></GCPPrefixFormatList>')
+    assert table.lookup("0614141123452") == 7
+    for digits in ("061414x", "", "\uff10614141"):
+        with pytest.raises(orvanel.Refusal) as refused:
+            table.lookup(digits)
+        assert refused.value.field == "digits"
+
+
+def test_ai_forms_convert_without_a_company_prefix_length():
+    assert orvanel.convert(["(01)80614141123458(21)6789"], "digital-link") == [
+        "https://id.gs1.org/01/80614141123458/21/6789"]
+    assert orvanel.convert(["https://id.gs1.org/01/80614141123458/21/6789"], "ai-json") == [
+        '{"01":"80614141123458","21":"6789"}']
+    with pytest.raises(orvanel.Refusal) as refused:
+        orvanel.convert(["(01)80614141123458(21)6789"], "hex")
+    assert refused.value.kind == K.MissingCompanyPrefixLength
 
 
 def test_wrong_arguments_name_what_there_is():
