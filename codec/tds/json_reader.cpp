@@ -63,16 +63,16 @@ class Walk {
   bool Key(const char* s, rapidjson::SizeType length, bool) {
     if (skipping_ > 0) return true;
     const JsonScalar key = stringAt(s, length);
-    Frame& frame = frames_.back();
-    pending_ = shape_.member(frame.kind, key);
+    pending_ = shape_.member(frames_.back().kind, key);
     const bool taken = pending_.object >= 0 || pending_.array >= 0 || pending_.scalar >= 0;
     if (!taken) return true;
-    if (std::find(frame.taken.begin(), frame.taken.end(), key.text) != frame.taken.end()) {
+    const auto mine = taken_.begin() + std::ptrdiff_t(frames_.back().firstTaken);
+    if (std::find(mine, taken_.end(), key.text) != taken_.end()) {
       Refusal r = refuse(RefusalKind::DuplicateEntry, key.text, key.position, key.raw.size());
       r.detail = "member";
       return fail(std::move(r));
     }
-    frame.taken.emplace_back(key.text);
+    taken_.emplace_back(key.text);
     return true;
   }
   bool StartObject() { return open(false); }
@@ -86,7 +86,7 @@ class Walk {
   struct Frame {
     int kind;
     bool array;
-    std::vector<std::string> taken;  // the members taken so far, each once
+    std::size_t firstTaken;  // where its members taken so far start in taken_
   };
 
   static constexpr std::size_t kMaxDepth = 32;
@@ -156,7 +156,7 @@ class Walk {
       skipping_ = 1;
       return true;
     }
-    frames_.push_back({kind, array, {}});
+    frames_.push_back({kind, array, taken_.size()});
     return failed(shape_.opened(kind, array, at));
   }
 
@@ -165,8 +165,9 @@ class Walk {
       --skipping_;
       return true;
     }
-    const Frame frame = std::move(frames_.back());
+    const Frame frame = frames_.back();
     frames_.pop_back();
+    taken_.resize(frame.firstTaken);
     return failed(shape_.closed(frame.kind, frame.array, count));
   }
 
@@ -178,6 +179,7 @@ class Walk {
   rapidjson::MemoryStream& in_;
   JsonShape& shape_;
   std::vector<Frame> frames_;
+  std::vector<std::string> taken_;  // the members each open object has taken, each once
   JsonNode pending_;
   std::size_t skipping_ = 0;  // the depth of containers being skipped
 };

@@ -227,9 +227,9 @@ class ORVANEL_API GcpTable {
   /// message naming the file.
   ///@{
   /// The most bytes a file of the table may have: GS1's own table of 2021 is 4.1 MB of XML for
-  /// about 100,000 prefixes (its JSON a little more); 32 MiB is some eight times that, and holds
-  /// a million prefixes.
-  static constexpr std::size_t kMaxFileBytes = std::size_t{32} << 20;
+  /// about 100,000 prefixes; 64 MiB holds ten times as many prefixes in either form (a million
+  /// take some 26 MB of XML, 37 MB of JSON), and bounds what an import reads into memory.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
   /// Where the copy lives; nothing when neither XDG_DATA_HOME nor HOME gives a folder.
   static std::optional<std::filesystem::path> storedPath();
   /// GS1's file at `source`, read and checked as parse() checks it, kept as the copy at `copy`

@@ -403,7 +403,7 @@ that copy back.)")
           R"(Reads GS1's table (the GCPPrefixFormatList, XML or JSON) from path, checks it
 whole, and stores its compact copy where the epc command keeps its own ('epc gcp
 import' writes the same file), replacing the old one atomically: whatever fails,
-the old copy stays. The file must be a regular one of at most 32 MiB (GS1's own
+the old copy stays. The file must be a regular one of at most 64 MiB (GS1's own
 is some 4 MB).
 
 Returns the table. Raises orvanel.Refusal when the file is not GS1's table, and

@@ -818,6 +818,14 @@ const Case kSoundAgainCases[] = {
      "with its hostname the EPC is 515 bits long, past the 496 bits of EPC that a tag's EPC "
      "bank holds"},
     // An EPC bank holds 31 words of EPC at most (TDS Table 15-1).
+    {"a '+' EPC of 512 bits",
+     {"decode",
+      "FA8021000000E140407C40404040F64040404040010000253030295151515151515151515151515151515151"
+      "5151515151515151306000003532526578616D74"},
+     "",
+     1,
+     "",
+     "is 512 bits long, past the 496 bits of EPC that a tag's EPC bank holds"},
     {"a raw URI past an EPC bank",
      {"convert", "--to", "hex", "urn:epc:raw:512.x" + std::string(128, 'F')},
      "",

@@ -137,7 +137,7 @@ TEST_F(Store, WhatIsNoRegularFileOrTooLargeIsRefusedAndTheCopyKept) {
       {fifo, false, "not a regular file"},
       {dir_, true, "not a regular file"},
       {dir_ / "missing.xml", true, "cannot open"},
-      {bigGcp, true, "has 33554433 bytes, more than the 33554432 that the GCP table may take"},
+      {bigGcp, true, "has 67108865 bytes, more than the 67108864 that the GCP table may take"},
       {bigMdid, false, "has 16777217 bytes, more than the 16777216 that the MDID list may take"},
   };
   for (const Case& c : cases) {

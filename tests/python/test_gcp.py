@@ -83,9 +83,9 @@ def test_what_is_no_regular_file_or_too_large_is_refused_at_once(data_home, tmp_
     os.mkfifo(fifo)
     big = tmp_path / "big.xml"
     with open(big, "wb") as f:
-        f.truncate(32 * 1024 * 1024 + 1)  # sparse, one byte past the cap
+        f.truncate(64 * 1024 * 1024 + 1)  # sparse, one byte past the cap
     for path, said in (("/dev/zero", "not a regular file"), (fifo, "not a regular file"),
-                       (big, "more than the 33554432")):
+                       (big, "more than the 67108864")):
         with pytest.raises(OSError, match=said):
             orvanel.GcpTable.import_file(path)
     assert len(orvanel.GcpTable.load()) == 2
