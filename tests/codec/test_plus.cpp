@@ -792,7 +792,8 @@ TEST(PlusPlus, ReadsAnyEncodingOfAHostname) {
     for (const std::size_t index : {tablesB[escape].size(), std::size_t{127}}) {
       if (index > 127 || index < tablesB[escape].size()) continue;
       SCOPED_TRACE(std::to_string(escape) + " " + std::to_string(index));
-      plus::Reader in(field({{1, 1}, {3, 6}, {'x', 7}, {escape, 7}, {unsigned(index), 7}}));
+      const BitString bits = field({{1, 1}, {3, 6}, {'x', 7}, {escape, 7}, {unsigned(index), 7}});
+      plus::Reader in(bits);  // which reads the bits where they are
       std::string host;
       bool canonical = true;
       const auto r = plus::readHostname(in, host, canonical);
