@@ -14,7 +14,7 @@
 // its own form, is the text again, up to the case of hex and of escapes,
 // escapes of characters written as themselves, and zero padding, with every
 // escape it holds well formed; a raw URI in hex byte for byte; an EPC binary
-// link on its own stem, but for the zeros of padding it may leave out.
+// link on its own stem, but for zeros at its end.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bits = rawUriBits(text);
     require(bits && rawUri(*bits) == text);
   }
-  // An EPC binary link written back on its own stem is the link read, but for the zeros of its
-  // padding that it may leave out, and the case of its hex.
+  // An EPC binary link written back on its own stem is the link read, but for zeros at its end
+  // (the padding it may leave out, or zero bits past whole words) and the case of its hex.
   if (options.scheme.empty() && !options.filter &&
       (*form == Form::DigitalLinkHex || *form == Form::DigitalLinkBase64) &&
       text.find_first_of("?#") == std::string_view::npos &&
@@ -177,9 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string_view payload = std::string_view(*written).substr(stem.size() + 3);
       require(written->substr(0, stem.size()) == stem &&
               written->substr(stem.size(), 3) == text.substr(segment, 3));
-      require(payload.starts_with(given));
-      require(payload.substr(given.size()).find_first_not_of(hexLink ? "0" : "A") ==
-              std::string_view::npos);
+      // The same bits, but for zeros at the end that either leaves out or has more of.
+      const auto bare = [&](std::string_view digits) {
+        return digits.substr(0, digits.find_last_not_of(hexLink ? '0' : 'A') + 1);
+      };
+      require(bare(payload) == bare(given));
     }
   }
   AnyOptions again;
