@@ -48,7 +48,7 @@ void checkDecoded(const PlusEpc& epc, std::string_view inputBits) {
     require(!epc.canonical && written.refusal().kind == RefusalKind::WrongLength);
     return;
   }
-  require(written->size % 16 == 0 && written->size <= BitString::kMaxBits);
+  require(written->size % 16 == 0 && written->size <= kMaxEpcBits);
   const std::string bits = toBitText(*written);
   auto again = decodePlusBits(bits);
   require(again && again->scheme == epc.scheme && again->filter == epc.filter && again->canonical &&

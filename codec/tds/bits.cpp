@@ -21,9 +21,9 @@ std::string toBitText(const BitString& bits) {
 }
 
 std::optional<Refusal> bitsFromBitText(std::string_view text, BitString& bits) {
-  if (text.size() > BitString::kMaxBits) {
+  if (text.size() > kMaxEpcBits) {
     Refusal r{.kind = RefusalKind::WrongLength};
-    r.maximum = BitString::kMaxBits;
+    r.maximum = kMaxEpcBits;
     r.length = text.size();
     return r;
   }

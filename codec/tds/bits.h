@@ -18,11 +18,14 @@
 
 namespace orvanel::tds {
 
-// A run of bits, most significant first, of at most an EPC bank's EPC: the PC word's length
-// field counts at most 31 16-bit words (TDS Table 15-1, bits 10h-14h), 496 bits, so no tag holds
-// a longer EPC and none is read or written.
+// No EPC is longer than an EPC bank holds: the PC word's length field counts at most 31 16-bit
+// words of EPC (TDS Table 15-1, bits 10h-14h), 496 bits, so no EPC longer is read or written.
+inline constexpr std::size_t kMaxEpcBits = 31 * 16;
+
+// A run of bits, most significant first, in room for the longest bank the codec reads: a TID
+// bank of 512 bits (<orvanel/tid.hpp>'s kTidMaxBits), longer than any EPC.
 struct BitString {
-  static constexpr std::size_t kMaxBits = 31 * 16;
+  static constexpr std::size_t kMaxBits = 512;
   std::array<std::uint8_t, kMaxBits / 8> bytes = {};
   std::size_t size = 0;
 
@@ -37,7 +40,7 @@ std::string toBitText(const BitString& bits);
 
 // Text as the bits it writes, into a new BitString (all zeros). Hex digits of either case, four
 // bits a digit: nothing but a character that is not hex is refused (NotHex), the caller holding
-// `hex` to at most kMaxBits / 4 digits. '0' and '1': NotBits, or WrongLength past kMaxBits.
+// `hex` to at most kMaxBits / 4 digits. '0' and '1': NotBits, or WrongLength past kMaxEpcBits.
 inline std::optional<Refusal> bitsFromHex(std::string_view hex, BitString& bits);
 std::optional<Refusal> bitsFromBitText(std::string_view text, BitString& bits);
 

@@ -34,7 +34,7 @@ std::optional<Refusal> decodeInto(const BitString& bits, Epc& out) {
   if (bits.size < 8) {
     Refusal r = refuse(RefusalKind::WrongLength);
     r.minimum = 8;
-    r.maximum = BitString::kMaxBits;
+    r.maximum = kMaxEpcBits;
     r.length = bits.size;
     return r;
   }
@@ -85,10 +85,10 @@ std::optional<Refusal> decodeKeeping(const BitString& bits, Epc& out, BitString*
 }
 
 std::optional<Refusal> hexBits(std::string_view hex, BitString& bits) {
-  if (hex.size() > BitString::kMaxBits / 4 || hex.size() < 2) {
+  if (hex.size() > kMaxEpcBits / 4 || hex.size() < 2) {
     Refusal r = refuse(RefusalKind::WrongLength);
     r.minimum = 2;
-    r.maximum = BitString::kMaxBits / 4;
+    r.maximum = kMaxEpcBits / 4;
     r.length = hex.size();
     return r;
   }

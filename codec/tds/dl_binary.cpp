@@ -73,8 +73,7 @@ Result<std::string> epcHexOfDigitalLink(std::string_view link) {
   }
   const std::string_view payload = link.substr(s.at, s.end - s.at);
   // No more than an EPC bank holds, counted in the payload's own characters.
-  const std::size_t most =
-      s.kind == EpcBinary::Hex ? BitString::kMaxBits / 4 : (BitString::kMaxBits + 5) / 6;
+  const std::size_t most = s.kind == EpcBinary::Hex ? kMaxEpcBits / 4 : (kMaxEpcBits + 5) / 6;
   const std::string_view text =
       s.kind == EpcBinary::Hex ? payload : payload.substr(0, payload.find_last_not_of('=') + 1);
   if (text.size() > most) {

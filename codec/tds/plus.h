@@ -46,7 +46,7 @@ struct PlusEpc {
 
 // The EPC its bits hold; the bits after the EPC (and its further AIs) must be 0. From hex
 // digits (either case) or a text of '0' and '1' besides: NotHex or NotBits where the text is
-// neither, WrongLength past BitString::kMaxBits, longer than any EPC bank (EPC Gen2's 31 words).
+// neither, WrongLength past kMaxEpcBits, longer than any EPC bank (EPC Gen2's 31 words).
 Result<PlusEpc> decodePlus(const BitString& bits);
 Result<PlusEpc> decodePlusHex(std::string_view hex);
 Result<PlusEpc> decodePlusBits(std::string_view bits);
@@ -59,7 +59,7 @@ std::optional<Refusal> plusBitsFromHex(std::string_view hex, BitString& bits);
 std::optional<Refusal> incompleteForEpc(const AiElement& key);
 
 // The bits, padded with zeros to whole 16-bit words; WrongLength when they would be longer than
-// BitString::kMaxBits. The scheme's AIs may stand anywhere in the list; the others become the AIs
+// kMaxEpcBits. The scheme's AIs may stand anywhere in the list; the others become the AIs
 // after the EPC, in their order (but for an AI whose bits are all
 // zeros, an SSCC of zeros, which never goes last, where it would read as
 // padding), and set the data toggle. DSGTIN+ takes the

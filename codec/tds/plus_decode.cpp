@@ -355,8 +355,8 @@ std::optional<Refusal> plusBitsFromHex(std::string_view hex, BitString& bits) {
   for (std::size_t i = 0; i < hex.size(); ++i) {
     if (epc96::hexValue(hex[i]) > 0xF) return refuse(RefusalKind::NotHex, {}, i, 1);
   }
-  if (hex.size() > BitString::kMaxBits / 4) {
-    Refusal r = refuse(RefusalKind::WrongLength, {}, 0, hex.size() * 4, 12, BitString::kMaxBits);
+  if (hex.size() > kMaxEpcBits / 4) {
+    Refusal r = refuse(RefusalKind::WrongLength, {}, 0, hex.size() * 4, 12, kMaxEpcBits);
     r.detail = "EPC bank";
     return r;
   }

@@ -135,8 +135,7 @@ class Writer {
 
 // Longer than any EPC bank holds; a '++' EPC's says that its hostname takes part of the bank.
 Refusal tooLong(std::size_t bits, bool hosted) {
-  Refusal r =
-      refuse(RefusalKind::WrongLength, hosted ? "hostname" : "", 0, bits, 12, BitString::kMaxBits);
+  Refusal r = refuse(RefusalKind::WrongLength, hosted ? "hostname" : "", 0, bits, 12, kMaxEpcBits);
   r.detail = "EPC bank";
   return r;
 }
@@ -246,10 +245,10 @@ Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, 
       return *r;
     }
     wanted += cw.wanted();
-    if (cw.full() || wanted > BitString::kMaxBits) return tooLong(wanted, scheme->hosted);
+    if (cw.full() || wanted > kMaxEpcBits) return tooLong(wanted, scheme->hosted);
     further.emplace_back(i, chunk);
   }
-  if (w.full()) return tooLong(wanted, scheme->hosted);
+  if (w.full() || wanted > kMaxEpcBits) return tooLong(wanted, scheme->hosted);
   // An AI whose bits are all zeros (an SSCC of zeros) would read as padding
   // at the end: another AI goes last, or the list has no EPC.
   const auto hasOne = [](const auto& f) { return endOfOnes(f.second) != 0; };
@@ -260,7 +259,7 @@ Result<BitString> encodePlus(std::string_view scheme_name, std::uint8_t filter, 
   }
   for (const auto& f : further) BitWriter{bits}.append(f.second);
   if (!further.empty()) orBitsAt(bits, 8, 1, 1);  // the data toggle
-  bits.size = (bits.size + 15) / 16 * 16;         // kMaxBits is whole 16-bit words
+  bits.size = (bits.size + 15) / 16 * 16;         // kMaxEpcBits is whole 16-bit words
   return bits;
 }
 

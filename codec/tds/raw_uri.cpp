@@ -43,10 +43,10 @@ Result<BitString> rawUriBits(std::string_view text) {
                           ? std::nullopt
                           : parseDecimal(lengthText);
   if (!length) return refuse(RefusalKind::Malformed, {}, at);
-  if (*length > BitString::kMaxBits) {
+  if (*length > kMaxEpcBits) {
     Refusal r = refuse(RefusalKind::WrongLength, {}, at);
     r.length = std::size_t(*length);
-    r.maximum = BitString::kMaxBits;
+    r.maximum = kMaxEpcBits;
     r.detail = "EPC bank";
     return r;
   }

@@ -342,7 +342,7 @@ TEST(AnyEpc, APlusEpcOfAWholeBankKeepsItsBits) {
       "BB4C4BE3077B99652BD41A89556FC5A4";
   const auto epc = readAny(hex);
   ASSERT_TRUE(epc) << int(epc.refusal().kind);
-  EXPECT_EQ(epc->bits.size, BitString::kMaxBits);
+  EXPECT_EQ(epc->bits.size, kMaxEpcBits);
   EXPECT_FALSE(epc->plusEpc().canonical);
   EXPECT_EQ(*writeForm(*epc, Form::Hex), hex);
   AnyOptions giai;
@@ -350,7 +350,7 @@ TEST(AnyEpc, APlusEpcOfAWholeBankKeepsItsBits) {
   const auto anew = readAny(*writeForm(*epc, Form::ElementString), giai);
   ASSERT_FALSE(anew);
   EXPECT_EQ(anew.refusal().kind, RefusalKind::WrongLength);
-  EXPECT_GT(anew.refusal().length, BitString::kMaxBits);
+  EXPECT_GT(anew.refusal().length, kMaxEpcBits);
 }
 
 }  // namespace

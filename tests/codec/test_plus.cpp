@@ -435,7 +435,7 @@ TEST(Plus, AnAiOfAllZeroBitsNeverGoesLast) {
   EXPECT_EQ(alone.refusal().field, "00");
 }
 
-// No EPC bank holds more than BitString::kMaxBits (EPC Gen2: a PC word counts at most 31 16-bit
+// No EPC bank holds more than kMaxEpcBits (EPC Gen2: a PC word counts at most 31 16-bit
 // words of EPC): a '+' EPC longer than that is refused, written or read, with its length.
 TEST(Plus, NoEpcIsLongerThanABankHolds) {
   const std::string value = "a!b!c!d!e!f!g!h!i!j!k!l!m!n!o!";  // 30 characters of 7 bits
@@ -447,17 +447,17 @@ TEST(Plus, NoEpcIsLongerThanABankHolds) {
   auto refused = encodePlus("SGTIN+", 0, longer);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.refusal().kind, RefusalKind::WrongLength);
-  EXPECT_EQ(refused.refusal().maximum, BitString::kMaxBits);
+  EXPECT_EQ(refused.refusal().maximum, kMaxEpcBits);
   // 12 + 56 + 12 bits of the EPC, then 12 + 3 + 5 + 30 * 7 for each further AI.
   EXPECT_EQ(refused.refusal().length, 80u + 2 * 230);
   // Read from hex: up to a whole bank of zeros after it, and not a digit more.
   std::string hex = toHex(*fits);
-  hex.resize(BitString::kMaxBits / 4, '0');
+  hex.resize(kMaxEpcBits / 4, '0');
   auto read = decodePlusHex(hex);
   ASSERT_TRUE(read) << int(read.refusal().kind);
   EXPECT_EQ(read->ais, list);
   EXPECT_EQ(decodePlusHex(hex + "0").refusal().kind, RefusalKind::WrongLength);
-  EXPECT_EQ(decodePlusBits(std::string(BitString::kMaxBits + 1, '0')).refusal().kind,
+  EXPECT_EQ(decodePlusBits(std::string(kMaxEpcBits + 1, '0')).refusal().kind,
             RefusalKind::WrongLength);
 }
 

@@ -146,6 +146,16 @@ const std::vector<RefusalCase> kRefusals = {
      "character 21 is not a hex digit"},
 };
 
+// A bank as long as a TID may be, 512 bits, is read whole and written back: a TID bank is longer
+// than any EPC, and its bits have room of their own.
+TEST(Tid, ReadsABankOf512Bits) {
+  const std::string hex = "E2801105" + std::string(120, 'F');
+  const auto t = Tid::read(hex);
+  ASSERT_TRUE(t) << describe(t.refusal());
+  EXPECT_EQ(t->hex(), hex);
+  EXPECT_FALSE(Tid::read(hex + "FFFF"));
+}
+
 TEST(Tid, RefusesWhatIsNoBankSayingWhere) {
   for (const RefusalCase& c : kRefusals) {
     SCOPED_TRACE(c.text.substr(0, 60));
