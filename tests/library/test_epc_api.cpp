@@ -253,6 +253,53 @@ TEST(EpcApi, AnEpcIsAValue) {
   EXPECT_EQ(reused, a);
 }
 
+// Why a text is no EPC, as data, through the public API: its kind, field and place (a byte of
+// the text, or a bit of the binary), for every kind of form; the same table the Python module is
+// held to.
+TEST(EpcApi, RefusalsSayWhyAndWhere) {
+  const struct {
+    std::string_view text;
+    RefusalKind kind;
+    std::string_view field;
+    std::size_t position;
+  } cases[] = {
+      {"", RefusalKind::UnknownForm, "", 0},
+      {"30", RefusalKind::WrongLength, "", 0},
+      {"3074257BF7194E4000001A8G", RefusalKind::UnknownForm, "", 0},
+      {"FF74257BF7194E4000001A85", RefusalKind::UnknownHeader, "", 0},
+      {"urn:epc:tag:sgtin-96:3.0614141.812345.274877906944", RefusalKind::OutOfRange, "serial", 38},
+      {"urn:epc:tag:sgtin-96:3.0614141.812345.06789", RefusalKind::Malformed, "serial", 0},
+      {"urn:epc:tag:sgtin-96:8.0614141.812345.6789", RefusalKind::BadCharacter, "filter", 21},
+      {"urn:epc:tag:sgtin-97:3.0614141.812345.1", RefusalKind::UnknownScheme, "", 0},
+      {"urn:epc:tag:sgtin-96:3.0614141.812345", RefusalKind::Malformed, "", 37},
+      {"(01)80614141123459(21)6789", RefusalKind::BadCheckDigit, "01", 17},
+      {"(01)80614141123458(21)6789", RefusalKind::MissingCompanyPrefixLength, "", 0},
+      {"(01)80614141123458(21)6789(21)6790", RefusalKind::DuplicateEntry, "21", 27},
+      {"(99)1", RefusalKind::UnknownAi, "missing", 0},
+      {R"({"01":1})", RefusalKind::Malformed, "", 6},
+      {R"({"01":"80614141123458","01":"80614141123458"})", RefusalKind::DuplicateEntry, "01", 24},
+      {"urn:epc:raw:96.x3074257BF7194E4000001A8", RefusalKind::WrongLength, "", 16},
+      {"3774257BF40C0E59B2C2BF10000000000000000000F", RefusalKind::NonZeroPadding, "serial", 168},
+      {"https://id.gs1.org/eh30164596f40c0e5cbe991a8", RefusalKind::WrongLength, "eh", 21},
+      {"https://id.gs1.org/21/6789/01/80614141123458", RefusalKind::Malformed, "21", 19},
+      {"F901A6141412345678908000", RefusalKind::OutOfRange, "00", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const auto epc = Epc::read(c.text);
+    ASSERT_FALSE(epc);
+    EXPECT_EQ(epc.refusal().kind, c.kind) << orvanel::describe(epc.refusal());
+    EXPECT_EQ(epc.refusal().field, c.field);
+    EXPECT_EQ(epc.refusal().position, c.position);
+    // Read into an Epc that holds one, the same refusal.
+    Epc reused = *Epc::read("3074257BF7194E4000001A85");
+    const auto again = reused.assign(c.text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->kind, c.kind);
+    EXPECT_EQ(again->position, c.position);
+  }
+}
+
 }  // namespace
 
 // Several forms written at once are each the form written alone; a form refused (a '+' EPC's tag
