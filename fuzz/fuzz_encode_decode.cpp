@@ -119,8 +119,8 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 
 namespace {
 
-// The EPCs of encode's output in any format, a line each: CSV's header line left out, each JSON
-// line's "epc" taken, CSV's CR dropped.
+// The EPCs of encode's output in any format, short or --long, a line each: CSV's header line
+// left out, each JSON line's "epc" taken, a record's first column (its EPC), CSV's CR dropped.
 std::string epcLines(std::string_view out) {
   std::string lines;
   while (!out.empty()) {
@@ -128,8 +128,9 @@ std::string epcLines(std::string_view out) {
     std::string_view line = out.substr(0, end);
     out.remove_prefix(end == std::string_view::npos ? out.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line == "epc") continue;
+    if (line == "epc" || line.starts_with("epc,")) continue;
     if (line.starts_with("{\"epc\":\"")) line = line.substr(8, 24);
+    line = line.substr(0, line.find_first_of("\t,"));
     lines.append(line).append("\n");
   }
   return lines;
@@ -166,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (std::string& option : formatOptions(args)) decode.push_back(std::move(option));
   const Result decoded = run(decode, epcLines(epcs.out));
   require(decoded.code == 0);
-  require(decoded.out == encoded.out);
+  // Refused only as --long given twice: the arguments asked for it already (-l, -lg ...).
+  require(encoded.code == 0 || encoded.code == 2);
+  require(decoded.out == (encoded.code == 0 ? encoded.out : epcs.out));
   return 0;
 }
