@@ -577,7 +577,6 @@ std::optional<Refusal> convertText(std::string_view text, const AnyOptions& o, F
                                    std::string_view stem, AnyEpc& scratch, std::string& out) {
   auto refused = readAny(text, o, scratch);
   if (!refused) return appendForm(scratch, form, stem, out);
-  scratch = {};  // no scheme, so that a refusal names none read before
   if (refused->kind != RefusalKind::MissingCompanyPrefixLength || !o.scheme.empty() ||
       !isAiForm(form)) {
     return refused;
