@@ -107,18 +107,6 @@ namespace {
 // What checkDigitalLinkStem() refuses is the stem given, named so whatever the call.
 constexpr std::string_view kStem = "Digital Link stem";
 
-std::optional<Refusal> checkStem(std::string_view stem);
-
-}  // namespace
-
-std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
-  auto r = checkStem(stem);
-  if (r) r->field = kStem;
-  return r;
-}
-
-namespace {
-
 std::optional<Refusal> checkStem(std::string_view stem) {
   if (stem.size() > kMaxDigitalLinkStem) {
     return refuse(RefusalKind::WrongLength, {}, 0, stem.size(), 1, kMaxDigitalLinkStem);
@@ -152,6 +140,12 @@ std::optional<Refusal> checkStem(std::string_view stem) {
 }
 
 }  // namespace
+
+std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
+  auto r = checkStem(stem);
+  if (r) r->field = kStem;
+  return r;
+}
 
 Result<std::size_t> digitalLinkPath(std::string_view text) {
   // RFC 3986 section 2: a URI is made of ASCII graphic characters alone, and a '%' starts two

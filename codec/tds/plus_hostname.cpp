@@ -55,8 +55,7 @@ std::optional<Refusal> checkHostname(std::string_view host) {
       label = i + 1;
     } else if (host[i] == '-' && i == label) {
       return broken(i);
-    } else if (!isDigit(host[i]) && !(host[i] >= 'a' && host[i] <= 'z') &&
-               !(host[i] >= 'A' && host[i] <= 'Z') && host[i] != '-') {
+    } else if (!hostCharacter(host[i])) {  // within a label, neither '.' nor ':' comes here
       return broken(i);
     }
   }

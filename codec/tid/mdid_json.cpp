@@ -15,7 +15,6 @@ using tds::refuse;
 // A value of the list: its text, where it starts, and whether it was a string.
 struct Field {
   std::string text;
-  std::size_t position = 0;
   bool present = false, quoted = false;
   JsonScalar at;  // where its characters stand, for a refusal inside it
 };
@@ -43,7 +42,7 @@ Result<unsigned> numberOf(const Field& f, bool binaryAllowed, std::string_view n
     value = std::min(most + 1, value * base + digit);
   }
   if (value > most) {
-    return refuse(RefusalKind::OutOfRange, name, f.position, f.at.raw.size(), 0, most);
+    return refuse(RefusalKind::OutOfRange, name, f.at.position, f.at.raw.size(), 0, most);
   }
   return value;
 }
@@ -108,8 +107,7 @@ class Parser : public tds::JsonShape {
       return refuse(RefusalKind::Malformed, {}, value.position);
     }
     Field& f = slot == kMdid ? mdid_ : slot == kManufacturer ? name_ : slot == kTmn ? tmn_ : model_;
-    f = {std::string(value.text), value.position, true, value.kind == JsonScalar::Kind::String,
-         value};
+    f = {std::string(value.text), true, value.kind == JsonScalar::Kind::String, value};
     f.at.text = {};  // the walk's own storage, gone after this call
     return std::nullopt;
   }
