@@ -145,7 +145,7 @@ std::vector<std::string> formatOptions(const std::vector<std::string>& args) {
     if ((a == "-f" || a == "--format") && i + 1 < args.size()) {
       format = {a, args[i + 1]};
       ++i;
-    } else if ((a.starts_with("-f") && a.size() > 2 && a[1] == 'f') || a.starts_with("--format=")) {
+    } else if ((a.starts_with("-f") && a.size() > 2) || a.starts_with("--format=")) {
       format = {a};
     }
   }
