@@ -33,8 +33,9 @@ done | grep -av '^$' | LC_ALL=C sort -u >> "$streams/mixed"
 grep -E '\+' "$streams/mixed" > "$streams/plus" || true
 for scheme in SGTIN+ SSCC+ SGLN+ GRAI+ GIAI+ GSRN+ GDTI+ SGCN+ CPI+ ITIP+ DSGTIN+ GSRNP+; do
   grep -E '^\(' "$streams/mixed" | "$epc" encode --scheme "$scheme" 2>/dev/null || true
-  grep -E '^\(' "$streams/mixed" | "$epc" encode --scheme "${scheme%+}++" \
-    --dl-stem https://id.example.com 2>/dev/null || true
+  grep -E '^\(' "$streams/mixed" |
+    "$epc" convert --to digital-link --dl-stem https://id.example.com -c 7 2>/dev/null |
+    "$epc" encode --scheme "$scheme+" 2>/dev/null || true
 done | LC_ALL=C sort -u >> "$streams/plus"
 
 # One run: its name, then the command; standard input from the file named by $input.
