@@ -32,7 +32,7 @@ run:
 	fi
 	@build/run/ui/orvanel
 
-# The Debian packages orvanel, liborvanel1 and liborvanel-dev (<name>_<version>_<arch>.deb),
+# The Debian packages orvanel, liborvanel2 and liborvanel-dev (<name>_<version>_<arch>.deb),
 # built hardened in build/package: the only place a package is built. Configured every time, so
 # that a tree made before the preset last changed still gets all its settings.
 package:
@@ -56,7 +56,7 @@ test-threads: setup
 # liborvanel's ABI recorded anew in abi/liborvanel.abi, after a change that make test's
 # Library.AbiIsTheOneRecorded reports; refused for a change that breaks it under the same SONAME.
 abi: build
-	@bash scripts/abi.sh record $(BUILD)/codec/liborvanel.so.1
+	@bash scripts/abi.sh record $(BUILD)/codec/liborvanel.so.2
 
 # Everything built with clang too; warnings are errors in every preset.
 build-clang: setup

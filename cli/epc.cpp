@@ -11,7 +11,6 @@
 
 #include <orvanel/version.h>
 #include <orvanel/epc.hpp>
-#include <orvanel/sgtin96.hpp>
 #include "cli/batches.h"
 #include "cli/data_store.h"
 #include "cli/epc_table.h"
@@ -230,7 +229,6 @@ class Runner {
       if (auto problem = pcProblem(text)) return report(lineNumber, text, {}, *problem);
       epcText = text.substr(4);
     }
-    if (fastSgtin96_ && printSgtin96(text)) return;
     if (!s_.long_ && s_.count == 1) {
       // One form of one EPC: the library reads and writes it in one call, AI forms into AI forms
       // without a company prefix length.
@@ -276,60 +274,6 @@ class Runner {
   void omitHeader() { printer_.omitHeader(); }
 
  private:
-  // SGTIN-96 hex, by far the commonest line, written straight from its 96 bits
-  // by the library's SGTIN-96 floor, as sgtin96 does: the same record as the
-  // general road (a test holds them equal), an order of magnitude faster. False
-  // for anything else, which takes the general road.
-  bool printSgtin96(std::string_view text) {
-    namespace sg = orvanel::sgtin96;
-    sg::Fields f{};
-    // The header's digits first: most lines of 24 digits that are not SGTIN-96 stop there.
-    if (text.size() != sg::kEpcHexDigits || text[0] != '3' || text[1] != '0' ||
-        !sg::readHex(text, f) || sg::check(f)) {
-      return false;
-    }
-    char* at = scratch_.data();
-    // Each column's value written from `at` on, to `end`.
-    auto put = [&](std::size_t column, char* end) {
-      values_[column] = {at, static_cast<std::size_t>(end - at)};
-      at = end;
-    };
-    values_[column("input")] = text;
-    values_[column("scheme")] = "SGTIN-96";
-    sg::writeHex(f, at);
-    put(kHex, at + sg::kEpcHexDigits);
-    put(column("filter"), writeDecimal(f.filter, at));
-    put(kPureUri, sg::writePureIdentityUri(f, at));
-    put(kTagUri, sg::writeTagUri(f, at));
-    const auto gs1 = sg::writeGs1Forms(f, s_.stem, at);
-    put(kElementString, gs1.elementString);
-    put(kDigitalLink, gs1.digitalLink);
-    std::size_t n = kFields;
-    // The fields, in the order of sgtin96::kFieldNames.
-    char* company = at;
-    char* item = sg::writeCompanyPrefix(f, company);
-    char* serial = sg::writeItemReference(f, item);
-    at = sg::writeSerial(f, serial);
-    const std::string_view fieldValues[] = {{company, std::size_t(item - company)},
-                                            {item, std::size_t(serial - item)},
-                                            {serial, std::size_t(at - serial)}};
-    if (s_.format == Format::Json) {
-      std::copy(kColumnNames.begin(), kColumnNames.begin() + kFields, names_.begin());
-      std::copy(sg::kFieldNames.begin(), sg::kFieldNames.end(), names_.begin() + n);
-      for (std::string_view value : fieldValues) values_[n++] = value;
-      printer_.print({values_.data(), n}, {names_.data(), n});
-      return true;
-    }
-    char* const start = at;
-    for (std::size_t i = 0; i < sg::kFieldNames.size(); ++i) {
-      if (i > 0) *at++ = ';';
-      at = copy(fieldValues[i], copy("=", copy(sg::kFieldNames[i], at)));
-    }
-    values_[n++] = {start, std::size_t(at - start)};
-    printer_.print({values_.data(), n});
-    return true;
-  }
-
   bool print(std::string_view input, const Epc& epc, std::size_t lineNumber) {
     if (!s_.long_) {
       form_.clear();
@@ -344,7 +288,7 @@ class Runner {
     // A form the scheme lacks, or that needs what is not known, is an empty column.
     for (auto& text : forms_) text.clear();
     epc.appendTo(kColumnForms, s_.stem, forms_);
-    const auto fields = std::span(fields_).first(epc.fields(fields_));
+    const auto fields = std::span(fields_).first(epc.fields(fields_, fieldTexts_));
     auto& values = values_;
     for (std::size_t i = 0; i < kFormColumns.size(); ++i) values[kFormColumns[i]] = forms_[i];
     values[column("input")] = input;
@@ -370,11 +314,9 @@ class Runner {
     // are written %3B, %3D and %25, so that the column splits one way only: the rare record
     // that holds one is given room for every character as three.
     std::size_t size = 0;
-    bool escapes = false;
-    for (const auto& [name, value] : fields) {
-      size += name.size() + value.size() + 2;
-      escapes = escapes || holdsFieldSeparator(value);
-    }
+    // The values stand one after the other in fieldTexts_: looked at in one pass.
+    const bool escapes = holdsFieldSeparator(fieldTexts_);
+    for (const auto& [name, value] : fields) size += name.size() + value.size() + 2;
     if (escapes) {
       for (const auto& field : fields) size += 2 * field.value.size();
     }
@@ -418,15 +360,10 @@ class Runner {
   std::array<std::string, kFormColumnCount> forms_;
   std::string fieldsColumn_;
   std::array<FieldView, kMostFields> fields_;
+  std::string fieldTexts_;  // the values fields_ view
   std::array<char, 20> filter_{};
   RecordPrinter printer_;
   Reporter& reporter_;
-  // The fast road is for records of the input as it is.
-  const bool fastSgtin96_ = s_.long_ && !s_.pc && s_.count == 1 && !s_.read.filter &&
-                            (s_.scheme.empty() || s_.scheme == "SGTIN-96");
-  // The fast road's record: its Digital Link holds the stem, and its other columns take under
-  // 300 bytes, however the 96 bits are set.
-  std::string scratch_ = std::string(512 + s_.stem.size(), '\0');
   // A record's values and names: the columns, then in JSON each field.
   std::array<std::string_view, kColumnNames.size() + kMostFields> values_{};
   std::array<std::string_view, kColumnNames.size() + kMostFields> names_{};

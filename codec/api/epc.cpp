@@ -1,22 +1,24 @@
-// The library's EPC and GCP table over the codec: every scheme's EPC is the codec's AnyEpc, read
-// and written by codec/tds/any.h.
+// The library's EPC and GCP table over the codec. An Epc holds its bits; what its scheme makes of
+// them is worked out by the scheme's family (the table below): SGTIN-96 straight from its 96 bits
+// (codec/epc96.h), every other scheme through the codec's record of it (codec/tds/any.h), which
+// the thread keeps for the EPCs it used last, so that an EPC read and then written is decoded
+// once.
 #include <orvanel/epc.hpp>
+#include <orvanel/sgtin96.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
+#include "codec/epc96.h"
 #include "codec/tds/any.h"
 #include "codec/tds/chars.h"
 #include "codec/text.h"
 #include "orvanel/version.h"
 
 namespace orvanel {
-
-struct Epc::State {
-  tds::AnyEpc any;
-};
 
 struct GcpTable::State {
   tds::GcpTable table;
@@ -109,12 +111,6 @@ std::optional<Refusal> refusedForms(std::span<const Form> forms, std::string_vie
   return std::nullopt;
 }
 
-// The codec's EPC of an Epc: the empty one for an Epc that was moved from.
-const tds::AnyEpc& anyOf(const std::unique_ptr<Epc::State>& state) {
-  static const tds::AnyEpc kEmpty;
-  return state ? state->any : kEmpty;
-}
-
 }  // namespace
 
 std::optional<Form> formNamed(std::string_view name) noexcept {
@@ -138,27 +134,239 @@ std::optional<Refusal> checkDigitalLinkStem(std::string_view stem) {
   return tds::checkDigitalLinkStem(stem);
 }
 
-// The empty EPC keeps no storage, as one moved from does: its first read makes it.
-Epc::Epc() = default;
-Epc::Epc(std::unique_ptr<State> state) : state_(std::move(state)) {}
-Epc::~Epc() = default;
-Epc::Epc(const Epc& other)
-    : state_(other.state_ ? std::make_unique<State>(*other.state_) : nullptr) {}
-// The EPC moved from keeps no storage: it is the empty EPC until it reads again.
-Epc::Epc(Epc&& other) noexcept : state_(std::move(other.state_)) {}
-Epc& Epc::operator=(const Epc& other) {
-  if (this == &other) return *this;
-  if (!other.state_) {
-    state_.reset();
-  } else if (state_) {
-    *state_ = *other.state_;
-  } else {
-    state_ = std::make_unique<State>(*other.state_);
+// The library's access to an Epc's bits, and the thread's records of the EPCs it used last.
+struct Epc::Internal {
+  static tds::BitString bits(const Epc& e) noexcept {
+    tds::BitString out;
+    std::memcpy(out.bytes.data(), e.bytes_.data(), e.bytes_.size());
+    out.size = e.size_;
+    return out;
   }
-  return *this;
+  static unsigned header(const Epc& e) noexcept { return e.bytes_[0]; }
+  static std::size_t size(const Epc& e) noexcept { return e.size_; }
+  static std::int8_t companyPrefixLength(const Epc& e) noexcept { return e.companyPrefixLength_; }
+  static bool same(const Epc& a, const Epc& b) noexcept {
+    return a == b && a.companyPrefixLength_ == b.companyPrefixLength_;
+  }
+
+  // SGTIN-96's 96 bits as the two words epc96.h reads them.
+  static epc96::Bits words(const Epc& e) noexcept {
+    std::uint64_t high = 0;
+    std::uint32_t low = 0;
+    for (std::size_t i = 0; i < 8; ++i) high = high << 8 | e.bytes_[i];
+    for (std::size_t i = 8; i < 12; ++i) low = low << 8 | e.bytes_[i];
+    return {high, low};
+  }
+  static void setWords(epc96::Bits bits, Epc& e) noexcept {
+    e.bytes_ = {};
+    for (std::size_t i = 0; i < 8; ++i) e.bytes_[i] = std::uint8_t(bits.high >> (56 - 8 * i));
+    for (std::size_t i = 0; i < 4; ++i) e.bytes_[8 + i] = std::uint8_t(bits.low >> (24 - 8 * i));
+    e.size_ = sgtin96::kEpcBits;
+    e.companyPrefixLength_ = -1;
+  }
+
+  // The codec's EPC as an Epc's bits, and as the thread's record of them.
+  static std::optional<Refusal> keep(const tds::AnyEpc& any, Epc& e) noexcept {
+    if (any.bits.size > kMaxBits || any.bits.size == 0) {
+      return Refusal{.kind = RefusalKind::WrongLength, .maximum = kMaxBits};
+    }
+    // Zero past the bits, so that equal EPCs have equal bytes.
+    const std::size_t size = any.bits.size, whole = size / 8;
+    e.bytes_ = {};
+    std::memcpy(e.bytes_.data(), any.bits.bytes.data(), whole);
+    if (size % 8) e.bytes_[whole] = std::uint8_t(any.bits.bytes[whole] & (0xFF00U >> (size % 8)));
+    e.size_ = std::uint16_t(size);
+    e.companyPrefixLength_ = std::int8_t(any.plus() ? any.companyPrefixLength : -1);
+    return std::nullopt;
+  }
+};
+
+namespace {
+
+using Internal = Epc::Internal;
+
+// What the codec made of an EPC's bits, kept by the thread for the two EPCs it used last (a batch
+// steps from one to the next): reading fills one, and writing the EPC then finds it.
+struct Record {
+  Epc epc;  // whose bits; the empty EPC for none
+  tds::AnyEpc any;
+};
+struct Records {
+  std::array<Record, 2> slots;
+  unsigned used = 0;  // the slot used last
+
+  // The slot not used last for a new record, its old one forgotten; its storage is used again.
+  Record& fresh() {
+    used ^= 1U;
+    slots[used].epc = Epc();
+    return slots[used];
+  }
+};
+thread_local Records records;
+
+// The codec's record of an EPC of a numbered or '+' scheme: the thread's, or decoded from its
+// bits, which were a valid EPC's when the library made them.
+const tds::AnyEpc& recordOf(const Epc& epc) {
+  for (unsigned i = 0; i < records.slots.size(); ++i) {
+    if (Internal::same(records.slots[i].epc, epc)) {
+      records.used = i;
+      return records.slots[i].any;
+    }
+  }
+  Record& r = records.fresh();
+  const tds::BitString bits = Internal::bits(epc);
+  if (!tds::plusSchemeForHeader(Internal::header(epc)).empty()) {
+    auto plus = tds::decodePlus(bits);
+    if (plus) r.any.values = std::move(*plus);
+  } else {
+    auto numbered = tds::decode(bits);
+    if (numbered) r.any.values = std::move(*numbered);
+  }
+  r.any.bits = bits;
+  r.any.companyPrefixLength = Internal::companyPrefixLength(epc);
+  r.epc = epc;
+  return r.any;
 }
+
+// A record just made into `epc`, the thread keeping it for the writes that follow.
+std::optional<Refusal> keepRecord(Record& r, Epc& epc) {
+  if (auto refused = Internal::keep(r.any, epc)) return refused;
+  r.epc = epc;
+  return std::nullopt;
+}
+
+std::optional<Refusal> keepValue(tds::AnyEpc&& any, Epc& epc) {
+  Record& r = records.fresh();
+  r.any = std::move(any);
+  return keepRecord(r, epc);
+}
+
+// ---- the scheme families ----
+// Each scheme's bits are read and written by the fastest code there is for its family, chosen by
+// the header: SGTIN-96, the commonest by far, straight from its bits; the numbered schemes of TDT
+// and the '+' and '++' schemes through the codec's record. A family's writer writes the forms it
+// has code of its own for, and leaves the others (false) to the record's.
+
+// SGTIN-96 hex (24 digits, header 30) read as it is asked for (no scheme or filter to convert
+// to): its fields split from its bits and held to GS1's rules by sgtin96::check. False leaves
+// the text to the general reader, which refuses what this does not take with its reason.
+bool readSgtin96Hex(std::string_view text, const ReadOptions& o, Epc& epc) noexcept {
+  if (text.size() != sgtin96::kEpcHexDigits || text[0] != '3' || text[1] != '0' ||
+      !(o.scheme.empty() || equalIgnoringCase(o.scheme, "SGTIN-96")) || o.filter) {
+    return false;
+  }
+  epc96::Bits bits;
+  sgtin96::Fields f{};
+  if (!epc96::parseHex(text, bits) || !epc96::split(bits, f) || sgtin96::check(f)) return false;
+  Internal::setWords(bits, epc);
+  return true;
+}
+
+sgtin96::Fields sgtin96Fields(const Epc& epc) noexcept {
+  sgtin96::Fields f{};
+  epc96::split(Internal::words(epc), f);
+  return f;
+}
+
+constexpr std::string_view kRawUri96 = "urn:epc:raw:96.x";
+
+bool sgtin96Writes(Form form) noexcept {
+  return form == Form::Hex || form == Form::Bits || form == Form::TagUri || form == Form::PureUri ||
+         form == Form::RawUri || form == Form::ElementString || form == Form::DigitalLink;
+}
+
+// The forms of an SGTIN-96, when it has code of its own for each; false leaves them all to the
+// record's writer. Each is written on the stack and appended; the element string and Digital
+// Link share one GTIN.
+bool appendSgtin96(const Epc& epc, std::span<const Form> forms, std::string_view stem,
+                   std::span<std::string> out) {
+  const std::size_t n = std::min(forms.size(), out.size());
+  if (!std::all_of(forms.begin(), forms.begin() + n, sgtin96Writes)) return false;
+  const epc96::Bits bits = Internal::words(epc);
+  sgtin96::Fields f{};
+  epc96::split(bits, f);
+  stem = tds::stemOfLink(stem);
+  std::array<char, sgtin96::kEpcBits> text;
+  // The two GS1 forms, written once when one is asked for: a stem has at most 1,024 bytes.
+  std::array<char, tds::kMaxDigitalLinkStem + 2 * sgtin96::kLongestForm> gs1Text;
+  std::optional<sgtin96::Gs1FormsEnd> gs1;
+  for (std::size_t i = 0; i < n; ++i) {
+    char* const start = text.data();
+    std::string_view written;
+    auto upTo = [&](const char* end) { return std::string_view(start, std::size_t(end - start)); };
+    switch (forms[i]) {
+      case Form::Hex:
+        epc96::writeHex(bits, start);
+        written = upTo(start + sgtin96::kEpcHexDigits);
+        break;
+      case Form::Bits:
+        epc96::writeBitText(bits, start);
+        written = upTo(start + sgtin96::kEpcBits);
+        break;
+      case Form::TagUri: written = upTo(sgtin96::writeTagUri(f, start)); break;
+      case Form::PureUri: written = upTo(sgtin96::writePureIdentityUri(f, start)); break;
+      case Form::RawUri: {
+        char* const hex = std::copy(kRawUri96.begin(), kRawUri96.end(), start);
+        epc96::writeHex(bits, hex);
+        written = upTo(hex + sgtin96::kEpcHexDigits);
+        break;
+      }
+      case Form::ElementString:
+      case Form::DigitalLink: {
+        if (!gs1) gs1 = sgtin96::writeGs1Forms(f, stem, gs1Text.data());
+        const char* const from =
+            forms[i] == Form::ElementString ? gs1Text.data() : gs1->elementString;
+        const char* const to =
+            forms[i] == Form::ElementString ? gs1->elementString : gs1->digitalLink;
+        written = {from, std::size_t(to - from)};
+        break;
+      }
+      default: break;
+    }
+    out[i] += written;
+  }
+  return true;
+}
+
+// SGTIN-96's fields, in the order of its definition, their values written into `text`.
+std::size_t sgtin96FieldsInto(const Epc& epc, std::span<FieldView> out, std::string& text) {
+  const sgtin96::Fields f = sgtin96Fields(epc);
+  std::array<char, sgtin96::kLongestForm> written;
+  char* const item = sgtin96::writeCompanyPrefix(f, written.data());
+  char* const serial = sgtin96::writeItemReference(f, item);
+  char* const end = sgtin96::writeSerial(f, serial);
+  text.assign(written.data(), end);
+  const std::size_t itemAt = std::size_t(item - written.data()),
+                    serialAt = std::size_t(serial - written.data());
+  const std::string_view all = text;
+  const std::string_view values[] = {all.substr(0, itemAt), all.substr(itemAt, serialAt - itemAt),
+                                     all.substr(serialAt)};
+  for (std::size_t i = 0; i < sgtin96::kFieldNames.size() && i < out.size(); ++i) {
+    out[i] = {sgtin96::kFieldNames[i], values[i]};
+  }
+  return sgtin96::kFieldNames.size();
+}
+
+enum class Family : std::uint8_t { None, Sgtin96, Record };
+
+Family familyOf(const Epc& epc) noexcept {
+  if (Internal::size(epc) == 0) return Family::None;
+  if (Internal::header(epc) == sgtin96::kEpcHeader && Internal::size(epc) == sgtin96::kEpcBits) {
+    return Family::Sgtin96;
+  }
+  return Family::Record;
+}
+
+}  // namespace
+
+Epc::Epc(Epc&& other) noexcept : Epc(static_cast<const Epc&>(other)) { other = Epc(); }
 Epc& Epc::operator=(Epc&& other) noexcept {
-  std::swap(state_, other.state_);
+  if (this != &other) {
+    *this = static_cast<const Epc&>(other);
+    other.size_ = 0;
+    other.bytes_ = {};
+    other.companyPrefixLength_ = -1;
+  }
   return *this;
 }
 
@@ -170,8 +378,10 @@ Result<Epc> Epc::read(std::string_view text, const ReadOptions& options) {
 
 std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& options) {
   if (auto r = refusedOptions(options)) return r;
-  if (!state_) state_ = std::make_unique<State>();
-  return tds::readAny(text, anyOptions(options), state_->any);
+  if (readSgtin96Hex(text, options, *this)) return std::nullopt;
+  Record& record = records.fresh();
+  if (auto r = tds::readAny(text, anyOptions(options), record.any)) return r;
+  return keepRecord(record, *this);
 }
 
 const SchemeInfo& Epc::scheme() const noexcept {
@@ -181,17 +391,28 @@ const SchemeInfo& Epc::scheme() const noexcept {
     for (const SchemeInfo& s : schemeTable()) table[s.header] = &s;
     return table;
   }();
-  if (anyOf(state_).schemeName().empty()) return noScheme();
-  const SchemeInfo* s = kByHeader[anyOf(state_).bits.bytes[0]];
+  const SchemeInfo* s = size_ ? kByHeader[bytes_[0]] : nullptr;
   return s ? *s : noScheme();
 }
 
-unsigned Epc::filter() const noexcept { return anyOf(state_).filter(); }
+unsigned Epc::filter() const noexcept {
+  switch (familyOf(*this)) {
+    case Family::None: return 0;
+    case Family::Sgtin96: return sgtin96Fields(*this).filter;
+    case Family::Record: break;
+  }
+  try {
+    return recordOf(*this).filter();
+  } catch (...) {
+    return 0;  // the thread's record could not be made (out of memory)
+  }
+}
 
 std::vector<Field> Epc::fields() const {
   std::array<FieldView, kMostFields> views;
+  std::string text;
   std::vector<Field> out;
-  for (std::size_t i = 0, n = fields(views); i < n; ++i) {
+  for (std::size_t i = 0, n = fields(views, text); i < n; ++i) {
     out.push_back({std::string(views[i].name), std::string(views[i].value)});
   }
   return out;
@@ -199,11 +420,21 @@ std::vector<Field> Epc::fields() const {
 
 static_assert(tds::kMaxValueFields <= kMostFields, "every scheme's fields are in kMostFields");
 
-std::size_t Epc::fields(std::span<FieldView> out) const noexcept {
-  if (anyOf(state_).schemeName().empty()) return 0;
-  const tds::FieldList list = tds::Fields(anyOf(state_));
+std::size_t Epc::fields(std::span<FieldView> out, std::string& text) const {
+  text.clear();
+  switch (familyOf(*this)) {
+    case Family::None: return 0;
+    case Family::Sgtin96: return sgtin96FieldsInto(*this, out, text);
+    case Family::Record: break;
+  }
+  const tds::FieldList list = tds::Fields(recordOf(*this));
+  std::array<std::size_t, kMostFields + 1> at{};
+  for (std::size_t i = 0; i < list.size; ++i) {
+    text += list.items[i].value;
+    at[i + 1] = text.size();
+  }
   for (std::size_t i = 0; i < list.size && i < out.size(); ++i) {
-    out[i] = {list.items[i].name, list.items[i].value};
+    out[i] = {list.items[i].name, std::string_view(text).substr(at[i], at[i + 1] - at[i])};
   }
   return list.size;
 }
@@ -220,14 +451,17 @@ std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::stri
 
 std::optional<Refusal> Epc::appendTo(std::span<const Form> forms, std::string_view stem,
                                      std::span<std::string> out) const {
-  if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  if (size_ == 0) return Refusal{RefusalKind::UnknownScheme};
   if (auto r = refusedForms(forms, stem)) return r;
-  return tds::appendForms(anyOf(state_), forms, stem, out);
+  if (familyOf(*this) == Family::Sgtin96 && appendSgtin96(*this, forms, stem, out)) {
+    return std::nullopt;
+  }
+  return tds::appendForms(recordOf(*this), forms, stem, out);
 }
 
 Result<std::vector<Ai>> Epc::ais() const {
-  if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  auto list = tds::aiListOf(anyOf(state_));
+  if (size_ == 0) return Refusal{RefusalKind::UnknownScheme};
+  auto list = tds::aiListOf(recordOf(*this));
   if (!list) return list.refusal();
   std::vector<Ai> out;
   for (auto& e : *list) out.push_back({std::move(e.ai), std::move(e.value)});
@@ -235,33 +469,48 @@ Result<std::vector<Ai>> Epc::ais() const {
 }
 
 Result<Epc> Epc::withSerialStep(std::uint64_t step) const {
-  if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
-  auto next = tds::addToSerial(anyOf(state_), step);
+  if (size_ == 0) return Refusal{RefusalKind::UnknownScheme};
+  auto next = tds::addToSerial(recordOf(*this), step);
   if (!next) return next.refusal();
-  return Epc(std::make_unique<State>(State{std::move(*next)}));
+  Epc out;
+  if (auto r = keepValue(std::move(*next), out)) return *r;
+  return out;
 }
 
 std::optional<Refusal> Epc::convert(std::string_view text, const ReadOptions& options, Form form,
                                     std::string_view stem, std::string& out) {
   if (auto r = refusedOptions(options)) return r;
   if (auto r = refusedForms(std::span(&form, 1), stem)) return r;
-  if (!state_) state_ = std::make_unique<State>();
-  return tds::convertText(text, anyOptions(options), form, stem, state_->any, out);
+  if (sgtin96Writes(form) && readSgtin96Hex(text, options, *this)) {
+    appendSgtin96(*this, std::span(&form, 1), stem, std::span(&out, 1));
+    return std::nullopt;
+  }
+  Record& record = records.fresh();
+  const std::size_t from = out.size();
+  if (auto r = tds::convertText(text, anyOptions(options), form, stem, record.any, out)) {
+    // A form the scheme lacks is refused once the text was read: the EPC is kept, to name it.
+    if (r->kind == RefusalKind::DoesNotFit && r->field.empty()) keepRecord(record, *this);
+    return r;
+  }
+  if (auto r = keepRecord(record, *this)) {
+    out.resize(from);
+    return r;
+  }
+  return std::nullopt;
 }
 
 Result<Epc> Epc::as(const ReadOptions& options) const {
-  if (anyOf(state_).schemeName().empty()) return Refusal{RefusalKind::UnknownScheme};
+  if (size_ == 0) return Refusal{RefusalKind::UnknownScheme};
   if (auto r = refusedOptions(options)) return *r;
-  auto other = tds::convertAny(anyOf(state_), anyOptions(options));
+  auto other = tds::convertAny(recordOf(*this), anyOptions(options));
   if (!other) return other.refusal();
-  return Epc(std::make_unique<State>(State{std::move(*other)}));
+  Epc out;
+  if (auto r = keepValue(std::move(*other), out)) return *r;
+  return out;
 }
 
-bool operator==(const Epc& a, const Epc& b) {
-  if (anyOf(a.state_).schemeName() != anyOf(b.state_).schemeName()) return false;
-  if (anyOf(a.state_).schemeName().empty()) return true;
-  const auto hexA = a.to(Form::Hex), hexB = b.to(Form::Hex);
-  return hexA && hexB && *hexA == *hexB;
+bool operator==(const Epc& a, const Epc& b) noexcept {
+  return a.size_ == b.size_ && a.bytes_ == b.bytes_;
 }
 
 GcpTable::GcpTable() : state_(std::make_unique<State>()) {}

@@ -585,7 +585,8 @@ std::optional<Refusal> convertText(std::string_view text, const AnyOptions& o, F
   if (!from || !isAiForm(*from)) return refused;
   auto epc = parseAs(*from, text, o, {}, true);
   if (!epc) return epc.refusal();
-  return appendForm(*epc, form, stem, out);
+  scratch = std::move(*epc);
+  return appendForm(scratch, form, stem, out);
 }
 
 Result<std::string> writeForm(const AnyEpc& epc, Form form, std::string_view stem) {

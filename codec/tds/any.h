@@ -79,8 +79,8 @@ Result<AnyEpc> convertAny(const AnyEpc& from, const AnyOptions& options);
 // `out`, as readAny and appendForm do; but a text of AIs (element string, Digital Link, AI JSON)
 // asked for in another such form, with no scheme named, needs no company prefix length: these
 // forms hold the same AIs, which are checked as the EPC of their key in the first '+' scheme
-// that holds them, and written from it, as they would be from the numbered EPC. On a refusal
-// `out` is as it was and what `scratch` holds unspecified.
+// that holds them, and written from it, as they would be from the numbered EPC. `scratch` then
+// holds the EPC written; on a refusal `out` is as it was and what `scratch` holds unspecified.
 std::optional<Refusal> convertText(std::string_view text, const AnyOptions& options, Form form,
                                    std::string_view stem, AnyEpc& scratch, std::string& out);
 

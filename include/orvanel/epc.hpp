@@ -128,23 +128,27 @@ struct ReadOptions {
   const GcpTable* gcp = nullptr;        ///< GS1's company prefix length table, when loaded
 };
 
-/// An Electronic Product Code of any scheme: the scheme and its bits, from which every form is
-/// written.
+/// An Electronic Product Code of any scheme: the scheme and its bits, held in the value itself,
+/// from which every form and field is written when asked. Copying one copies its bits; reading
+/// into one asks for no memory.
 class ORVANEL_API Epc {
  public:
-  Epc();                           ///< an empty EPC of no scheme, to read into
-  ~Epc();                          ///< releases its storage
-  Epc(const Epc&);                 ///< the same scheme and bits, in storage of its own
-  Epc(Epc&&) noexcept;             ///< takes the other's storage, leaving it empty, of no scheme
-  Epc& operator=(const Epc&);      ///< the same scheme and bits, in the storage it has
-  Epc& operator=(Epc&&) noexcept;  ///< the other's scheme and bits; the other is left valid
+  /// The most bits an EPC has: an EPC bank's 31 words (TDS Table 15-1, the PC word's length).
+  static constexpr std::size_t kMaxBits = 496;
+
+  Epc() noexcept = default;                       ///< an empty EPC of no scheme, to read into
+  Epc(const Epc&) noexcept = default;             ///< the same scheme and bits
+  Epc& operator=(const Epc&) noexcept = default;  ///< the same scheme and bits
+  Epc(Epc&& other) noexcept;                      ///< the other's scheme and bits; it is left empty
+  Epc& operator=(Epc&& other) noexcept;           ///< the same; the other is left empty
+  ~Epc() = default;
 
   /// Any form, told apart by how the text starts (hex, bits, urn:epc:tag:, urn:epc:id:,
   /// urn:epc:raw:, "(", "{", http:// or https://, a bare identifier's label).
   /// \return the EPC, or the refusal that says why the text is none
   static Result<Epc> read(std::string_view text, const ReadOptions& options = {});
-  /// The same into this EPC, whose storage is used again: for a caller that reads many. On a
-  /// refusal, what it holds is unspecified.
+  /// The same into this EPC: for a caller that reads many. On a refusal, what it holds is
+  /// unspecified.
   /// \return nothing when it read the text, else why not
   std::optional<Refusal> assign(std::string_view text, const ReadOptions& options = {});
 
@@ -153,8 +157,9 @@ class ORVANEL_API Epc {
   /// of GS1 Application Identifiers (element string, Digital Link, AI JSON) asked for in
   /// another such form needs no company prefix length when no scheme is asked for: the three
   /// forms hold the same AIs, checked as the EPC of their key and written as it writes them.
-  /// \return nothing when it wrote the form, else why not; `out` is then as it was, and what
-  ///   this EPC holds unspecified
+  /// \return nothing when it wrote the form, else why not; `out` is then as it was, and this
+  ///   EPC holds the text read when its scheme lacks the form (DoesNotFit without a field), else
+  ///   what it holds is unspecified
   std::optional<Refusal> convert(std::string_view text, const ReadOptions& options, Form form,
                                  std::string_view stem, std::string& out);
 
@@ -164,10 +169,11 @@ class ORVANEL_API Epc {
   unsigned filter() const noexcept;
   /// The scheme's own fields, the filter left out; none for the empty EPC.
   std::vector<Field> fields() const;
-  /// The same as views into the EPC, which hold while it is unchanged, written into `out` (as
-  /// many as it holds): for a caller that writes many EPCs and copies nothing.
-  /// \return how many fields the EPC has, at most kMostFields
-  std::size_t fields(std::span<FieldView> out) const noexcept;
+  /// The same as views into `text`, which the call fills with their values, one after the other
+  /// in the fields' order, and which holds them until it changes, written into `out` (as many as it
+  /// holds): for a caller that writes many EPCs and keeps `text` from one to the next. \return how
+  /// many fields the EPC has, at most kMostFields
+  std::size_t fields(std::span<FieldView> out, std::string& text) const;
   /// The EPC in a form; DoesNotFit (detail: the form's name) for a form its scheme lacks.
   Result<std::string> to(Form form, std::string_view stem = kDefaultDigitalLinkStem) const;
   /// The same appended to `out`, which is as it was on a refusal.
@@ -193,13 +199,20 @@ class ORVANEL_API Epc {
   Result<Epc> as(const ReadOptions& options) const;
 
   /// The same scheme and bits.
-  friend ORVANEL_API bool operator==(const Epc& a, const Epc& b);
+  friend ORVANEL_API bool operator==(const Epc& a, const Epc& b) noexcept;
 
-  struct State;  // the codec's own
+  /// \cond INTERNAL
+  struct Internal;  // the library's own access to the bits
+                    /// \endcond
 
  private:
-  explicit Epc(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  // The bits, most significant first, zero past `size_`; the scheme is their header (TDS
+  // section 14.2). A '+' EPC's are padded with zeros to a whole 16-bit word.
+  std::array<std::uint8_t, kMaxBits / 8> bytes_{};
+  std::uint16_t size_ = 0;  // 0: the empty EPC
+  // A '+' EPC's GS1 Company Prefix length, which its pure identity URI needs, when the caller or
+  // the GCP table gave it; -1 when not known. A numbered scheme's bits hold their own.
+  std::int8_t companyPrefixLength_ = -1;
 };
 
 /// GS1's table of GS1 Company Prefix lengths (GCPPrefixFormatList), which a GTIN, element string

@@ -78,19 +78,16 @@ struct OptionalGcp {
 
 // orvanel.Epc, a type of CPython's own C API (epc_object.cpp): read() and Epc.to() are the calls
 // a stream makes for every EPC, and pybind11's dispatch and instance registry cost several times
-// the codec's work on them. An SGTIN-96 read from hex is held as its fields alone until a call
-// needs the library's Epc, which is then made once and kept.
+// the codec's work on them. The object holds the library's Epc, which picks its own fast road.
 PyTypeObject* makeEpcType();  // at import, once
 bool isEpc(py::handle object);
-// The library's Epc of an orvanel.Epc (isEpc()), made now when it holds SGTIN-96 fields alone.
+// The library's Epc of an orvanel.Epc (isEpc()).
 const Epc& epcOf(py::handle object);
-// The EPC in a form as a str: an SGTIN-96 of fields written from them where they write the
-// form, else by the library's Epc; a form the scheme lacks raised as orvanel.Refusal.
+// The EPC in a form as a str; a form the scheme lacks raised as orvanel.Refusal.
 PyObject* written(PyObject* self, Form form, std::string_view stem = kDefaultDigitalLinkStem);
 // An orvanel.Epc that owns `epc`.
 py::object owned(Epc&& epc);
-// read(text) with no option: the text read, SGTIN-96 hex into fields alone; nullptr with the
-// Python error set on a refusal.
+// read(text) with no option: the text read; nullptr with the Python error set on a refusal.
 PyObject* readText(PyObject* text) noexcept;
 // Epc.to's methods and the functions that call it, set once the pybind11 halves are made: the
 // call with a stem or keywords, which the C API's `to` hands on, and read, which __reduce__ names.

@@ -1,10 +1,7 @@
 // orvanel.Epc on CPython's C API, and the calls made once per EPC: read(text) and Epc.to(form).
 // Its other methods and properties are pybind11's, set on the type by module.cpp.
-#include <orvanel/sgtin96.hpp>
-
-#include <array>
 #include <new>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "binding.h"
@@ -14,9 +11,7 @@ namespace {
 
 struct EpcObject {
   PyObject_HEAD;
-  bool sgtin96;  // `fields` hold an SGTIN-96 that sgtin96::check() accepts
-  sgtin96::Fields fields;
-  std::optional<Epc> epc;  // the library's: made when first needed for an SGTIN-96 of fields
+  Epc epc;
 };
 
 PyTypeObject* type = nullptr;
@@ -36,14 +31,13 @@ py::object made() {
   void* memory = keptCount ? kept[--keptCount] : PyObject_Malloc(sizeof(EpcObject));
   if (!memory) throw std::bad_alloc();
   auto* object = reinterpret_cast<EpcObject*>(PyObject_Init(static_cast<PyObject*>(memory), type));
-  object->sgtin96 = false;
-  new (&object->epc) std::optional<Epc>();
+  new (&object->epc) Epc();
   return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(object));
 }
 
 void dealloc(PyObject* self) {
   PyTypeObject* of = Py_TYPE(self);
-  objectOf(self)->epc.~optional();
+  objectOf(self)->epc.~Epc();
   if (keptCount < kMostKept) {
     kept[keptCount++] = self;
   } else {
@@ -51,19 +45,6 @@ void dealloc(PyObject* self) {
   }
   Py_DECREF(of);  // an instance of a heap type holds its type
 }
-
-// The forms an SGTIN-96 of fields writes itself, by Form; the others are the library Epc's.
-using Writer = char* (*)(const sgtin96::Fields&, char*) noexcept;
-constexpr auto kSgtin96Writers = [] {
-  std::array<Writer, kFormNames.size()> writers{};
-  writers[std::size_t(Form::Hex)] = [](const sgtin96::Fields& f, char* out) noexcept {
-    sgtin96::writeHex(f, out);
-    return out + sgtin96::kEpcHexDigits;
-  };
-  writers[std::size_t(Form::TagUri)] = sgtin96::writeTagUri;
-  writers[std::size_t(Form::PureUri)] = sgtin96::writePureIdentityUri;
-  return writers;
-}();
 
 py::object hexOf(PyObject* self) {
   return py::reinterpret_steal<py::object>(written(self, Form::Hex));
@@ -143,9 +124,7 @@ Py_hash_t hash(PyObject* self) {
 PyObject* compare(PyObject* a, PyObject* b, int op) {
   if ((op != Py_EQ && op != Py_NE) || !isEpc(a) || !isEpc(b)) Py_RETURN_NOTIMPLEMENTED;
   try {
-    const bool same = objectOf(a)->sgtin96 && objectOf(b)->sgtin96
-                          ? objectOf(a)->fields == objectOf(b)->fields
-                          : epcOf(a) == epcOf(b);
+    const bool same = epcOf(a) == epcOf(b);
     return PyBool_FromLong(same == (op == Py_EQ));
   } catch (...) {
     setPythonError();
@@ -208,29 +187,15 @@ void setEpcCalls(py::object general, py::object read) {
 bool isEpc(py::handle object) { return Py_TYPE(object.ptr()) == type; }
 
 PyObject* written(PyObject* self, Form form, std::string_view stem) {
-  const EpcObject& o = *objectOf(self);
-  if (const Writer write = kSgtin96Writers[std::size_t(form)]; o.sgtin96 && write) {
-    std::array<char, sgtin96::kLongestForm> text;
-    return ascii({text.data(), std::size_t(write(o.fields, text.data()) - text.data())});
-  }
   const Epc& epc = epcOf(self);
-  const auto text = epc.to(form, stem);
-  if (!text) raise(text.refusal(), self, formRefusalText(epc, text.refusal()));
-  return asciiOrUtf8(*text);
+  // The thread's text, kept from one call to the next, so that a loop of reads asks for no memory.
+  thread_local std::string text;
+  text.clear();
+  if (auto r = epc.appendTo(form, stem, text)) raise(*r, self, formRefusalText(epc, *r));
+  return asciiOrUtf8(text);
 }
 
-const Epc& epcOf(py::handle object) {
-  EpcObject& o = *objectOf(object.ptr());
-  if (!o.epc) {
-    std::array<char, sgtin96::kEpcHexDigits> hex;
-    sgtin96::writeHex(o.fields, hex.data());
-    Epc epc;
-    // The fields were read from hex that the library reads alike (tests hold the two alike).
-    if (auto r = epc.assign({hex.data(), hex.size()}, {})) raise(*r, object);
-    o.epc = std::move(epc);
-  }
-  return *o.epc;
-}
+const Epc& epcOf(py::handle object) { return objectOf(object.ptr())->epc; }
 
 py::object owned(Epc&& epc) {
   py::object object = made();
@@ -243,15 +208,7 @@ PyObject* readText(PyObject* text) noexcept {
     py::object holder;
     const std::string_view utf8 = utf8Of(text, holder);
     py::object object = made();
-    EpcObject& o = *objectOf(object.ptr());
-    // SGTIN-96 hex, the commonest read, as the fields its bits hold (TDS section 14.5.1); any
-    // other text, and fields TDS does not allow, as the library reads and refuses them.
-    if (sgtin96::readHex(utf8, o.fields) && !sgtin96::check(o.fields)) {
-      o.sgtin96 = true;
-      return object.release().ptr();
-    }
-    o.epc.emplace();
-    if (auto r = o.epc->assign(utf8, {})) raise(*r, text);
+    if (auto r = objectOf(object.ptr())->epc.assign(utf8, {})) raise(*r, text);
     return object.release().ptr();
   } catch (...) {
     setPythonError();

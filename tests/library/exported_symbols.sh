@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # liborvanel exports the public API alone: every dynamic symbol it defines is a C function named
 # orvanel_..., or C++ in the namespace orvanel or its orvanel::sgtin96 (<orvanel/sgtin96.hpp>; not
-# the other inner namespaces, which are the codec's own); and its SONAME is liborvanel.so.1.
+# the other inner namespaces, which are the codec's own); and its SONAME is liborvanel.so.2.
 set -euo pipefail
 library=$1
 soname=$(objdump -p "$library" | awk '$1 == "SONAME" { print $2 }')
-[ "$soname" = liborvanel.so.1 ] || { echo "SONAME is '$soname', not liborvanel.so.1"; exit 1; }
+[ "$soname" = liborvanel.so.2 ] || { echo "SONAME is '$soname', not liborvanel.so.2"; exit 1; }
 symbols=$(nm -D --defined-only "$library" | awk '{ print $3 }' | c++filt)
 count=$(printf '%s\n' "$symbols" | grep -c .)
 [ "$count" -gt 20 ] || { echo "only $count symbols exported"; exit 1; }

@@ -21,7 +21,7 @@ expected='digital-link	https://id.gs1.org/01/80614141123458/21/6789'
 pc=$(find "$root" -name orvanel.pc)
 export PKG_CONFIG_PATH=${pc%/*}
 libdir=$(pkg-config --variable=libdir orvanel)
-[ -e "$libdir/liborvanel.so.1" ] || { echo "no liborvanel.so.1 in $libdir"; exit 1; }
+[ -e "$libdir/liborvanel.so.2" ] || { echo "no liborvanel.so.2 in $libdir"; exit 1; }
 cc -std=c99 -Wall -Werror $(pkg-config --cflags orvanel) "$source/examples/c/read_epc.c" \
   $(pkg-config --libs orvanel) -o "$work/read_epc_c"
 c++ -std=c++20 -Wall -Werror $(pkg-config --cflags orvanel) "$source/examples/cpp/read_epc.cpp" \

@@ -330,8 +330,9 @@ TEST(EpcApi, FormsWrittenAtOnceAreEachAsWrittenAlone) {
     }
     EXPECT_EQ(bool(first), refused) << text;
     std::array<orvanel::FieldView, orvanel::kMostFields> views;
+    std::string values = "kept";
     const auto fields = epc->fields();
-    ASSERT_EQ(epc->fields(views), fields.size()) << text;
+    ASSERT_EQ(epc->fields(views, values), fields.size()) << text;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       EXPECT_EQ(views[i].name, fields[i].name) << text;
       EXPECT_EQ(views[i].value, fields[i].value) << text;

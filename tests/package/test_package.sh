@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: the ones make package built (orvanel,
-# liborvanel1, liborvanel-dev, python3-orvanel), unpacked with dpkg-deb -x into a folder of
+# liborvanel2, liborvanel-dev, python3-orvanel), unpacked with dpkg-deb -x into a folder of
 # their own (never installed), checked by lintian, the freedesktop.org and
 # AppStream validators and hardening-check, both programs run from the unpacked
 # tree, and the library's examples built against it and run. Each case is one
@@ -26,7 +26,7 @@ expect_eq() {
   [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
 }
 
-packages=(orvanel liborvanel1 liborvanel-dev python3-orvanel)
+packages=(orvanel liborvanel2 liborvanel-dev python3-orvanel)
 
 # the_deb [PACKAGE]: the .deb of the package, orvanel's by default.
 the_deb() {
@@ -51,9 +51,9 @@ case_unpack() {
   # orvanel links the codec statically; the development files need the very library they are of.
   [[ "$depends" != *liborvanel* ]] || fail "orvanel depends on the library: $depends"
   expect_eq "liborvanel-dev's Depends" "$(dpkg-deb -f "$(the_deb liborvanel-dev)" Depends)" \
-    "liborvanel1 (= $VERSION)"
-  expect_eq "liborvanel1's shlibs" "$(dpkg-deb -I "$(the_deb liborvanel1)" shlibs)" \
-    "liborvanel 1 liborvanel1 (= $VERSION)"
+    "liborvanel2 (= $VERSION)"
+  expect_eq "liborvanel2's shlibs" "$(dpkg-deb -I "$(the_deb liborvanel2)" shlibs)" \
+    "liborvanel 2 liborvanel2 (= $VERSION)"
   # The Python module links the codec statically too, and serves Debian's python3 of its version.
   depends=$(dpkg-deb -f "$(the_deb python3-orvanel)" Depends)
   local python
@@ -163,7 +163,7 @@ case_hardening() {
   hardening-check --nocfprotection "${programs[@]}" || fail "hardening-check"
   # The shared library is built with the same flags, but its copies go into buffers whose size
   # only the caller knows, so no call can be fortified and the checker would find none.
-  local library=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/liborvanel.so.1.0.0
+  local library=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/liborvanel.so.2.0.0
   [ -f "$library" ] || fail "no $library"
   hardening-check --nocfprotection --nofortify "$library" ||
     fail "hardening-check of the library"
@@ -183,7 +183,7 @@ case_cli() {
 }
 
 # The library as its users get it: the examples built against the unpacked headers, pkg-config
-# file and CMake package, and run on the unpacked liborvanel.so.1.
+# file and CMake package, and run on the unpacked liborvanel.so.2.
 case_library() {
   bash "$SOURCE/tests/library/installed.sh" "$SOURCE" --root "$root" || fail "the installed examples"
 }
