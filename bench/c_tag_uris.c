@@ -15,7 +15,8 @@ int main(void) {
     size_t length = strcspn(line, "\r\n");
     orvanel_epc* epc = orvanel_epc_read(line, length, NULL, &refusal);
     if (epc != NULL &&
-        orvanel_epc_write(epc, ORVANEL_FORM_TAG_URI, NULL, uri, sizeof uri, &refusal) < sizeof uri &&
+        orvanel_epc_write(epc, ORVANEL_FORM_TAG_URI, NULL, uri, sizeof uri, &refusal) <
+            sizeof uri &&
         refusal.kind == ORVANEL_OK) {
       fputs(uri, stdout);
       putchar('\n');

@@ -55,7 +55,7 @@ std::size_t decodeValues(const Lines& lines) {
 
 std::size_t decodeStream(const Lines& lines) {
   std::size_t written = 0;
-  orvanel::tds::Epc epc;
+  orvanel::tds::NumberedEpc epc;
   std::string uri;
   for (std::string_view hex : lines.views) {
     if (decodeHex(hex, epc)) continue;

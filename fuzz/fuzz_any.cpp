@@ -1,5 +1,5 @@
 // One line as the epc command reads it: its form detected, then the EPC it
-// makes (codec/tds/any.h). The first byte chooses what the options give: bit
+// makes (codec/tds/record.h). The first byte chooses what the options give: bit
 // 0 a filter (bits 1-3), bits 4-7 a company prefix length (6 to 12) or none,
 // and with bit 0 clear bits 1-3 a scheme to make. Whatever parses writes
 // itself in every form it has, each detected as that form and read back, with
@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec/tds/any.h"
+#include "codec/tds/record.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ bool normalise(Form form, std::string_view text, std::string& out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  AnyOptions options;
+  ReadOptions options;
   if (data[0] & 1) {
     options.filter = (data[0] >> 1) & 7;
   } else {
@@ -104,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (length >= 6 && length <= 12) options.companyPrefixLength = int(length);
 
   const auto form = detectForm(text);
-  auto epc = readAny(text, options);
+  auto epc = readRecord(text, options);
   if (!form) require(!epc && epc.refusal().kind == RefusalKind::UnknownForm);
   // Read into storage that held the EPCs of the inputs before: the same EPC.
-  static AnyEpc reused;
-  const auto refused = readAny(text, options, reused);
+  static Record reused;
+  const auto refused = readRecord(text, options, reused);
   require(refused.has_value() == !epc);
   if (!epc) return 0;
   for (std::size_t f = 0; f < kFormNames.size(); ++f) {
@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(bare(payload) == bare(given));
     }
   }
-  AnyOptions again;
+  ReadOptions again;
   again.scheme = epc->schemeName();
   again.filter = epc->filter();
   const std::string prefix =
@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (Form(f) == Form::PureUri || Form(f) == Form::ElementString || Form(f) == Form::AiJson)) {
       continue;
     }
-    auto back = readAny(*written, again);
+    auto back = readRecord(*written, again);
     // A text form's AIs are encoded anew, which for bits another encoder wrote shorter may not
     // fit a bank.
     if (!back && epc->plus() && !epc->plusEpc().canonical &&

@@ -18,7 +18,7 @@ void require(bool condition) {
 }
 
 // Every form of an EPC the codec made reads back to it.
-void checkEpc(const Epc& epc) {
+void checkEpc(const NumberedEpc& epc) {
   auto bits = encode(epc);
   require(bool(bits));
   auto decoded = decode(*bits);

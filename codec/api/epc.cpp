@@ -1,6 +1,6 @@
 // The library's EPC and GCP table over the codec. An Epc holds its bits; what its scheme makes of
 // them is worked out by the scheme's family (the table below): SGTIN-96 straight from its 96 bits
-// (codec/epc96.h), every other scheme through the codec's record of it (codec/tds/any.h), which
+// (codec/epc96.h), every other scheme through the codec's record of it (codec/tds/record.h), which
 // the thread keeps for the EPCs it used last, so that an EPC read and then written is decoded
 // once.
 #include <orvanel/epc.hpp>
@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "codec/epc96.h"
-#include "codec/tds/any.h"
 #include "codec/tds/chars.h"
+#include "codec/tds/record.h"
 #include "codec/text.h"
 #include "orvanel/version.h"
 
 namespace orvanel {
-
-struct GcpTable::State {
-  tds::GcpTable table;
-};
 
 namespace {
 
@@ -67,15 +63,6 @@ const std::vector<SchemeInfo>& schemeTable() {
 const SchemeInfo& noScheme() {
   static const SchemeInfo none{{}, 0, 0, false, 0, false, false, 0};
   return none;
-}
-
-tds::AnyOptions anyOptions(const ReadOptions& o) {
-  tds::AnyOptions any;
-  any.scheme = o.scheme;
-  any.filter = o.filter;
-  any.companyPrefixLength = o.companyPrefixLength;
-  any.gcp = o.gcp ? &o.gcp->state().table : nullptr;
-  return any;
 }
 
 // A company prefix length is one GS1 assigns (4 to 12 digits) or -1, none given: one rule for
@@ -166,17 +153,18 @@ struct Epc::Internal {
   }
 
   // The codec's EPC as an Epc's bits, and as the thread's record of them.
-  static std::optional<Refusal> keep(const tds::AnyEpc& any, Epc& e) noexcept {
-    if (any.bits.size > kMaxBits || any.bits.size == 0) {
+  static std::optional<Refusal> keep(const tds::Record& record, Epc& e) noexcept {
+    if (record.bits.size > kMaxBits || record.bits.size == 0) {
       return Refusal{.kind = RefusalKind::WrongLength, .maximum = kMaxBits};
     }
     // Zero past the bits, so that equal EPCs have equal bytes.
-    const std::size_t size = any.bits.size, whole = size / 8;
+    const std::size_t size = record.bits.size, whole = size / 8;
     e.bytes_ = {};
-    std::memcpy(e.bytes_.data(), any.bits.bytes.data(), whole);
-    if (size % 8) e.bytes_[whole] = std::uint8_t(any.bits.bytes[whole] & (0xFF00U >> (size % 8)));
+    std::memcpy(e.bytes_.data(), record.bits.bytes.data(), whole);
+    if (size % 8)
+      e.bytes_[whole] = std::uint8_t(record.bits.bytes[whole] & (0xFF00U >> (size % 8)));
     e.size_ = std::uint16_t(size);
-    e.companyPrefixLength_ = std::int8_t(any.plus() ? any.companyPrefixLength : -1);
+    e.companyPrefixLength_ = std::int8_t(record.plus() ? record.companyPrefixLength : -1);
     return std::nullopt;
   }
 };
@@ -187,16 +175,16 @@ using Internal = Epc::Internal;
 
 // What the codec made of an EPC's bits, kept by the thread for the two EPCs it used last (a batch
 // steps from one to the next): reading fills one, and writing the EPC then finds it.
-struct Record {
+struct Kept {
   Epc epc;  // whose bits; the empty EPC for none
-  tds::AnyEpc any;
+  tds::Record record;
 };
 struct Records {
-  std::array<Record, 2> slots;
+  std::array<Kept, 2> slots;
   unsigned used = 0;  // the slot used last
 
   // The slot not used last for a new record, its old one forgotten; its storage is used again.
-  Record& fresh() {
+  Kept& fresh() {
     used ^= 1U;
     slots[used].epc = Epc();
     return slots[used];
@@ -206,38 +194,38 @@ thread_local Records records;
 
 // The codec's record of an EPC of a numbered or '+' scheme: the thread's, or decoded from its
 // bits, which were a valid EPC's when the library made them.
-const tds::AnyEpc& recordOf(const Epc& epc) {
+const tds::Record& recordOf(const Epc& epc) {
   for (unsigned i = 0; i < records.slots.size(); ++i) {
     if (Internal::same(records.slots[i].epc, epc)) {
       records.used = i;
-      return records.slots[i].any;
+      return records.slots[i].record;
     }
   }
-  Record& r = records.fresh();
+  Kept& r = records.fresh();
   const tds::BitString bits = Internal::bits(epc);
   if (!tds::plusSchemeForHeader(Internal::header(epc)).empty()) {
     auto plus = tds::decodePlus(bits);
-    if (plus) r.any.values = std::move(*plus);
+    if (plus) r.record.values = std::move(*plus);
   } else {
     auto numbered = tds::decode(bits);
-    if (numbered) r.any.values = std::move(*numbered);
+    if (numbered) r.record.values = std::move(*numbered);
   }
-  r.any.bits = bits;
-  r.any.companyPrefixLength = Internal::companyPrefixLength(epc);
+  r.record.bits = bits;
+  r.record.companyPrefixLength = Internal::companyPrefixLength(epc);
   r.epc = epc;
-  return r.any;
+  return r.record;
 }
 
 // A record just made into `epc`, the thread keeping it for the writes that follow.
-std::optional<Refusal> keepRecord(Record& r, Epc& epc) {
-  if (auto refused = Internal::keep(r.any, epc)) return refused;
+std::optional<Refusal> keepRecord(Kept& r, Epc& epc) {
+  if (auto refused = Internal::keep(r.record, epc)) return refused;
   r.epc = epc;
   return std::nullopt;
 }
 
-std::optional<Refusal> keepValue(tds::AnyEpc&& any, Epc& epc) {
-  Record& r = records.fresh();
-  r.any = std::move(any);
+std::optional<Refusal> keepValue(tds::Record&& record, Epc& epc) {
+  Kept& r = records.fresh();
+  r.record = std::move(record);
   return keepRecord(r, epc);
 }
 
@@ -379,9 +367,9 @@ Result<Epc> Epc::read(std::string_view text, const ReadOptions& options) {
 std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& options) {
   if (auto r = refusedOptions(options)) return r;
   if (readSgtin96Hex(text, options, *this)) return std::nullopt;
-  Record& record = records.fresh();
-  if (auto r = tds::readAny(text, anyOptions(options), record.any)) return r;
-  return keepRecord(record, *this);
+  Kept& kept = records.fresh();
+  if (auto r = tds::readRecord(text, options, kept.record)) return r;
+  return keepRecord(kept, *this);
 }
 
 const SchemeInfo& Epc::scheme() const noexcept {
@@ -485,14 +473,14 @@ std::optional<Refusal> Epc::convert(std::string_view text, const ReadOptions& op
     appendSgtin96(*this, std::span(&form, 1), stem, std::span(&out, 1));
     return std::nullopt;
   }
-  Record& record = records.fresh();
+  Kept& kept = records.fresh();
   const std::size_t from = out.size();
-  if (auto r = tds::convertText(text, anyOptions(options), form, stem, record.any, out)) {
+  if (auto r = tds::convertText(text, options, form, stem, kept.record, out)) {
     // A form the scheme lacks is refused once the text was read: the EPC is kept, to name it.
-    if (r->kind == RefusalKind::DoesNotFit && r->field.empty()) keepRecord(record, *this);
+    if (r->kind == RefusalKind::DoesNotFit && r->field.empty()) keepRecord(kept, *this);
     return r;
   }
-  if (auto r = keepRecord(record, *this)) {
+  if (auto r = keepRecord(kept, *this)) {
     out.resize(from);
     return r;
   }
@@ -502,7 +490,7 @@ std::optional<Refusal> Epc::convert(std::string_view text, const ReadOptions& op
 Result<Epc> Epc::as(const ReadOptions& options) const {
   if (size_ == 0) return Refusal{RefusalKind::UnknownScheme};
   if (auto r = refusedOptions(options)) return *r;
-  auto other = tds::convertAny(recordOf(*this), anyOptions(options));
+  auto other = tds::convertRecord(recordOf(*this), options);
   if (!other) return other.refusal();
   Epc out;
   if (auto r = keepValue(std::move(*other), out)) return *r;

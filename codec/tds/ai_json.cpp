@@ -5,6 +5,7 @@
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/gs1_forms_internal.h"
 #include "codec/tds/json_reader.h"
+#include "codec/tds/refuse.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {
@@ -74,7 +75,7 @@ class AiJson : public JsonShape {
 Result<AiList> parseAiJson(std::string_view text) {
   std::size_t i = 0;
   skipWhiteSpace(text, i);
-  if (i >= text.size() || text[i] != '{') return Refusal{RefusalKind::UnknownForm};
+  if (i >= text.size() || text[i] != '{') return refuse(RefusalKind::UnknownForm);
   AiJson ais;
   if (auto r = walkJson(text, i, ais)) {
     // An AI given twice is named as the other forms name it.

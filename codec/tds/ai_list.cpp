@@ -9,13 +9,13 @@ namespace orvanel::tds {
 
 using namespace numbered;
 
-Result<AiList> aiList(const Epc& epc) {
+Result<AiList> aiList(const NumberedEpc& epc) {
   AiList out;
   if (auto r = aiList(epc, out)) return *r;
   return out;
 }
 
-std::optional<Refusal> aiList(const Epc& epc, AiList& out) {
+std::optional<Refusal> aiList(const NumberedEpc& epc, AiList& out) {
   if (!epc.scheme) return refuse(RefusalKind::UnknownScheme);
   const Scheme& s = *epc.scheme;
   const LevelTable& level = s.level(Level::AiJson);
@@ -46,7 +46,7 @@ std::optional<Refusal> aiList(const Epc& epc, AiList& out) {
   return std::nullopt;
 }
 
-Result<Epc> fromAiList(const AiList& ais, const ParseOptions& options) {
+Result<NumberedEpc> fromAiList(const AiList& ais, const ParseOptions& options) {
   const Scheme* s = schemeNamed(options.scheme);
   if (!s) {
     Refusal r = refuse(RefusalKind::UnknownScheme);

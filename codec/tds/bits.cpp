@@ -1,4 +1,5 @@
 #include "codec/tds/bits.h"
+#include "codec/tds/refuse.h"
 
 namespace orvanel::tds {
 
@@ -22,14 +23,10 @@ std::string toBitText(const BitString& bits) {
 
 std::optional<Refusal> bitsFromBitText(std::string_view text, BitString& bits) {
   if (text.size() > kMaxEpcBits) {
-    Refusal r{.kind = RefusalKind::WrongLength};
-    r.maximum = kMaxEpcBits;
-    r.length = text.size();
-    return r;
+    return refuse(RefusalKind::WrongLength, {}, 0, text.size(), 0, kMaxEpcBits);
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '0' && text[i] != '1')
-      return Refusal{.kind = RefusalKind::NotBits, .position = i};
+    if (text[i] != '0' && text[i] != '1') return refuse(RefusalKind::NotBits, {}, i);
     if (text[i] == '1') bits.bytes[i >> 3] |= std::uint8_t(0x80u >> (i & 7));
   }
   bits.size = text.size();

@@ -15,6 +15,7 @@
 
 #include "codec/epc96.h"
 #include "codec/tds/refusal.h"
+#include "codec/tds/refuse.h"
 
 namespace orvanel::tds {
 
@@ -183,7 +184,7 @@ inline std::optional<Refusal> bitsFromHex(std::string_view hex, BitString& bits)
   if (bad > 0xF) {
     std::size_t at = 0;
     while (epc96::hexValue(hex[at]) <= 0xF) ++at;
-    return Refusal{.kind = RefusalKind::NotHex, .position = at};
+    return refuse(RefusalKind::NotHex, {}, at);
   }
   bits.size = hex.size() * 4;
   return std::nullopt;

@@ -13,7 +13,8 @@ using namespace numbered;
 // matched, to weigh its refusal against the other options'. Inlined in both of decodeInto's tries.
 [[gnu::always_inline]] inline std::optional<Refusal> readOption(const Scheme& s,
                                                                 const Option& option,
-                                                                const BitString& bits, Epc& out,
+                                                                const BitString& bits,
+                                                                NumberedEpc& out,
                                                                 std::size_t& reached, bool& final) {
   Slots slots(s);
   std::size_t end = 0;
@@ -30,7 +31,7 @@ using namespace numbered;
   return std::nullopt;
 }
 
-std::optional<Refusal> decodeInto(const BitString& bits, Epc& out) {
+std::optional<Refusal> decodeInto(const BitString& bits, NumberedEpc& out) {
   if (bits.size < 8) {
     Refusal r = refuse(RefusalKind::WrongLength);
     r.minimum = 8;
@@ -75,7 +76,7 @@ std::optional<Refusal> decodeInto(const BitString& bits, Epc& out) {
   return best;
 }
 
-std::optional<Refusal> decodeKeeping(const BitString& bits, Epc& out, BitString* read) {
+std::optional<Refusal> decodeKeeping(const BitString& bits, NumberedEpc& out, BitString* read) {
   if (auto r = decodeInto(bits, out)) return r;
   if (read && out.scheme->bits) {
     *read = bits;
@@ -111,32 +112,32 @@ std::optional<Refusal> hexBits(std::string_view hex, BitString& bits) {
 
 }  // namespace
 
-Result<Epc> decode(const BitString& bits) {
-  Epc epc;
+Result<NumberedEpc> decode(const BitString& bits) {
+  NumberedEpc epc;
   if (auto r = decodeInto(bits, epc)) return *r;
   return epc;
 }
 
-std::optional<Refusal> decodeBitText(std::string_view text, Epc& out, BitString* read) {
+std::optional<Refusal> decodeBitText(std::string_view text, NumberedEpc& out, BitString* read) {
   BitString bits;
   if (auto r = bitsFromBitText(text, bits)) return r;
   return decodeKeeping(bits, out, read);
 }
 
-std::optional<Refusal> decodeHex(std::string_view hex, Epc& out, BitString* read) {
+std::optional<Refusal> decodeHex(std::string_view hex, NumberedEpc& out, BitString* read) {
   BitString bits;
   if (auto r = hexBits(hex, bits)) return r;
   return decodeKeeping(bits, out, read);
 }
 
-Result<Epc> decodeBitText(std::string_view text, BitString* read) {
-  Epc epc;
+Result<NumberedEpc> decodeBitText(std::string_view text, BitString* read) {
+  NumberedEpc epc;
   if (auto r = decodeBitText(text, epc, read)) return *r;
   return epc;
 }
 
-Result<Epc> decodeHex(std::string_view hex, BitString* read) {
-  Epc epc;
+Result<NumberedEpc> decodeHex(std::string_view hex, BitString* read) {
+  NumberedEpc epc;
   if (auto r = decodeHex(hex, epc, read)) return *r;
   return epc;
 }

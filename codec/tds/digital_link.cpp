@@ -8,6 +8,7 @@
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/gs1_forms_internal.h"
 #include "codec/tds/percent.h"
+#include "codec/tds/refuse.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {
@@ -112,7 +113,7 @@ std::optional<Refusal> checkStem(std::string_view stem) {
     return refuse(RefusalKind::WrongLength, {}, 0, stem.size(), 1, kMaxDigitalLinkStem);
   }
   std::size_t at = afterHttpScheme(stem);
-  if (at == 0) return Refusal{RefusalKind::UnknownForm};
+  if (at == 0) return refuse(RefusalKind::UnknownForm);
   const std::size_t host = at;
   while (at < stem.size() && unreserved(stem[at])) ++at;
   if (at == host) return Malformed(at);
@@ -159,7 +160,7 @@ Result<std::size_t> digitalLinkPath(std::string_view text) {
     }
   }
   const std::size_t at = afterHttpScheme(text);
-  if (at == 0) return Refusal{RefusalKind::UnknownForm};
+  if (at == 0) return refuse(RefusalKind::UnknownForm);
   const std::size_t path_at = text.find('/', at);
   const std::size_t query_at = std::min({text.find('?'), text.find('#'), text.size()});
   if (path_at == std::string_view::npos || path_at == at || path_at > query_at) {

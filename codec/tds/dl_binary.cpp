@@ -56,7 +56,7 @@ EpcBinary epcBinaryOf(std::string_view link) { return segmentOf(link).kind; }
 Result<std::string> epcHexOfDigitalLink(std::string_view link) {
   if (auto path = digitalLinkPath(link); !path) return path.refusal();
   const Segment s = segmentOf(link);
-  if (s.kind == EpcBinary::None) return Refusal{RefusalKind::UnknownForm};
+  if (s.kind == EpcBinary::None) return refuse(RefusalKind::UnknownForm);
   const std::string_view field = s.kind == EpcBinary::Hex ? "eh" : "ex";
   // The EPC binary is the EPC whole: an AI in the query would be lost (names that are no AI,
   // such as linkType, are skipped as in any Digital Link).

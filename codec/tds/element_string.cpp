@@ -2,6 +2,7 @@
 // is written "\(".
 #include "codec/tds/gs1_forms.h"
 #include "codec/tds/gs1_forms_internal.h"
+#include "codec/tds/refuse.h"
 #include "codec/text.h"
 
 namespace orvanel::tds {
@@ -44,7 +45,7 @@ void gs1_forms_internal::appendCheckedElementString(const AiList& list, const Pr
 
 Result<AiList> parseElementString(std::string_view text) {
   AiList list;
-  if (text.empty()) return Refusal{RefusalKind::UnknownForm};
+  if (text.empty()) return refuse(RefusalKind::UnknownForm);
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] != '(') return Malformed(i);

@@ -4,7 +4,7 @@
 
 namespace orvanel::tds {
 
-Result<BitString> encode(const Epc& epc) {
+Result<BitString> encode(const NumberedEpc& epc) {
   using namespace numbered;
   if (!epc.scheme) return refuse(RefusalKind::UnknownScheme);
   Slots slots(*epc.scheme);

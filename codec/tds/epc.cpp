@@ -13,10 +13,6 @@ namespace orvanel::tds {
 
 using namespace numbered;
 
-Refusal numbered::refuse(RefusalKind kind, std::string_view field, std::size_t position) {
-  return Refusal{.kind = kind, .field = std::string(field), .position = position};
-}
-
 const Charset& charsetOf(const Token& t) noexcept { return kCharsets[t.charset]; }
 
 std::optional<unsigned> filterMaximum(const Scheme& s) noexcept {
@@ -41,7 +37,7 @@ const Scheme* schemeForHeader(unsigned header) noexcept {
   return header < 256 ? kSchemeByHeader[header] : nullptr;
 }
 
-std::string_view Epc::field(std::string_view name) const noexcept {
+std::string_view NumberedEpc::field(std::string_view name) const noexcept {
   if (!scheme) return {};
   for (std::size_t i = 0; i < scheme->valueFields; ++i) {
     if (scheme->slots[i] == name) return fields[i];
@@ -49,7 +45,7 @@ std::string_view Epc::field(std::string_view name) const noexcept {
   return {};
 }
 
-bool Epc::setField(std::string_view name, std::string_view text) {
+bool NumberedEpc::setField(std::string_view name, std::string_view text) {
   if (!scheme) return false;
   for (std::size_t i = 0; i < scheme->valueFields; ++i) {
     if (scheme->slots[i] == name) {

@@ -10,7 +10,7 @@
 //   levels.cpp          the tag URI, pure identity URI and bare identifier, written and read
 //   raw_uri.cpp         the raw URI, written and read
 //   ai_list.cpp         the GS1 AI list of an EPC, and an EPC made from one
-//   epc.cpp             the schemes found by name and header, and an Epc's fields by name
+//   epc.cpp             the schemes found by name and header, and a NumberedEpc's fields by name
 #pragma once
 
 #include <array>
@@ -24,6 +24,7 @@
 #include "codec/tds/chars.h"
 #include "codec/tds/epc.h"
 #include "codec/tds/refusal.h"
+#include "codec/tds/refuse.h"
 #include "codec/tds/scheme.h"
 #include "codec/tds/slots.h"
 #include "orvanel/tdt_schemes.h"
@@ -41,9 +42,8 @@ inline constexpr auto kSchemeByHeader = [] {
 
 // ---- refusals ----
 
-// Out of line (epc.cpp): refusals are the rare path, and a call keeps their making out of the
-// hot loops that may end in one (the hex digits, the fields).
-Refusal refuse(RefusalKind kind, std::string_view field = {}, std::size_t position = 0);
+// Built by the codec's one builder (refuse.h).
+using tds::refuse;
 
 // A refusal about the field in `slot`, named as the scheme names it.
 inline Refusal fieldRefusal(const Scheme& s, RefusalKind kind, std::size_t slot,
@@ -123,20 +123,21 @@ const Option* candidateOption(const Scheme& s, const BitString& bits);
 Result<BitString> encodeOption(const Scheme& s, Slots& slots, int& index);
 
 // The option that writes the EPC: its memo, or the one encoding finds.
-std::optional<Refusal> findOption(const Epc& epc, Slots& slots, int& index);
+std::optional<Refusal> findOption(const NumberedEpc& epc, Slots& slots, int& index);
 
 // ---- levels.cpp ----
 
 // After a text has been read into slots: the EPC, once its binary form is known to exist and the
 // text is what the EPC writes (`written` is given the form's writer; nullptr checks no text).
-Result<Epc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
-                       std::string_view text, Result<std::string> (*written)(const Epc&));
+Result<NumberedEpc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
+                               std::string_view text,
+                               Result<std::string> (*written)(const NumberedEpc&));
 
 // ---- raw_uri.cpp ----
 
 constexpr std::string_view kRawPrefix = "urn:epc:raw:";
 
 // The EPC of a raw URI's bits.
-Result<Epc> parseRaw(std::string_view text);
+Result<NumberedEpc> parseRaw(std::string_view text);
 
 }  // namespace orvanel::tds::numbered

@@ -106,3 +106,14 @@ class GcpTable {
 Result<GcpTable> parseGcpPrefixList(std::string_view bytes);
 
 }  // namespace orvanel::tds
+
+// The library's table (<orvanel/epc.hpp>) is the codec's, and a caller's options name it.
+struct orvanel::GcpTable::State {
+  tds::GcpTable table;
+};
+
+namespace orvanel::tds {
+inline const GcpTable* gcpOf(const ReadOptions& options) noexcept {
+  return options.gcp ? &options.gcp->state().table : nullptr;
+}
+}  // namespace orvanel::tds

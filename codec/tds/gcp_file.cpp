@@ -5,6 +5,7 @@
 
 #include "codec/tds/gcp.h"
 #include "codec/tds/gcp_internal.h"
+#include "codec/tds/refuse.h"
 #include "codec/tds/stored_form.h"
 
 namespace orvanel::tds {
@@ -46,22 +47,15 @@ std::string GcpTable::serialise() const {
 
 Result<GcpTable> GcpTable::deserialise(std::string_view bytes) {
   auto wrongLength = [&](std::uint64_t expected) {
-    return Refusal{.kind = RefusalKind::WrongLength,
-                   .length = bytes.size(),
-                   .minimum = expected,
-                   .maximum = expected};
+    return refuse(RefusalKind::WrongLength, {}, 0, bytes.size(), expected, expected);
   };
   if (bytes.size() < kHeader) return wrongLength(kHeader);
   if (!bytes.starts_with(kMagic)) {
-    return Refusal{.kind = RefusalKind::UnknownHeader, .detail = std::string(bytes.substr(0, 4))};
+    return refuseNaming(RefusalKind::UnknownHeader, {}, bytes.substr(0, 4));
   }
   const auto version = get(bytes, 4, 2);
   if (version != kVersion) {
-    return Refusal{.kind = RefusalKind::OutOfRange,
-                   .field = "version",
-                   .position = 4,
-                   .minimum = kVersion,
-                   .maximum = kVersion};
+    return refuse(RefusalKind::OutOfRange, "version", 4, 0, kVersion, kVersion);
   }
   const std::uint64_t dateSize = get(bytes, 6, 2);
   const std::uint64_t entries = get(bytes, 8, 4);
@@ -70,8 +64,7 @@ Result<GcpTable> GcpTable::deserialise(std::string_view bytes) {
   if (bytes.size() != expected) return wrongLength(expected);
   const std::uint64_t sum = fnv1a(bytes.substr(kHeader));
   if (get(bytes, 16, 8) != sum) {
-    return Refusal{
-        .kind = RefusalKind::BadCheckDigit, .field = "checksum", .position = 16, .maximum = sum};
+    return refuse(RefusalKind::BadCheckDigit, "checksum", 16, 0, 0, sum);
   }
   const std::string_view date = bytes.substr(kHeader, dateSize);
   if (!validDate(date)) return malformed(kHeader, "date");

@@ -27,17 +27,12 @@ struct Field {
 // the range check names it.
 Result<std::uint8_t> lengthValue(const Field& f) {
   if (f.text.empty()) {
-    return Refusal{.kind = RefusalKind::WrongLength,
-                   .field = "gcpLength",
-                   .position = f.position,
-                   .minimum = 1,
-                   .maximum = 2};
+    return refuse(RefusalKind::WrongLength, "gcpLength", f.position, 0, 1, 2);
   }
   unsigned value = 0;
   for (std::size_t i = 0; i < f.text.size(); ++i) {
     if (!isDigit(f.text[i])) {
-      return Refusal{
-          .kind = RefusalKind::BadCharacter, .field = "gcpLength", .position = f.position + i};
+      return refuse(RefusalKind::BadCharacter, "gcpLength", f.position + i);
     }
     value = std::min(255u, value * 10 + digitValue(f.text[i]));
   }
@@ -64,7 +59,7 @@ class Parser : public JsonShape {
     if (date_.text.empty() || !validDate(date_.text)) return malformed(date_.position, "date");
     // A table of no prefixes is no table to look up: refused, so that it replaces none.
     if (entries_.empty()) {
-      return Refusal{.kind = RefusalKind::WrongLength, .field = "entry", .minimum = 1};
+      return refuse(RefusalKind::WrongLength, "entry", 0, 0, 1);
     }
     return GcpTable::build(std::string(date_.text), std::move(entries_));
   }

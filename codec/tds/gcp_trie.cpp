@@ -7,6 +7,7 @@
 #include "codec/tds/chars.h"
 #include "codec/tds/gcp.h"
 #include "codec/tds/gcp_internal.h"
+#include "codec/tds/refuse.h"
 
 namespace orvanel::tds {
 
@@ -18,24 +19,15 @@ namespace {
 
 std::optional<Refusal> checkEntry(const GcpEntry& e) {
   if (e.prefix.empty() || e.prefix.size() > kGcpMaxPrefix) {
-    return Refusal{.kind = RefusalKind::WrongLength,
-                   .field = "prefix",
-                   .position = e.position,
-                   .length = e.prefix.size(),
-                   .minimum = 1,
-                   .maximum = kGcpMaxPrefix};
+    return refuse(RefusalKind::WrongLength, "prefix", e.position, e.prefix.size(), 1,
+                  kGcpMaxPrefix);
   }
   if (auto i = firstNonDigit(e.prefix)) {
-    return Refusal{
-        .kind = RefusalKind::BadCharacter, .field = "prefix", .position = e.position + *i};
+    return refuse(RefusalKind::BadCharacter, "prefix", e.position + *i);
   }
   const std::uint64_t least = std::max<std::uint64_t>(kGcpMinLength, e.prefix.size());
   if (e.length != 0 && (e.length < least || e.length > kGcpMaxLength)) {
-    return Refusal{.kind = RefusalKind::OutOfRange,
-                   .field = "gcpLength",
-                   .position = e.position,
-                   .minimum = least,
-                   .maximum = kGcpMaxLength};
+    return refuse(RefusalKind::OutOfRange, "gcpLength", e.position, 0, least, kGcpMaxLength);
   }
   return std::nullopt;
 }
@@ -54,9 +46,9 @@ Result<GcpTable> GcpTable::build(std::string date, std::vector<GcpEntry> entries
   });
   for (std::size_t i = 1; i < entries.size(); ++i) {
     if (entries[i].prefix == entries[i - 1].prefix) {
-      return Refusal{.kind = RefusalKind::DuplicateEntry,
-                     .position = entries[i].position,
-                     .detail = entries[i].prefix};
+      Refusal r = refuseNaming(RefusalKind::DuplicateEntry, {}, entries[i].prefix);
+      r.position = entries[i].position;
+      return r;
     }
   }
 
@@ -83,10 +75,9 @@ Result<GcpTable> GcpTable::build(std::string date, std::vector<GcpEntry> entries
     if (b < end && entries[b].prefix.size() == depth) {
       const GcpEntry& e = entries[b];
       if (owner != kNoOwner && depth > entries[owner].length) {
-        return Refusal{.kind = RefusalKind::ConflictingEntry,
-                       .field = entries[owner].prefix,
-                       .position = e.position,
-                       .detail = e.prefix};
+        Refusal r = refuseNaming(RefusalKind::ConflictingEntry, entries[owner].prefix, e.prefix);
+        r.position = e.position;
+        return r;
       }
       value = e.length;
       owner = e.length != 0 ? b : kNoOwner;

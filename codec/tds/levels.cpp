@@ -15,7 +15,7 @@ namespace {
 // ---- written ----
 
 // The level of the EPC appended to `out`, by the option of its binary form.
-std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out) {
+std::optional<Refusal> appendLevel(const NumberedEpc& epc, Level which, std::string& out) {
   if (!epc.scheme) return refuse(RefusalKind::UnknownScheme);
   const Scheme& s = *epc.scheme;
   const LevelTable& level = s.level(which);
@@ -95,7 +95,7 @@ std::optional<Refusal> appendLevel(const Epc& epc, Level which, std::string& out
   return std::nullopt;
 }
 
-Result<std::string> writeLevel(const Epc& epc, Level which) {
+Result<std::string> writeLevel(const NumberedEpc& epc, Level which) {
   std::string out;
   if (auto r = appendLevel(epc, which, out)) return *r;
   return out;
@@ -157,8 +157,9 @@ std::size_t firstDifference(std::string_view written, std::string_view text) {
 
 }  // namespace
 
-Result<Epc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
-                       std::string_view text, Result<std::string> (*written)(const Epc&)) {
+Result<NumberedEpc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
+                               std::string_view text,
+                               Result<std::string> (*written)(const NumberedEpc&)) {
   const std::size_t f = slotNamed(s, "filter");
   if (f < s.valueFields && slots[f].empty()) {
     // The caller's filter, for a form that carries none.
@@ -167,7 +168,7 @@ Result<Epc> finishText(const Scheme& s, Slots& slots, std::string_view filter,
     if (!value || *value > most) return fieldRefusal(s, RefusalKind::OutOfRange, f, 0, 0, most);
     slots.refer(f, filter);
   }
-  Epc epc = toEpc(s, slots);
+  NumberedEpc epc = toEpc(s, slots);
   Slots check(s);
   fromEpc(epc, check);
   int index = 0;
@@ -186,8 +187,9 @@ namespace {
 
 // The text read by the scheme's level: the EPC of the first option that reads it and writes it
 // again, or else the refusal of the option that reached furthest (of two, the later).
-Result<Epc> parseLevel(const Scheme& s, Level which, std::string_view text, const ParseOptions& o,
-                       Result<std::string> (*written)(const Epc&)) {
+Result<NumberedEpc> parseLevel(const Scheme& s, Level which, std::string_view text,
+                               const ParseOptions& o,
+                               Result<std::string> (*written)(const NumberedEpc&)) {
   const LevelTable& level = s.level(which);
   std::optional<Refusal> best;
   std::size_t furthest = 0;
@@ -221,18 +223,20 @@ namespace orvanel::tds {
 
 using namespace numbered;
 
-Result<std::string> pureIdentityUri(const Epc& epc) { return writeLevel(epc, Level::PureUri); }
-Result<std::string> tagUri(const Epc& epc) { return writeLevel(epc, Level::TagUri); }
-Result<std::string> bareIdentifier(const Epc& epc) { return writeLevel(epc, Level::Bare); }
+Result<std::string> pureIdentityUri(const NumberedEpc& epc) {
+  return writeLevel(epc, Level::PureUri);
+}
+Result<std::string> tagUri(const NumberedEpc& epc) { return writeLevel(epc, Level::TagUri); }
+Result<std::string> bareIdentifier(const NumberedEpc& epc) { return writeLevel(epc, Level::Bare); }
 
-std::optional<Refusal> appendText(const Epc& epc, Level level, std::string& out) {
+std::optional<Refusal> appendText(const NumberedEpc& epc, Level level, std::string& out) {
   if (level != Level::PureUri && level != Level::TagUri && level != Level::Bare) {
     return refuse(RefusalKind::UnknownForm);
   }
   return appendLevel(epc, level, out);
 }
 
-Result<Epc> parseUri(std::string_view text, const ParseOptions& options) {
+Result<NumberedEpc> parseUri(std::string_view text, const ParseOptions& options) {
   if (text.starts_with(kRawPrefix)) return parseRaw(text);
   const bool tag = text.starts_with("urn:epc:tag:");
   if (!tag && !text.starts_with("urn:epc:id:")) return refuse(RefusalKind::UnknownForm);
@@ -252,7 +256,7 @@ Result<Epc> parseUri(std::string_view text, const ParseOptions& options) {
   return r;
 }
 
-Result<Epc> parseBareIdentifier(std::string_view text, const ParseOptions& options) {
+Result<NumberedEpc> parseBareIdentifier(std::string_view text, const ParseOptions& options) {
   std::optional<Refusal> first;
   for (const Scheme* s : tdt::kSchemes) {
     const LevelTable& level = s->level(Level::Bare);

@@ -169,7 +169,7 @@ Result<BitString> encodeOption(const Scheme& s, Slots& slots, int& index) {
   return refuse(RefusalKind::DoesNotFit);
 }
 
-std::optional<Refusal> findOption(const Epc& epc, Slots& slots, int& index) {
+std::optional<Refusal> findOption(const NumberedEpc& epc, Slots& slots, int& index) {
   if (epc.option >= 0) {
     index = epc.option;
     return std::nullopt;

@@ -123,7 +123,7 @@ std::string rawUri(const BitString& bits) {
 
 namespace numbered {
 
-Result<Epc> parseRaw(std::string_view text) {
+Result<NumberedEpc> parseRaw(std::string_view text) {
   auto bits = rawUriBits(text);
   if (!bits) return bits.refusal();
   return decode(*bits);

@@ -6,6 +6,7 @@
 #include "codec/epc96.h"
 #include "codec/sgtin96_layout.h"
 #include "codec/tds/chars.h"
+#include "codec/tds/refuse.h"
 
 namespace orvanel::sgtin96 {
 namespace {
@@ -19,6 +20,8 @@ constexpr std::size_t kLongestSerialDigits = 12;
 using epc96::kPowersOfTen;
 using tds::checkDigit;
 using tds::isDigit;
+using tds::refuse;
+using tds::refuseNaming;
 // Decimal digits of company prefix (L) and item reference (K) by partition: the one partition
 // table.
 constexpr const auto& kPartitionDigits = kPartitionTable;
@@ -36,17 +39,8 @@ char* writeText(std::string_view text, char* out) {
   return std::copy(text.begin(), text.end(), out);
 }
 
-Refusal refusal(RefusalKind kind, std::string_view field, std::string_view text,
-                std::uint64_t minimum = 0, std::uint64_t maximum = 0) {
-  return Refusal{.kind = kind,
-                 .field = std::string(field),
-                 .minimum = minimum,
-                 .maximum = maximum,
-                 .detail = std::string(text)};
-}
-
 Refusal malformed(std::string_view uri, std::size_t position) {
-  Refusal r = refusal(RefusalKind::Malformed, {}, uri);
+  Refusal r = refuseNaming(RefusalKind::Malformed, {}, uri);
   r.position = position;
   return r;
 }
@@ -100,27 +94,22 @@ char* writeSerial(const Fields& f, char* out) noexcept {
 
 std::optional<Refusal> check(const Fields& f) noexcept {
   if (f.header != kEpcHeader) {
-    return Refusal{
-        .kind = RefusalKind::UnknownHeader,
-        .length = 8,
-        .detail = {epc96::hexDigit<char>(f.header >> 4), epc96::hexDigit<char>(f.header)}};
+    const char header[] = {epc96::hexDigit<char>(f.header >> 4), epc96::hexDigit<char>(f.header)};
+    Refusal r = refuseNaming(RefusalKind::UnknownHeader, {}, {header, 2});
+    r.length = 8;
+    return r;
   }
   if (f.partition >= kPartitionDigits.size()) {
-    return Refusal{
-        .kind = RefusalKind::NoPartitionRow, .field = "partition", .maximum = f.partition};
+    return refuse(RefusalKind::NoPartitionRow, "partition", 0, 0, 0, f.partition);
   }
   const auto row = kPartitionDigits[f.partition];
   if (f.company >= kPowersOfTen[row.companyDigits]) {
-    return Refusal{.kind = RefusalKind::OutOfRange,
-                   .field = "gs1companyprefix",
-                   .maximum = kPowersOfTen[row.companyDigits] - 1,
-                   .detail = std::to_string(f.company)};
+    return refuseNaming(RefusalKind::OutOfRange, "gs1companyprefix", std::to_string(f.company), 0,
+                        kPowersOfTen[row.companyDigits] - 1);
   }
   if (f.item >= kPowersOfTen[row.itemDigits]) {
-    return Refusal{.kind = RefusalKind::OutOfRange,
-                   .field = "itemref",
-                   .maximum = kPowersOfTen[row.itemDigits] - 1,
-                   .detail = std::to_string(f.item)};
+    return refuseNaming(RefusalKind::OutOfRange, "itemref", std::to_string(f.item), 0,
+                        kPowersOfTen[row.itemDigits] - 1);
   }
   return std::nullopt;
 }
@@ -185,7 +174,7 @@ Gs1FormsEnd writeGs1Forms(const Fields& f, std::string_view stem, char* out) noe
 
 Result<unsigned> parseFilter(std::string_view text) {
   if (text.size() != 1 || !isDigit(text[0]) || static_cast<unsigned>(text[0] - '0') > kLastFilter) {
-    return refusal(RefusalKind::OutOfRange, "filter", text, 0, kLastFilter);
+    return refuseNaming(RefusalKind::OutOfRange, "filter", text, 0, kLastFilter);
   }
   return static_cast<unsigned>(text[0] - '0');
 }
@@ -195,34 +184,34 @@ Result<unsigned> parseCompanyDigits(std::string_view text) {
                      decimalValue(text) >= kFewestCompanyDigits &&
                      decimalValue(text) <= kMostCompanyDigits;
   if (!valid) {
-    return refusal(RefusalKind::OutOfRange, "companyPrefixLength", text, kFewestCompanyDigits,
-                   kMostCompanyDigits);
+    return refuseNaming(RefusalKind::OutOfRange, "companyPrefixLength", text, kFewestCompanyDigits,
+                        kMostCompanyDigits);
   }
   return static_cast<unsigned>(decimalValue(text));
 }
 
 Result<std::uint64_t> parseSerial(std::string_view text) {
   if (text.empty() || !noneButDigits(text) || (text.size() > 1 && text[0] == '0')) {
-    return refusal(RefusalKind::BadCharacter, "serial", text);
+    return refuseNaming(RefusalKind::BadCharacter, "serial", text);
   }
   if (text.size() > kLongestSerialDigits || decimalValue(text) > kLastSerial) {
-    return refusal(RefusalKind::OutOfRange, "serial", text, 0, kLastSerial);
+    return refuseNaming(RefusalKind::OutOfRange, "serial", text, 0, kLastSerial);
   }
   return decimalValue(text);
 }
 
 Result<Fields> fromGtin(std::string_view gtin, unsigned companyDigits, unsigned filter,
                         std::uint64_t serial) {
-  if (!noneButDigits(gtin)) return refusal(RefusalKind::BadCharacter, "gtin", gtin);
+  if (!noneButDigits(gtin)) return refuseNaming(RefusalKind::BadCharacter, "gtin", gtin);
   const std::size_t n = gtin.size();
   if (n != kShortestGtin && n != 12 && n != 13 && n != kGtinDigits) {
-    Refusal r = refusal(RefusalKind::WrongLength, "gtin", gtin, kShortestGtin, kGtinDigits);
+    Refusal r = refuseNaming(RefusalKind::WrongLength, "gtin", gtin, kShortestGtin, kGtinDigits);
     r.length = n;
     return r;
   }
   const unsigned expected = checkDigit(gtin.substr(0, n - 1));
   if (static_cast<unsigned>(gtin[n - 1] - '0') != expected) {
-    Refusal r = refusal(RefusalKind::BadCheckDigit, "gtin", gtin, 0, expected);
+    Refusal r = refuseNaming(RefusalKind::BadCheckDigit, "gtin", gtin, 0, expected);
     r.position = n - 1;
     return r;
   }
@@ -244,7 +233,7 @@ Result<Fields> fromGtin(std::string_view gtin, unsigned companyDigits, unsigned 
 Result<Fields> fromUri(std::string_view uri, unsigned filter, bool* hasFilter) {
   const bool tagUri = uri.starts_with(kTagPrefix);
   if (!tagUri && !uri.starts_with(kPureIdentityPrefix)) {
-    return refusal(RefusalKind::UnknownForm, {}, uri);
+    return refuseNaming(RefusalKind::UnknownForm, {}, uri);
   }
   std::size_t offset = tagUri ? kTagPrefix.size() : kPureIdentityPrefix.size();
   Fields fields{kEpcHeader, filter, 0, 0, 0, 0};

@@ -24,7 +24,7 @@ int companyPrefixLength(const Scheme& s, const Slots& slots) {
   return gcp < s.valueFields ? int(slots[gcp].size()) : -1;
 }
 
-void toEpc(const Scheme& s, const Slots& slots, int option, Epc& epc) {
+void toEpc(const Scheme& s, const Slots& slots, int option, NumberedEpc& epc) {
   epc.scheme = &s;
   const std::size_t values = s.valueFields;  // read once, not again after each character stored
   for (std::size_t i = 0; i < epc.fields.size(); ++i) {
@@ -34,8 +34,8 @@ void toEpc(const Scheme& s, const Slots& slots, int option, Epc& epc) {
   epc.option = option;
 }
 
-Epc toEpc(const Scheme& s, const Slots& slots, int option) {
-  Epc epc;
+NumberedEpc toEpc(const Scheme& s, const Slots& slots, int option) {
+  NumberedEpc epc;
   toEpc(s, slots, option, epc);
   return epc;
 }

@@ -1,6 +1,6 @@
 // The working storage of one EPC of one scheme: its slots, one per field TDT names (the EPC's own
 // fields first, then those its levels derive), holding text in a fixed arena; and the slots
-// found by name, filled from an Epc and made into one.
+// found by name, filled from a NumberedEpc and made into one.
 #pragma once
 
 #include <algorithm>
@@ -73,10 +73,10 @@ int companyPrefixLength(const Scheme& s, const Slots& slots);
 // The EPC's fields as slots (they refer to its strings), and slots as an EPC, written into one
 // whose strings' storage is used again; `option` is the option the slots were read or checked
 // by, -1 for none.
-inline void fromEpc(const Epc& epc, Slots& slots) {
+inline void fromEpc(const NumberedEpc& epc, Slots& slots) {
   for (std::size_t i = 0; i < epc.scheme->valueFields; ++i) slots.refer(i, epc.fields[i]);
 }
-void toEpc(const Scheme& s, const Slots& slots, int option, Epc& epc);
-Epc toEpc(const Scheme& s, const Slots& slots, int option = -1);
+void toEpc(const Scheme& s, const Slots& slots, int option, NumberedEpc& epc);
+NumberedEpc toEpc(const Scheme& s, const Slots& slots, int option = -1);
 
 }  // namespace orvanel::tds::numbered

@@ -1,8 +1,8 @@
 // Any EPC through its one entry point: what a tag holds is written back as it was read, every
 // text is bounded however long it is, each scheme's filter is as wide as TDS makes it, and the
 // Digital Link stems taken are those that read back.
-#include "codec/tds/any.h"
 #include "codec/tds/epc_internal.h"
+#include "codec/tds/record.h"
 #include "tests/codec/bit_text.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::string bitsOf(unsigned value, unsigned width) {
 
 // TDS 2.x section 14.5.1: the AIs after a '+' EPC follow it in the order the tag holds them, and
 // a value may use a longer encoding than needed. Read from the tag, those bits are its bits.
-TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
+TEST(Record, APlusEpcWritesBackTheBitsItWasReadFrom) {
   const AiList list = {{"01", "80614141123458"}, {"21", "6789"}, {"10", "ABC"}, {"22", "X"}};
   ASSERT_NE(canonicalOrder(list), list);  // AI 22, a key qualifier, comes after AI 10
   const auto reordered = encodeText("SGTIN+", 3, list);
@@ -40,16 +40,16 @@ TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
     for (const std::string& text :
          {hex, bits, "urn:epc:raw:" + std::to_string(bits.size()) + ".x" + hex, hex + "0000"}) {
       SCOPED_TRACE(text);
-      const auto epc = readAny(text);
+      const auto epc = readRecord(text);
       ASSERT_TRUE(epc) << int(epc.refusal().kind);
       EXPECT_EQ(*writeForm(*epc, Form::Hex), hex);
       EXPECT_EQ(*writeForm(*epc, Form::Bits), bits);
     }
   }
   // The same AIs as text are put in the order the GS1 forms write them, then encoded.
-  AnyOptions plus;
+  ReadOptions plus;
   plus.scheme = "SGTIN+";
-  const auto fromText = readAny("(01)80614141123458(21)6789(10)ABC(22)X", plus);
+  const auto fromText = readRecord("(01)80614141123458(21)6789(10)ABC(22)X", plus);
   ASSERT_TRUE(fromText);
   EXPECT_EQ(*writeForm(*fromText, Form::Hex),
             bitsToHex(*encodeText("SGTIN+", 0, canonicalOrder(list))));
@@ -57,7 +57,7 @@ TEST(AnyEpc, APlusEpcWritesBackTheBitsItWasReadFrom) {
 
 // TDS 1.13 section 14.5 (each scheme's coding table): a 3-bit filter, but USDOD-96's 4 bits,
 // ADI-var's 6 and GID-96's none; TDS 2.x section 14.5: 3 bits for every '+' scheme.
-TEST(AnyEpc, EachSchemesFilterIsAsWideAsItsCodingTable) {
+TEST(Record, EachSchemesFilterIsAsWideAsItsCodingTable) {
   for (const Scheme* s : schemes()) {
     const std::optional<unsigned> expected = s->name == "GID-96"     ? std::nullopt
                                              : s->name == "USDOD-96" ? std::optional(15u)
@@ -73,7 +73,7 @@ TEST(AnyEpc, EachSchemesFilterIsAsWideAsItsCodingTable) {
 // No text, however long, is read past the storage the codec keeps: every form at 100,000
 // characters is refused (under AddressSanitizer, without a report), and every value field of
 // every text form at the greatest length the others allow.
-TEST(AnyEpc, EveryFormOfAnyLengthIsBounded) {
+TEST(Record, EveryFormOfAnyLengthIsBounded) {
   const std::string many(100000, 'A'), digits(100000, '7'), bits(100000, '1');
   const std::vector<std::string> texts = {
       "30" + digits,
@@ -96,15 +96,15 @@ TEST(AnyEpc, EveryFormOfAnyLengthIsBounded) {
   };
   for (const std::string& text : texts) {
     for (const int length : {-1, 7}) {
-      AnyOptions options;
+      ReadOptions options;
       options.companyPrefixLength = length;
-      const auto epc = readAny(text, options);
+      const auto epc = readRecord(text, options);
       EXPECT_FALSE(epc) << text.substr(0, 40);
     }
   }
 }
 
-TEST(AnyEpc, DigitalLinkStemsTakenAreThoseThatReadBack) {
+TEST(Record, DigitalLinkStemsTakenAreThoseThatReadBack) {
   const AiList list = {{"01", "80614141123458"}, {"21", "6789"}};
   for (std::string_view stem :
        {"https://id.gs1.org", "http://a.com:8080", "HTTPS://A.example/p/q%2F/",
@@ -146,7 +146,7 @@ TEST(AnyEpc, DigitalLinkStemsTakenAreThoseThatReadBack) {
 
 // The EPC binary in a Digital Link (GS1 Digital Link URI: Compression Technical Standard for EPC
 // binary strings 1.0.0): read from /eh and /ex on any host and path, liberally; written exactly.
-TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
+TEST(Record, ReadsAndWritesTheEpcBinaryInADigitalLink) {
   struct Case {
     std::string_view link;
     std::string_view hex;  // the EPC read; empty: refused with `kind` at `position`
@@ -178,7 +178,7 @@ TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
-    const auto epc = readAny(c.link);
+    const auto epc = readRecord(c.link);
     if (c.hex.empty()) {
       ASSERT_FALSE(epc);
       EXPECT_EQ(epc.refusal().kind, c.kind);
@@ -195,7 +195,7 @@ TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
   for (std::string_view text :
        {"3074257BF7194E4000001A85", "F7380614141123458046A140", "urn:epc:id:gid:952056.2718.1414",
         "3A14257BF460720000000007AE7F8"}) {
-    const auto epc = readAny(text);
+    const auto epc = readRecord(text);
     ASSERT_TRUE(epc) << text;
     for (const Form form : {Form::DigitalLinkHex, Form::DigitalLinkBase64}) {
       const auto link = writeForm(*epc, form, "https://example.com/r/");
@@ -204,12 +204,12 @@ TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
                                                                  : "https://example.com/r/ex"))
           << *link;
       EXPECT_EQ(detectForm(*link), form) << *link;
-      const auto back = readAny(*link);
+      const auto back = readRecord(*link);
       ASSERT_TRUE(back) << *link;
       EXPECT_EQ(*writeForm(*back, Form::Hex), *writeForm(*epc, Form::Hex)) << *link;
     }
   }
-  EXPECT_EQ(*writeForm(*readAny("3074257BF7194E4000001A85"), Form::DigitalLinkBase64),
+  EXPECT_EQ(*writeForm(*readRecord("3074257BF7194E4000001A85"), Form::DigitalLinkBase64),
             "https://id.gs1.org/exMHQle_cZTkAAABqF");
 }
 
@@ -217,7 +217,7 @@ TEST(AnyEpc, ReadsAndWritesTheEpcBinaryInADigitalLink) {
 // written in every form its '+' twin has and read back the same from each that carries the
 // hostname (the bits, its own Digital Link, its bare identifier); the element string and AI JSON
 // carry none, and read as a '++' scheme are refused for it.
-TEST(AnyEpc, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
+TEST(Record, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
   const std::pair<std::string_view, std::string_view> twins[] = {
       {"SGTIN++", "/01/80614141123458/21/6789"},
       {"DSGTIN++", "/01/80614141123458/21/6789?17=251231"},
@@ -234,11 +234,11 @@ TEST(AnyEpc, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
   };
   for (const auto& [scheme, path] : twins) {
     SCOPED_TRACE(scheme);
-    AnyOptions as;
+    ReadOptions as;
     as.scheme = scheme;
     as.companyPrefixLength = 7;
     const std::string link = "https://shop.example.co.uk" + std::string(path);
-    const auto epc = readAny(link, as);
+    const auto epc = readRecord(link, as);
     ASSERT_TRUE(epc) << int(epc.refusal().kind) << " " << epc.refusal().field;
     ASSERT_EQ(epc->schemeName(), scheme);
     EXPECT_EQ(epc->plusEpc().host, "shop.example.co.uk");
@@ -252,7 +252,7 @@ TEST(AnyEpc, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
         continue;
       }
       ASSERT_TRUE(written) << kFormNames[f];
-      const auto back = readAny(*written, as);
+      const auto back = readRecord(*written, as);
       const bool carriesHost =
           form != Form::ElementString && form != Form::AiJson && form != Form::PureUri;
       if (!carriesHost) {
@@ -273,19 +273,19 @@ TEST(AnyEpc, EveryPlusPlusSchemeKeepsItsHostThroughEveryForm) {
 // more: for every numbered scheme of fixed length and every row of its partition table (EPCs of
 // random bits, kept where they read), and for '+' EPCs, each count of padding zeros left out reads
 // back the same EPC, and one digit of a field left out is refused.
-TEST(AnyEpc, AnEpcBinaryLinkLeavesOutItsPaddingAndNothingMore) {
-  const auto check = [](const AnyEpc& epc, std::size_t fieldBits) {
+TEST(Record, AnEpcBinaryLinkLeavesOutItsPaddingAndNothingMore) {
+  const auto check = [](const Record& epc, std::size_t fieldBits) {
     const std::string link = *writeForm(epc, Form::DigitalLinkHex);
     const std::size_t at = link.find("/eh") + 3;
     const std::string hex = *writeForm(epc, Form::Hex);
     const std::size_t needed = (fieldBits + 3) / 4;
     ASSERT_EQ(link.size() - at, hex.size());
     for (std::size_t digits = hex.size(); digits >= needed; --digits) {
-      const auto back = readAny(link.substr(0, at + digits));
+      const auto back = readRecord(link.substr(0, at + digits));
       ASSERT_TRUE(back) << link.substr(0, at + digits) << ": " << int(back.refusal().kind);
       EXPECT_EQ(*writeForm(*back, Form::Hex), hex) << digits;
     }
-    EXPECT_FALSE(readAny(link.substr(0, at + needed - 1))) << link << " less a field's digit";
+    EXPECT_FALSE(readRecord(link.substr(0, at + needed - 1))) << link << " less a field's digit";
   };
   std::mt19937_64 random(29);
   for (const Scheme* s : schemes()) {
@@ -303,7 +303,8 @@ TEST(AnyEpc, AnEpcBinaryLinkLeavesOutItsPaddingAndNothingMore) {
         bits.bytes[i / 8] &= std::uint8_t(~(0x80u >> (i % 8)));
       }
       // USDOD-96's CAGE code is of characters random bits seldom make: its vector first.
-      const auto epc = readAny(attempt < 0 ? std::string("2FF325331393453000000001") : toHex(bits));
+      const auto epc =
+          readRecord(attempt < 0 ? std::string("2FF325331393453000000001") : toHex(bits));
       if (!epc || epc->schemeName() != s->name) continue;
       int index = 0;
       numbered::Slots slots(*s);
@@ -324,9 +325,9 @@ TEST(AnyEpc, AnEpcBinaryLinkLeavesOutItsPaddingAndNothingMore) {
       {"(01)09506000134352(21)A1-B2(17)251231(10)LOT", "SGTIN+"},
   };
   for (const auto& [text, scheme] : plus) {
-    AnyOptions options;
+    ReadOptions options;
     options.scheme = scheme;
-    const auto epc = readAny(text, options);
+    const auto epc = readRecord(text, options);
     ASSERT_TRUE(epc) << text;
     SCOPED_TRACE(text);
     check(*epc, epc->plusEpc().bitLength);
@@ -336,18 +337,18 @@ TEST(AnyEpc, AnEpcBinaryLinkLeavesOutItsPaddingAndNothingMore) {
 // Bits of another encoder may hold a '+' EPC's AIs in fewer bits than this codec writes them: a
 // whole bank of them is read, and written back as read, while its AIs written anew would pass the
 // bank and are refused for it.
-TEST(AnyEpc, APlusEpcOfAWholeBankKeepsItsBits) {
+TEST(Record, APlusEpcOfAWholeBankKeepsItsBits) {
   const std::string hex =
       "FA8021000000E140407C40404040F6404040404001000025303029514228A9468FE1640DA0AC8D6C3EC79606413C"
       "BB4C4BE3077B99652BD41A89556FC5A4";
-  const auto epc = readAny(hex);
+  const auto epc = readRecord(hex);
   ASSERT_TRUE(epc) << int(epc.refusal().kind);
   EXPECT_EQ(epc->bits.size, kMaxEpcBits);
   EXPECT_FALSE(epc->plusEpc().canonical);
   EXPECT_EQ(*writeForm(*epc, Form::Hex), hex);
-  AnyOptions giai;
+  ReadOptions giai;
   giai.scheme = "GIAI+";
-  const auto anew = readAny(*writeForm(*epc, Form::ElementString), giai);
+  const auto anew = readRecord(*writeForm(*epc, Form::ElementString), giai);
   ASSERT_FALSE(anew);
   EXPECT_EQ(anew.refusal().kind, RefusalKind::WrongLength);
   EXPECT_GT(anew.refusal().length, kMaxEpcBits);

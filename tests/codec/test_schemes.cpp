@@ -14,7 +14,7 @@ namespace orvanel::tds {
 struct Example;
 void PrintTo(const Example& e, std::ostream* os);
 void PrintTo(const AiElement& e, std::ostream* os) { *os << "(" << e.ai << ")" << e.value; }
-void PrintTo(const Epc& e, std::ostream* os) {
+void PrintTo(const NumberedEpc& e, std::ostream* os) {
   *os << (e.scheme ? e.scheme->name : "no scheme");
   for (const auto& f : e.fields) *os << " [" << f << "]";
 }
@@ -254,7 +254,7 @@ TEST(Forms, RawUriOfTheBitsAsTheyAre) {
 
 // TDS 1.13 section 12.4: the decimal payload, and control fields before the length.
 TEST(Forms, RawUriInEveryFormOfItsGrammar) {
-  const Epc sgtin = *parseUri("urn:epc:tag:sgtin-96:3.0614141.812345.6789");
+  const NumberedEpc sgtin = *parseUri("urn:epc:tag:sgtin-96:3.0614141.812345.6789");
   for (const char* raw :
        {"urn:epc:raw:96.x3074257BF7194E4000001A85", "urn:epc:raw:96.14995692880814596164774009477",
         "urn:epc:raw:[att=x01][umi=1][xpc=x0004]:96.x3074257BF7194E4000001A85",
@@ -339,8 +339,8 @@ TEST(Ais, SerialThatDoesNotFitSgtin96GoesToSgtin198) {
 // ---- round trips: random values in every partition row of every scheme ----
 
 // A value for each field of a scheme's binary option, drawn within its digits, range and set.
-Epc randomEpc(const Scheme& s, std::size_t option, std::mt19937_64& rng) {
-  Epc epc;
+NumberedEpc randomEpc(const Scheme& s, std::size_t option, std::mt19937_64& rng) {
+  NumberedEpc epc;
   epc.scheme = &s;
   const auto& tokens = s.level(Level::Binary).options[option].grammar;
   auto pick = [&](std::uint64_t lo, std::uint64_t hi) {
@@ -380,11 +380,11 @@ Epc randomEpc(const Scheme& s, std::size_t option, std::mt19937_64& rng) {
 
 TEST(RoundTrip, EveryOptionOfEverySchemeThroughEveryForm) {
   std::mt19937_64 rng(20191101);
-  Epc reused;  // read into again and again, by schemes of more fields and fewer
+  NumberedEpc reused;  // read into again and again, by schemes of more fields and fewer
   for (const Scheme* s : schemes()) {
     for (std::size_t o = 0; o < s->level(Level::Binary).options.size(); ++o) {
       for (int n = 0; n < 50; ++n) {
-        const Epc epc = randomEpc(*s, o, rng);
+        const NumberedEpc epc = randomEpc(*s, o, rng);
         auto bits = encode(epc);
         ASSERT_TRUE(bits) << s->name << " option " << o << ": " << int(bits.refusal().kind) << " "
                           << bits.refusal().field << " " << epc.fields[1] << "|" << epc.fields[2];

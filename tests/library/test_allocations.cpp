@@ -42,11 +42,10 @@ std::size_t allocationsOf(Work work) {
 }
 
 TEST(Allocations, AnSgtin96ReadFromHexAndWrittenAsksForNoMemory) {
-  constexpr std::array<std::string_view, 3> kTexts = {"30340242201d8840009efdf7",
-                                                      "3074257bf7194e4000001a85",
-                                                      "3074257BF7194E4000001A85"};
-  constexpr std::array<Form, 7> kForms = {Form::Hex,     Form::Bits,          Form::TagUri,
-                                          Form::PureUri, Form::RawUri,        Form::ElementString,
+  constexpr std::array<std::string_view, 3> kTexts = {
+      "30340242201d8840009efdf7", "3074257bf7194e4000001a85", "3074257BF7194E4000001A85"};
+  constexpr std::array<Form, 7> kForms = {Form::Hex,        Form::Bits,   Form::TagUri,
+                                          Form::PureUri,    Form::RawUri, Form::ElementString,
                                           Form::DigitalLink};
   std::string out(1024, '\0');
   std::array<std::string, kForms.size()> outs;

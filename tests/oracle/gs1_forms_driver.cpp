@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "codec/tds/any.h"
 #include "codec/tds/gs1_forms.h"
+#include "codec/tds/record.h"
 
 using namespace orvanel::tds;
 
@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
         continue;
       }
       const std::string host = line.substr(a + 1, b - a - 1);
-      AnyOptions options;
+      ReadOptions options;
       options.scheme = std::string_view(line).substr(0, a);
       options.companyPrefixLength = 7;
-      auto epc = readAny(*writeDigitalLink(*list, "https://" + host), options);
+      auto epc = readRecord(*writeDigitalLink(*list, "https://" + host), options);
       if (!epc) {
         print(Result<std::string>(epc.refusal()));
         continue;

@@ -1,9 +1,9 @@
-// Any EPC in any of its forms, through one entry point: the form of a text is
-// told by how it starts (hex, bits, the URNs of TDS sections 6 and 12, a GS1
-// element string, Digital Link or AI JSON, a bare identifier), then the text
-// becomes the EPC of a numbered scheme (epc.h) or of a '+' scheme (plus.h),
-// which writes itself in every form its scheme has or is carried to another
-// scheme of the same GS1 key through its Application Identifiers.
+// The codec's record of an EPC of any scheme: its bits with what its scheme makes of them, a
+// numbered scheme's fields (epc.h) or a '+' scheme's AIs (plus.h). A text of any form becomes one
+// (read_text.cpp: the form told by how the text starts; from_ais.cpp: the EPC of a list of AIs),
+// which writes itself in every form its scheme has (write_form.cpp), is carried to another scheme
+// of its GS1 key through its AIs (convert.cpp), or steps its serial (serial.cpp). The library's
+// Epc (<orvanel/epc.hpp>) holds the bits and asks for the record when it needs one.
 #pragma once
 
 #include <array>
@@ -35,15 +35,17 @@ std::optional<Form> detectForm(std::string_view text);
 
 // An EPC of either kind: its bits, as its scheme writes them, and the values they hold, of a
 // numbered scheme (epc.h) or of a '+' scheme (plus.h): the kind is the one the variant holds.
-struct AnyEpc {
+struct Record {
   BitString bits;  // a '+' EPC's to the end of its last AI, then zeros to a whole 16-bit word
-  std::variant<Epc, PlusEpc> values;
+  std::variant<NumberedEpc, PlusEpc> values;
   // A '+' scheme's GS1 Company Prefix length, when the caller or the GCP table gave it: its pure
   // identity URI needs it; -1 when not known.
   int companyPrefixLength = -1;
 
   bool plus() const noexcept { return values.index() == 1; }
-  const Epc& numbered() const { return *std::get_if<Epc>(&values); }         // when !plus()
+  const NumberedEpc& numbered() const {
+    return *std::get_if<NumberedEpc>(&values);
+  }                                                                          // when !plus()
   const PlusEpc& plusEpc() const { return *std::get_if<PlusEpc>(&values); }  // when plus()
   std::string_view schemeName() const;
   unsigned filter() const;
@@ -56,61 +58,55 @@ std::optional<unsigned> maxFilter(std::string_view scheme);
 // The largest of every scheme's.
 unsigned maxFilterOfAnyScheme();
 
-struct AnyOptions {
-  // The scheme to make, any letter case; empty: the scheme the text names,
-  // or for the forms that name none the first of the key's schemes the value
-  // fits, numbered before '+'.
-  std::string_view scheme = {};
-  std::optional<unsigned> filter;  // else the text's, or 0; the scheme checks its range
-  int companyPrefixLength = -1;    // else the text's, or the table's
-  const GcpTable* gcp = nullptr;
-};
+// What a form does not say, as the library's callers give it (<orvanel/epc.hpp>); the GCP table
+// is gcpOf(options) (gcp.h).
+using orvanel::ReadOptions;
 
-Result<AnyEpc> readAny(std::string_view text, const AnyOptions& options = {});
+Result<Record> readRecord(std::string_view text, const ReadOptions& options = {});
 // The same into `out`, whose storage is used again, for a caller that reads many; on a
 // refusal, what `out` holds is unspecified.
-std::optional<Refusal> readAny(std::string_view text, const AnyOptions& options, AnyEpc& out);
+std::optional<Refusal> readRecord(std::string_view text, const ReadOptions& options, Record& out);
 
 // The same EPC as another scheme of its GS1 key (options.scheme; empty: its own) or with
-// another filter (options.filter), as readAny converts a text: through its AIs.
-Result<AnyEpc> convertAny(const AnyEpc& from, const AnyOptions& options);
+// another filter (options.filter), as readRecord converts a text: through its AIs.
+Result<Record> convertRecord(const Record& from, const ReadOptions& options);
 
 // A text read (into `scratch`, whose storage is used again) and written in `form`, appended to
-// `out`, as readAny and appendForm do; but a text of AIs (element string, Digital Link, AI JSON)
+// `out`, as readRecord and appendForm do; but a text of AIs (element string, Digital Link, AI JSON)
 // asked for in another such form, with no scheme named, needs no company prefix length: these
 // forms hold the same AIs, which are checked as the EPC of their key in the first '+' scheme
 // that holds them, and written from it, as they would be from the numbered EPC. `scratch` then
 // holds the EPC written; on a refusal `out` is as it was and what `scratch` holds unspecified.
-std::optional<Refusal> convertText(std::string_view text, const AnyOptions& options, Form form,
-                                   std::string_view stem, AnyEpc& scratch, std::string& out);
+std::optional<Refusal> convertText(std::string_view text, const ReadOptions& options, Form form,
+                                   std::string_view stem, Record& scratch, std::string& out);
 
 // The EPC in another form. The '+' schemes have no tag URI (DoesNotFit), a pure
 // identity URI (of the object, whatever the tag's encoding: TDS section 6)
 // only when their company prefix length is known (MissingCompanyPrefixLength),
 // and their bare identifier leaves out the AIs after the EPC;
 // the schemes that are not GS1 keys (GID, USDOD, ADI) have no AIs.
-Result<std::string> writeForm(const AnyEpc& epc, Form form,
+Result<std::string> writeForm(const Record& epc, Form form,
                               std::string_view stem = kDefaultDigitalLinkStem);
 // The same appended to `out`, which is as it was on a refusal.
-std::optional<Refusal> appendForm(const AnyEpc& epc, Form form, std::string_view stem,
+std::optional<Refusal> appendForm(const Record& epc, Form form, std::string_view stem,
                                   std::string& out);
 
 // Each of `forms` appended to the string of the same index in `out`, the AI list the AI forms
 // share worked out once; a form refused leaves its string as it was, and the first refusal
 // comes back.
-std::optional<Refusal> appendForms(const AnyEpc& epc, std::span<const Form> forms,
+std::optional<Refusal> appendForms(const Record& epc, std::span<const Form> forms,
                                    std::string_view stem, std::span<std::string> out);
 
 // The EPC's Application Identifiers, as the element string, Digital Link
 // and AI JSON write them.
-Result<AiList> aiListOf(const AnyEpc& epc);
+Result<AiList> aiListOf(const Record& epc);
 // The same into `out`, whose elements' storage is used again.
-std::optional<Refusal> aiListOf(const AnyEpc& epc, AiList& out);
+std::optional<Refusal> aiListOf(const Record& epc, AiList& out);
 
 // The same EPC with its numeric serial (or serial reference, asset or
 // service reference) raised by `step`, or a refusal when the field is not a
 // number or the result leaves its range.
-Result<AnyEpc> addToSerial(const AnyEpc& epc, std::uint64_t step);
+Result<Record> addToSerial(const Record& epc, std::uint64_t step);
 
 // The scheme's own fields as TDT names them, with their values (views into
 // the EPC), the filter left out.
@@ -123,6 +119,6 @@ struct FieldList {
   const Field* begin() const { return items.data(); }
   const Field* end() const { return items.data() + size; }
 };
-FieldList Fields(const AnyEpc& epc);
+FieldList Fields(const Record& epc);
 
 }  // namespace orvanel::tds
