@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <orvanel/hex.hpp>
+
 #include "cli/io.h"
 
 namespace CLI {
@@ -23,10 +25,9 @@ namespace orvanel::cli {
 
 // A byte as two upper-case hex digits from `at` on, for the escapes of messages, records and the
 // fields column; returns the end.
-inline constexpr std::string_view kUpperHexDigits = "0123456789ABCDEF";
 inline char* writeHexByte(unsigned char byte, char* at) noexcept {
-  *at++ = kUpperHexDigits[byte >> 4];
-  *at++ = kUpperHexDigits[byte & 0xF];
+  *at++ = kHexDigits[byte >> 4];
+  *at++ = kHexDigits[byte & 0xF];
   return at;
 }
 

@@ -24,7 +24,7 @@ consteval std::size_t column(std::string_view name) {
 std::string hexDigits(unsigned value, int digits) {
   std::string out;
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-    out += kUpperHexDigits[value >> shift & 0xF];
+    out += kHexDigits[value >> shift & 0xF];
   }
   return out;
 }

@@ -16,6 +16,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <orvanel/hex.hpp>
+
 #include "codec/sgtin96_layout.h"
 
 namespace orvanel::epc96 {
@@ -59,7 +61,7 @@ constexpr std::array<std::uint8_t, 128> makeHexValues() {
 }
 
 inline constexpr std::array<std::uint8_t, 128> kHexValues = makeHexValues();
-inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+inline constexpr std::string_view kUpperHexDigits = kHexDigits;  // <orvanel/hex.hpp>
 
 // The eight bit characters of each byte value, most significant first.
 template <class Char>

@@ -156,7 +156,8 @@ void learnCompanyPrefixLength(Record& epc, const ReadOptions& o) {
 Result<std::string_view> wantedScheme(std::string_view name) {
   const Scheme* numbered = schemeNamed(name);
   const std::string_view plus = plusSchemeNamed(name);
-  if (!numbered && plus.empty()) return refuseNaming(RefusalKind::UnknownScheme, {}, std::string(name));
+  if (!numbered && plus.empty())
+    return refuseNaming(RefusalKind::UnknownScheme, {}, std::string(name));
   return numbered ? numbered->name : plus;
 }
 

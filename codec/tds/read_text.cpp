@@ -101,7 +101,7 @@ Result<Record> parseAny(std::optional<Form> form, std::string_view text, const R
 }  // namespace
 
 Result<Record> record::parseAs(Form form, std::string_view text, const ReadOptions& o,
-                       std::string_view wanted, bool lengthless) {
+                               std::string_view wanted, bool lengthless) {
   const unsigned filter = o.filter.value_or(0);
   const std::string filterText = std::to_string(filter);
   // The forms that name their kind of scheme (URIs, bare identifiers) are read
@@ -262,15 +262,18 @@ std::optional<Refusal> readRecord(std::string_view text, const ReadOptions& o, R
   // into the storage of `out`. Hex that cannot be bits (its first digit is neither 0 nor 1) is
   // tried before the form is looked for; what that refuses goes the long way.
   const bool plain = o.scheme.empty() && !o.filter;
+  std::optional<Refusal> hexRefused;  // that try's refusal, for a text that is hex: read once
   if (plain && text.size() >= 2 && text[0] != '0' && text[0] != '1') {
     const auto header = headerOf(text, false);
-    if (header && plusSchemeForHeader(*header).empty() && !readNumbered(text, false, out)) {
-      return std::nullopt;
+    if (header && plusSchemeForHeader(*header).empty()) {
+      hexRefused = readNumbered(text, false, out);
+      if (!hexRefused) return std::nullopt;
     }
   }
   const auto form = detectForm(text);
   if ((form == Form::Hex || form == Form::Bits) && plain) {
     const bool bits = form == Form::Bits;
+    if (!bits && hexRefused) return hexRefused;
     const auto header = headerOf(text, bits);
     if (!header || plusSchemeForHeader(*header).empty()) return readNumbered(text, bits, out);
   }

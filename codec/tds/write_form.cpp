@@ -59,7 +59,7 @@ std::string_view stemOf(const Record& epc, std::string_view stem, std::string& o
 
 // A form that is no AI form, written from the EPC's bits or its values.
 std::optional<Refusal> appendOwnForm(const Record& epc, Form form, std::string_view stem,
-                                            std::string& out) {
+                                     std::string& out) {
   switch (form) {
     case Form::Hex: appendHex(epc.bits, out); return std::nullopt;
     case Form::Bits: out += toBitText(epc.bits); return std::nullopt;
@@ -78,7 +78,8 @@ std::optional<Refusal> appendOwnForm(const Record& epc, Form form, std::string_v
       }
       if (epc.plus() && form == Form::PureUri) return appendPlusPureUri(epc, out);
       if (epc.plus()) {
-        return refuseNaming(RefusalKind::DoesNotFit, {}, std::string(kFormNames[std::size_t(form)]));
+        return refuseNaming(RefusalKind::DoesNotFit, {},
+                            std::string(kFormNames[std::size_t(form)]));
       }
       return appendText(epc.numbered(),
                         form == Form::TagUri    ? Level::TagUri

@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 
+#include "codec/epc96.h"
 #include "codec/window/errors.h"
 
 namespace orvanel {
@@ -11,8 +12,6 @@ namespace {
 constexpr std::array<std::u16string_view, 16> kNibbles = {
     u"0000", u"0001", u"0010", u"0011", u"0100", u"0101", u"0110", u"0111",
     u"1000", u"1001", u"1010", u"1011", u"1100", u"1101", u"1110", u"1111"};
-
-constexpr std::u16string_view kHexDigits = u"0123456789ABCDEF";
 
 constexpr std::int64_t kInt32Max = 2147483647;
 constexpr int kMaxSignificantHexDigits = 8;
@@ -113,12 +112,12 @@ void BitStrToHexStrInto(std::u16string_view bits, std::u16string& out) {
   for (std::size_t i = bits.size(); i-- > 0;) {
     if (bits[i] == u'1') group += 1 << taken;
     if (++taken == 4) {
-      out[--pos] = kHexDigits[static_cast<std::size_t>(group)];
+      out[--pos] = epc96::hexDigit<char16_t>(unsigned(group));
       group = 0;
       taken = 0;
     }
   }
-  if (taken != 0) out[--pos] = kHexDigits[static_cast<std::size_t>(group)];
+  if (taken != 0) out[--pos] = epc96::hexDigit<char16_t>(unsigned(group));
 }
 
 std::int64_t BitStrToInt(std::u16string_view bits) {
