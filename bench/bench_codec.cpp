@@ -5,12 +5,14 @@
 
 #include <cstdio>
 
+#include <orvanel/window/convert.h>
+#include <orvanel/window/decoder.h>
+#include <orvanel/window/encoder.h>
 #include "bench/floor.h"
 #include "bench/ratio_reporter.h"
 #include "codec/text.h"
-#include "codec/window/convert.h"
-#include "codec/window/decoder.h"
-#include "codec/window/encoder.h"
+
+using namespace orvanel::window;
 
 namespace orvanel {
 namespace {

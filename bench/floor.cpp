@@ -4,8 +4,12 @@
 #include <array>
 #include <cstdint>
 
-#include "codec/window/convert.h"
-#include "codec/window/sgtin96.h"
+#include <orvanel/window/convert.h>
+#include <orvanel/window/sgtin96.h>
+
+#include "codec/sgtin96_layout.h"
+
+using namespace orvanel::window;
 
 namespace orvanel::floor {
 namespace {
@@ -64,7 +68,7 @@ void encode(const EncodeInputs& in, Encoded& out) {
   const std::uint64_t serial = number(in.serial);
   out.epc.resize(24);
   writeHex(prefix.high | serial >> 32, serial & 0xFFFFFFFF, out.epc.data());
-  sgtin96::formUrnBody(prefix.company, prefix.item, serial, out.urn);
+  window::formUrnBody(prefix.company, prefix.item, serial, out.urn);
 }
 
 void encodeBatch(const EncodeInputs& in, int quantity, std::vector<std::u16string>& list,
@@ -75,7 +79,7 @@ void encodeBatch(const EncodeInputs& in, int quantity, std::vector<std::u16strin
     char16_t epc[24];
     writeHex(prefix.high | serial >> 32, serial & 0xFFFFFFFF, epc);
     list.emplace_back(epc, 24);
-    sgtin96::formUrnBody(prefix.company, prefix.item, serial, out.urn);
+    window::formUrnBody(prefix.company, prefix.item, serial, out.urn);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "cli/batches.h"
+#include "batches.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/common.h"
-#include "cli/io.h"
+#include "common.h"
+#include "io.h"
 
 namespace orvanel::cli {
 

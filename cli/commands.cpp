@@ -1,10 +1,10 @@
-#include "cli/commands.h"
+#include "commands.h"
 
 #include <string>
 
-#include "cli/quote.h"
-#include "cli/sgtin96.h"
-#include "cli/sgtin96_table.h"
+#include "quote.h"
+#include "sgtin96.h"
+#include "sgtin96_table.h"
 
 namespace orvanel::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/common.h"
+#include "common.h"
 
 #include <CLI/CLI.hpp>
 
@@ -10,8 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "cli/quote.h"
-#include "codec/text.h"
+#include "quote.h"
 
 namespace orvanel::cli {
 namespace {
@@ -94,13 +93,19 @@ std::string escaped(std::string_view text) {
     for (std::size_t k = 1; wellFormed && k < length; ++k) {
       wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
     }
-    const std::u16string decoded = wellFormed ? fromUtf8(text.substr(i, length)) : u"";
+    // Its code point, which must be the shortest form of one and no surrogate (RFC 3629).
+    char32_t c = wellFormed ? char32_t(byte & (0x7F >> length)) : 0;
+    for (std::size_t k = 1; wellFormed && k < length; ++k) {
+      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    wellFormed =
+        wellFormed && c >= kShortest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
     // C1 controls, and the marks that reorder or break the text a terminal shows around them:
     // Unicode's bidirectional controls (UAX #9) and line and paragraph separators.
-    const char16_t c = decoded.empty() ? 0 : decoded[0];
     const bool control = (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
                          (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-    if (!wellFormed || decoded.find(u'\uFFFD') != std::u16string::npos || control) {
+    if (!wellFormed || control || c == 0xFFFD) {
       escape(byte);
       ++i;
       continue;

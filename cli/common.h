@@ -15,7 +15,7 @@
 
 #include <orvanel/hex.hpp>
 
-#include "cli/io.h"
+#include "io.h"
 
 namespace CLI {
 class App;

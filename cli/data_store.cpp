@@ -1,4 +1,4 @@
-#include "cli/data_store.h"
+#include "data_store.h"
 
 namespace orvanel::cli {
 

@@ -11,8 +11,8 @@
 
 #include <orvanel/refusal.hpp>
 
-#include "cli/common.h"
-#include "cli/io.h"
+#include "common.h"
+#include "io.h"
 
 namespace orvanel::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/epc.h"
+#include "epc.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,13 +11,13 @@
 
 #include <orvanel/version.h>
 #include <orvanel/epc.hpp>
-#include "cli/batches.h"
-#include "cli/data_store.h"
-#include "cli/epc_table.h"
-#include "cli/epc_tid.h"
-#include "cli/option_table.h"
-#include "cli/quote.h"
-#include "cli/refusal_text.h"
+#include "batches.h"
+#include "data_store.h"
+#include "epc_table.h"
+#include "epc_tid.h"
+#include "option_table.h"
+#include "quote.h"
+#include "refusal_text.h"
 
 namespace orvanel::cli {
 namespace {
@@ -27,9 +27,7 @@ constexpr std::string_view kVersion = "epc (Orvanel) " ORVANEL_VERSION "\n";
 
 constexpr auto kColumnNames = epc::namesOf(epc::kColumns);
 consteval std::size_t column(std::string_view name) { return epc::columnIn(epc::kColumns, name); }
-constexpr std::size_t kHex = column("hex"), kPureUri = column("pure_identity_uri"),
-                      kTagUri = column("tag_uri"), kElementString = column("element_string"),
-                      kDigitalLink = column("digital_link"), kFields = column("fields");
+constexpr std::size_t kFields = column("fields");
 // JSON writes each field as a member of its own in the place of the fields column.
 static_assert(kFields + 1 == kColumnNames.size(), "the fields column is the last");
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/common.h"
-#include "cli/io.h"
+#include "common.h"
+#include "io.h"
 
 namespace orvanel::cli {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/epc_table.h"
+#include "epc_table.h"
 
 int main(int argc, char** argv) {
   using namespace orvanel::cli::epc;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "cli/epc.h"
+#include "epc.h"
 
 int main(int argc, char** argv) {
   orvanel::cli::FdInput in(STDIN_FILENO, "standard input");

@@ -1,9 +1,9 @@
-#include "cli/epc_table.h"
+#include "epc_table.h"
 
 #include <algorithm>
 
 #include <orvanel/epc.hpp>
-#include "cli/help_text.h"
+#include "help_text.h"
 
 namespace orvanel::cli::epc {
 namespace {

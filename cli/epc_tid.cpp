@@ -1,4 +1,4 @@
-#include "cli/epc_tid.h"
+#include "epc_tid.h"
 
 #include <CLI/CLI.hpp>
 #include <orvanel/tid.hpp>
@@ -6,10 +6,10 @@
 #include <array>
 #include <optional>
 
-#include "cli/data_store.h"
-#include "cli/epc_table.h"
-#include "cli/option_table.h"
-#include "cli/quote.h"
+#include "data_store.h"
+#include "epc_table.h"
+#include "option_table.h"
+#include "quote.h"
 
 namespace orvanel::cli {
 namespace {

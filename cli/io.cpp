@@ -1,4 +1,4 @@
-#include "cli/io.h"
+#include "io.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "cli/quote.h"
+#include "quote.h"
 
 namespace orvanel::cli {
 namespace {

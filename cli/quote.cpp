@@ -1,6 +1,6 @@
-#include "cli/quote.h"
+#include "quote.h"
 
-#include "cli/common.h"
+#include "common.h"
 
 namespace orvanel::cli {
 namespace {

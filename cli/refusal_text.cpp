@@ -1,4 +1,4 @@
-#include "cli/refusal_text.h"
+#include "refusal_text.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <orvanel/epc.hpp>
 #include <orvanel/sgtin96.hpp>
 
-#include "cli/quote.h"
+#include "quote.h"
 
 namespace orvanel::cli {
 namespace {

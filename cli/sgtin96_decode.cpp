@@ -5,14 +5,16 @@
 #include <span>
 #include <string_view>
 
+#include <orvanel/window/errors.h>
+#include <orvanel/window/sgtin96.h>
 #include <orvanel/sgtin96.hpp>
-#include "cli/quote.h"
-#include "cli/refusal_text.h"
-#include "cli/sgtin96.h"
-#include "cli/sgtin96_record.h"
-#include "cli/sgtin96_table.h"
-#include "codec/window/errors.h"
-#include "codec/window/sgtin96.h"
+#include "quote.h"
+#include "refusal_text.h"
+#include "sgtin96.h"
+#include "sgtin96_record.h"
+#include "sgtin96_table.h"
+
+using namespace orvanel::window;
 
 namespace orvanel::cli::sgtin96 {
 namespace {

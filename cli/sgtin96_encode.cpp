@@ -5,17 +5,18 @@
 #include <span>
 #include <string_view>
 
+#include <orvanel/window/convert.h>
+#include <orvanel/window/encoder.h>
+#include <orvanel/window/errors.h>
+#include <orvanel/window/sgtin96.h>
 #include <orvanel/sgtin96.hpp>
-#include "cli/quote.h"
-#include "cli/refusal_text.h"
-#include "cli/sgtin96.h"
-#include "cli/sgtin96_record.h"
-#include "cli/sgtin96_table.h"
-#include "codec/text.h"
-#include "codec/window/convert.h"
-#include "codec/window/encoder.h"
-#include "codec/window/errors.h"
-#include "codec/window/sgtin96.h"
+#include "quote.h"
+#include "refusal_text.h"
+#include "sgtin96.h"
+#include "sgtin96_record.h"
+#include "sgtin96_table.h"
+
+using namespace orvanel::window;
 
 namespace orvanel::cli::sgtin96 {
 namespace {
@@ -33,7 +34,7 @@ struct EncodeOptions {
 
   // The window's filter, 001, and partition unless the options say otherwise.
   unsigned filterValue = 1;
-  unsigned partitionValue = orvanel::sgtin96::kDefaultPartition;
+  unsigned partitionValue = kDefaultPartition;
   unsigned companyDigitsValue = 0;
   std::uint64_t countValue = 1;
 };
@@ -134,9 +135,9 @@ class Encoder {
     state.inputs = {fromUtf8(options_.operands[0]),
                     fromUtf8(options_.operands[1]),
                     IntToText(static_cast<std::int32_t>(options_.partitionValue)),
-                    std::u16string(orvanel::sgtin96::kDefaultHeaderHex),
+                    std::u16string(kDefaultHeaderHex),
                     IntToBitStr(static_cast<std::int32_t>(options_.filterValue),
-                                static_cast<int>(orvanel::sgtin96::kFilter.width)),
+                                static_cast<int>(kDefaultFilterBits.size())),
                     u""};
     if (count > static_cast<std::uint64_t>(kLastSerial)) {
       throw batchPastLastSerial(TextToInt(state.inputs.serial), static_cast<std::int64_t>(count));

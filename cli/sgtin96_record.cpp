@@ -1,8 +1,8 @@
-#include "cli/sgtin96_record.h"
+#include "sgtin96_record.h"
 
 #include <bit>
 
-#include "cli/common.h"
+#include "common.h"
 
 namespace orvanel::cli::sgtin96 {
 namespace {

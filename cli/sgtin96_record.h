@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include <orvanel/sgtin96.hpp>
-#include "cli/sgtin96_table.h"
+#include "sgtin96_table.h"
 
 namespace orvanel::cli::sgtin96 {
 

@@ -1,4 +1,4 @@
-#include "cli/sgtin96_table.h"
+#include "sgtin96_table.h"
 
 #include <algorithm>
 #include <vector>

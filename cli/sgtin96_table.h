@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/help_text.h"
-#include "cli/option_table.h"
-#include "orvanel/version.h"
+#include <orvanel/version.h>
+#include "help_text.h"
+#include "option_table.h"
 
 namespace orvanel::cli::sgtin96 {
 

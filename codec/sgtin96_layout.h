@@ -13,7 +13,7 @@
 
 #include <orvanel/sgtin96.hpp>
 
-#include "orvanel/tdt_schemes.h"
+#include "codec/tds/tdt_schemes.h"
 
 namespace orvanel::sgtin96 {
 

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "codec/window/convert.h"
-#include "codec/window/decoder.h"
-#include "codec/window/errors.h"
-#include "codec/window/sgtin96.h"
+#include <orvanel/window/convert.h>
+#include <orvanel/window/decoder.h>
+#include <orvanel/window/errors.h>
+#include <orvanel/window/sgtin96.h>
+#include "codec/sgtin96_layout.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/reference/reference_codec.h"
+
+using namespace orvanel::window;
 
 namespace {
 

@@ -9,18 +9,20 @@
 #include <optional>
 #include <string>
 
+#include <orvanel/window/convert.h>
+#include <orvanel/window/decoder.h>
+#include <orvanel/window/encoder.h>
+#include <orvanel/window/errors.h>
 #include "codec/text.h"
-#include "codec/window/convert.h"
-#include "codec/window/decoder.h"
-#include "codec/window/encoder.h"
-#include "codec/window/errors.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/reference/reference_codec.h"
+
+using namespace orvanel::window;
 
 namespace {
 
 void compareWithReference(orvanel::reference::EncoderAction action,
-                          const orvanel::EncoderState& state) {
+                          const orvanel::window::EncoderState& state) {
   using namespace orvanel::reference;
   const std::string difference = orvanel::reference::difference(
       run(Implementation::Codec, action, state), run(Implementation::Reference, action, state));

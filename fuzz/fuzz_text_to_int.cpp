@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "codec/window/convert.h"
-#include "codec/window/errors.h"
+#include <orvanel/window/convert.h>
+#include <orvanel/window/errors.h>
 #include "fuzz/fuzz_input.h"
+
+using namespace orvanel::window;
 
 namespace {
 
@@ -54,13 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   FuzzedDataProvider data(bytes, size);
   const std::u16string text = orvanel::fuzz::text(data, 24);
   const auto expected = reference(text);
-  const auto actual = orvanel::TryTextToInt(text);
+  const auto actual = orvanel::window::TryTextToInt(text);
   if (expected != actual) std::abort();
   try {
-    if (orvanel::TextToInt(text) != *expected) std::abort();
-  } catch (const orvanel::ConversionError& e) {
+    if (orvanel::window::TextToInt(text) != *expected) std::abort();
+  } catch (const orvanel::window::ConversionError& e) {
     if (expected || e.offendingText() != text) std::abort();
   }
-  if (actual && orvanel::TextToInt(orvanel::IntToText(*actual)) != *actual) std::abort();
+  if (actual && orvanel::window::TextToInt(orvanel::window::IntToText(*actual)) != *actual)
+    std::abort();
   return 0;
 }

@@ -1,22 +1,22 @@
 #include "ui/errortext.h"
 
-#include "codec/window/errors.h"
+#include <orvanel/window/errors.h>
 
 namespace {
 
 QString number(std::int64_t value) { return QString::number(value); }
 
-QString fieldName(orvanel::NumberField field) {
+QString fieldName(orvanel::window::NumberField field) {
   switch (field) {
-    case orvanel::NumberField::CompanyPrefix: return QStringLiteral("厂商识别代码");
-    case orvanel::NumberField::ItemReference: return QStringLiteral("商品项目代码");
-    case orvanel::NumberField::Serial: return QStringLiteral("产品序列号");
+    case orvanel::window::NumberField::CompanyPrefix: return QStringLiteral("厂商识别代码");
+    case orvanel::window::NumberField::ItemReference: return QStringLiteral("商品项目代码");
+    case orvanel::window::NumberField::Serial: return QStringLiteral("产品序列号");
   }
   return {};
 }
 
-QString render(const orvanel::RefusalDetails& d) {
-  using orvanel::InputRefusal;
+QString render(const orvanel::window::RefusalDetails& d) {
+  using orvanel::window::InputRefusal;
   switch (d.kind) {
     case InputRefusal::PartitionOutOfRange:
       return QStringLiteral("分区值 %1 无效：SGTIN-96 的分区值为 %2 到 %3")
@@ -42,10 +42,10 @@ QString render(const orvanel::RefusalDetails& d) {
 namespace orvanel::ui {
 
 QString windowMessage(const std::exception& error) {
-  if (const auto* refusal = dynamic_cast<const orvanel::InvalidInputError*>(&error))
+  if (const auto* refusal = dynamic_cast<const orvanel::window::InvalidInputError*>(&error))
     return render(refusal->details());
   // The codec's own message whole: what() is a C string, which a NUL in the text would end.
-  if (const auto* codec = dynamic_cast<const orvanel::CodecError*>(&error))
+  if (const auto* codec = dynamic_cast<const orvanel::window::CodecError*>(&error))
     return QString::fromStdU16String(codec->message());
   return QString::fromUtf8(error.what());
 }

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "codec/window/decoder.h"
-#include "codec/window/encoder.h"
+#include <orvanel/window/decoder.h>
+#include <orvanel/window/encoder.h>
 #include "ui/application.h"
 #include "ui/digitfilter.h"
 #include "ui/listfile.h"
@@ -168,7 +168,7 @@ namespace {
 // join the list in one update; fields are written back even when it throws.
 template <typename Operation>
 void runEncoder(Ui::TForm1& form, Operation operation) {
-  orvanel::EncoderState state;
+  orvanel::window::EncoderState state;
   const FieldBindings bindings = {
       {form.edtCompanyCode, &state.inputs.upc},        {form.edtSerial, &state.inputs.serial},
       {form.edtPartity16Hex, &state.inputs.partition}, {form.edtHead16, &state.inputs.header},
@@ -192,16 +192,16 @@ void runEncoder(Ui::TForm1& form, Operation operation) {
 }  // namespace
 
 void TForm1::btnToURIClick() {
-  runEncoder(*this, [](orvanel::EncoderState& state, const orvanel::EpcSink& sink) {
-    orvanel::GenerateOne(state, sink);
+  runEncoder(*this, [](orvanel::window::EncoderState& state, const orvanel::window::EpcSink& sink) {
+    orvanel::window::GenerateOne(state, sink);
   });
 }
 
-void TForm1::btn1Click() { runEncoder(*this, orvanel::GenerateBatch); }
+void TForm1::btn1Click() { runEncoder(*this, orvanel::window::GenerateBatch); }
 
 void TForm1::btnTo2hexClick() {
-  runEncoder(*this, [](orvanel::EncoderState& state, const orvanel::EpcSink&) {
-    orvanel::PrepareFields(state);
+  runEncoder(*this, [](orvanel::window::EncoderState& state, const orvanel::window::EpcSink&) {
+    orvanel::window::PrepareFields(state);
   });
 }
 
@@ -229,7 +229,7 @@ QString TForm1::showSaveDialog(const QStringList& nameFilters, QString& selected
 }
 
 void TForm1::btn2Click() {
-  orvanel::DecoderOutputs out;
+  orvanel::window::DecoderOutputs out;
   const FieldBindings bindings = {
       {edtEpcBin, &out.workingBits}, {edtHead, &out.header},     {edtfilter, &out.filter},
       {edtPart, &out.partition},     {edtFactory, &out.company}, {edtProduct, &out.item},
@@ -242,5 +242,5 @@ void TForm1::btn2Click() {
     const QString bits = QString::fromStdU16String(out.bitsDisplay);
     if (mmo2->toPlainText() != bits) mmo2->setPlainText(bits);
   });
-  orvanel::Decode(edtEPC->text().toStdU16String(), out);
+  orvanel::window::Decode(edtEPC->text().toStdU16String(), out);
 }

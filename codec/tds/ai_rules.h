@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "codec/tds/chars.h"
-#include "orvanel/tdt_plus.h"
+#include "codec/tds/tdt_plus.h"
 
 namespace orvanel::tds {
 

@@ -27,7 +27,7 @@
 #include "codec/tds/refuse.h"
 #include "codec/tds/scheme.h"
 #include "codec/tds/slots.h"
-#include "orvanel/tdt_schemes.h"
+#include "codec/tds/tdt_schemes.h"
 
 namespace orvanel::tds::numbered {
 

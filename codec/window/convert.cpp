@@ -1,12 +1,14 @@
-#include "codec/window/convert.h"
+#include <orvanel/window/convert.h>
 
 #include <array>
 #include <iterator>
 
-#include "codec/epc96.h"
-#include "codec/window/errors.h"
+#include <orvanel/window/errors.h>
 
-namespace orvanel {
+#include "codec/epc96.h"
+#include "codec/text.h"
+
+namespace orvanel::window {
 namespace {
 
 constexpr std::array<std::u16string_view, 16> kNibbles = {
@@ -169,4 +171,8 @@ std::u16string IntToBitStr(std::int32_t value, int width) {
   return bits;
 }
 
-}  // namespace orvanel
+std::u16string fromUtf8(std::string_view bytes) { return orvanel::fromUtf8(bytes); }
+
+std::string toUtf8(std::u16string_view text) { return orvanel::toUtf8(text); }
+
+}  // namespace orvanel::window

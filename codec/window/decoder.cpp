@@ -1,11 +1,13 @@
-#include "codec/window/decoder.h"
+#include <orvanel/window/decoder.h>
+
+#include <orvanel/window/convert.h>
+#include <orvanel/window/errors.h>
+#include <orvanel/window/sgtin96.h>
 
 #include "codec/epc96.h"
-#include "codec/window/convert.h"
-#include "codec/window/errors.h"
-#include "codec/window/sgtin96.h"
+#include "codec/sgtin96_layout.h"
 
-namespace orvanel {
+namespace orvanel::window {
 namespace {
 
 constexpr std::size_t kPairLength = 2;
@@ -67,4 +69,4 @@ bool Decode(std::u16string_view epc, DecoderOutputs& out) {
   return true;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::window

@@ -1,14 +1,16 @@
-#include "codec/window/encoder.h"
+#include <orvanel/window/encoder.h>
 
 #include <iterator>
 #include <optional>
 
-#include "codec/epc96.h"
-#include "codec/window/convert.h"
-#include "codec/window/errors.h"
-#include "codec/window/sgtin96.h"
+#include <orvanel/window/convert.h>
+#include <orvanel/window/errors.h>
+#include <orvanel/window/sgtin96.h>
 
-namespace orvanel {
+#include "codec/epc96.h"
+#include "codec/sgtin96_layout.h"
+
+namespace orvanel::window {
 namespace {
 
 constexpr std::size_t kUpcLength = 12;
@@ -211,4 +213,4 @@ void GenerateBatch(EncoderState& state, const EpcSink& sink) {
   }
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::window

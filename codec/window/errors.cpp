@@ -1,11 +1,13 @@
-#include "codec/window/errors.h"
+#include <orvanel/window/errors.h>
 
+#include <orvanel/window/convert.h>
+#include <orvanel/window/encoder.h>
+#include <orvanel/window/sgtin96.h>
+
+#include "codec/sgtin96_layout.h"
 #include "codec/text.h"
-#include "codec/window/convert.h"
-#include "codec/window/encoder.h"
-#include "codec/window/sgtin96.h"
 
-namespace orvanel {
+namespace orvanel::window {
 namespace {
 
 constexpr std::u16string_view kConversionPrefix = u"'";
@@ -96,4 +98,4 @@ InvalidInputError epcWidthInvalid(std::size_t bits) {
                             .maximum = epcBits});
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::window

@@ -1,8 +1,8 @@
-#include "codec/window/sgtin96.h"
+#include <orvanel/window/sgtin96.h>
 
-#include "codec/window/convert.h"
+#include <orvanel/window/convert.h>
 
-namespace orvanel::sgtin96 {
+namespace orvanel::window {
 
 void formUrnBody(std::int64_t company, std::int64_t item, std::int64_t serial,
                  std::u16string& out) {
@@ -14,4 +14,4 @@ void formUrnBody(std::int64_t company, std::int64_t item, std::int64_t serial,
   AppendIntText(serial, out);
 }
 
-}  // namespace orvanel::sgtin96
+}  // namespace orvanel::window

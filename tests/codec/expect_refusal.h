@@ -9,9 +9,13 @@
 #include <string_view>
 #include <utility>
 
-#include "codec/window/errors.h"
+#include <orvanel/window/errors.h>
 
 namespace orvanel::testing {
+
+using window::InputRefusal;
+using window::InvalidInputError;
+using window::NumberField;
 
 template <class Error, class Call>
 std::optional<Error> thrown(Call&& call) {

@@ -1,12 +1,14 @@
-#include "codec/window/convert.h"
+#include <orvanel/window/convert.h>
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include <orvanel/window/errors.h>
 #include "codec/text.h"
-#include "codec/window/errors.h"
 #include "tests/codec/expect_refusal.h"
+
+using namespace orvanel::window;
 
 namespace orvanel {
 namespace {

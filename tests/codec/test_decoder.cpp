@@ -1,15 +1,17 @@
-#include "codec/window/decoder.h"
+#include <orvanel/window/decoder.h>
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include <orvanel/window/convert.h>
+#include <orvanel/window/encoder.h>
+#include <orvanel/window/errors.h>
 #include "codec/text.h"
-#include "codec/window/convert.h"
-#include "codec/window/encoder.h"
-#include "codec/window/errors.h"
 #include "tests/codec/expect_refusal.h"
 #include "tests/reference/reference_codec.h"
+
+using namespace orvanel::window;
 
 namespace orvanel {
 namespace {

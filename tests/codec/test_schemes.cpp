@@ -7,7 +7,7 @@
 #include <string>
 
 #include "codec/tds/epc.h"
-#include "orvanel/tdt_schemes.h"
+#include "codec/tds/tdt_schemes.h"
 
 namespace orvanel::tds {
 

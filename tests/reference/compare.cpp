@@ -1,9 +1,11 @@
 #include <typeinfo>
 #include <utility>
 
+#include <orvanel/window/errors.h>
 #include "codec/text.h"
-#include "codec/window/errors.h"
 #include "tests/reference/reference_codec.h"
+
+using namespace orvanel::window;
 
 namespace orvanel::reference {
 namespace {
@@ -80,14 +82,14 @@ EncoderRun run(Implementation which, EncoderAction action, const EncoderState& b
   result.error = errorOf([&] {
     switch (action) {
       case EncoderAction::PrepareFields:
-        codec ? orvanel::PrepareFields(state) : reference::PrepareFields(state);
+        codec ? window::PrepareFields(state) : reference::PrepareFields(state);
         break;
       case EncoderAction::GenerateOne:
         result.generated =
-            codec ? orvanel::GenerateOne(state, sink) : reference::GenerateOne(state, sink);
+            codec ? window::GenerateOne(state, sink) : reference::GenerateOne(state, sink);
         break;
       case EncoderAction::GenerateBatch:
-        codec ? orvanel::GenerateBatch(state, sink) : reference::GenerateBatch(state, sink);
+        codec ? window::GenerateBatch(state, sink) : reference::GenerateBatch(state, sink);
         break;
     }
   });
@@ -100,7 +102,7 @@ DecoderRun run(Implementation which, std::u16string_view epc, const DecoderOutpu
   const bool codec = which == Implementation::Codec;
   result.error = errorOf([&] {
     result.decoded =
-        codec ? orvanel::Decode(epc, result.outputs) : reference::Decode(epc, result.outputs);
+        codec ? window::Decode(epc, result.outputs) : reference::Decode(epc, result.outputs);
   });
   return result;
 }

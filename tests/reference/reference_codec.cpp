@@ -2,12 +2,24 @@
 
 #include <algorithm>
 
-#include "codec/window/convert.h"
-#include "codec/window/errors.h"
-#include "codec/window/sgtin96.h"
+#include "codec/sgtin96_layout.h"
+
+#include <orvanel/window/convert.h>
+#include <orvanel/window/errors.h>
+#include <orvanel/window/sgtin96.h>
+
+using namespace orvanel::window;
 
 namespace orvanel::reference {
+
+using namespace window;
+
 namespace {
+
+// The bits of one field cut out of a 96-bit string.
+constexpr std::u16string_view cut(std::u16string_view bits, sgtin96::FieldSpan span) {
+  return bits.substr(span.offset, span.width);
+}
 
 constexpr std::size_t kUpcLength = 12;
 constexpr std::size_t kCompanyDigits = 6;
@@ -68,8 +80,8 @@ bool GenerateOne(EncoderState& state, const EpcSink& sink) {
   for (const auto field : fields) end = std::copy(field.begin(), field.end(), end);
   const std::u16string epc = BitStrToHexStr({joined, sgtin96::kEpcBits});
 
-  sgtin96::formUrnBody(BitStrToInt(b.company), BitStrToInt(b.item), BitStrToInt(b.serial),
-                       state.urn);
+  window::formUrnBody(BitStrToInt(b.company), BitStrToInt(b.item), BitStrToInt(b.serial),
+                      state.urn);
   sink(epc, state.urn);
   return true;
 }
@@ -108,7 +120,7 @@ namespace {
 constexpr std::size_t kPairLength = 2;
 
 std::int64_t fieldValue(std::u16string_view bits, sgtin96::FieldSpan span) {
-  return BitStrToInt(sgtin96::cut(bits, span));
+  return BitStrToInt(cut(bits, span));
 }
 
 void setDecimal(std::int64_t value, std::u16string& out) {
@@ -136,9 +148,9 @@ bool Decode(std::u16string_view epc, DecoderOutputs& out) {
   out.workingBits.clear();
   const std::u16string_view bits = out.bitsDisplay;
 
-  BitStrToHexStrInto(sgtin96::cut(bits, sgtin96::kHeader), out.header);
-  out.filter.assign(sgtin96::cut(bits, sgtin96::kFilter));
-  BitStrToHexStrInto(sgtin96::cut(bits, sgtin96::kPartition), out.partition);
+  BitStrToHexStrInto(cut(bits, sgtin96::kHeader), out.header);
+  out.filter.assign(cut(bits, sgtin96::kFilter));
+  BitStrToHexStrInto(cut(bits, sgtin96::kPartition), out.partition);
 
   const std::int64_t partition = fieldValue(bits, sgtin96::kPartition);
   const auto row = sgtin96::partitionRow(partition);
@@ -157,7 +169,7 @@ bool Decode(std::u16string_view epc, DecoderOutputs& out) {
   setDecimal(company, out.company);
   setDecimal(item, out.item);
   setDecimal(serial, out.serial);
-  sgtin96::formUrnBody(company, item, serial, out.urn);
+  window::formUrnBody(company, item, serial, out.urn);
   return true;
 }
 

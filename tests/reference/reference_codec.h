@@ -1,6 +1,6 @@
 // The encoder and decoder as first written, text by text: every field is a
 // text of '0'/'1' characters or hex digits, and every number passes through
-// the conversion routines of codec/convert.h. The codec's own encoder and
+// the conversion routines of <orvanel/window/convert.h>. The codec's own encoder and
 // decoder work on integers instead; tests and fuzz targets hold them to this
 // version on every input: same outputs, same partial writes, same errors.
 #pragma once
@@ -9,10 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "codec/window/decoder.h"
-#include "codec/window/encoder.h"
+#include <orvanel/window/decoder.h>
+#include <orvanel/window/encoder.h>
 
 namespace orvanel::reference {
+
+using window::DecoderOutputs;
+using window::EncoderState;
+using window::EpcSink;
 
 void PrepareFields(EncoderState& state);
 bool GenerateOne(EncoderState& state, const EpcSink& sink);

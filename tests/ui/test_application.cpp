@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-#include "codec/window/errors.h"
+#include <orvanel/window/errors.h>
 #include "form_fixture.h"
 #include "qt_printers.h"
 #include "ui/application.h"
@@ -91,7 +91,7 @@ TEST(ErrorBox, ShowsTheWholeMessageAsPlainText) {
   const auto markup = makeErrorBox("'<b>5</b>' is not a valid integer value");
   EXPECT_EQ(markup->textFormat(), Qt::PlainText);
   EXPECT_EQ(markup->text(), "'<b>5</b>' is not a valid integer value.");
-  const orvanel::ConversionError nul(
+  const orvanel::window::ConversionError nul(
       std::u16string(u"5\0"
                      u"7",
                      3));

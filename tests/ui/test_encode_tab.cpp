@@ -16,10 +16,12 @@
 
 #include <sys/stat.h>
 
-#include "codec/window/decoder.h"
+#include <orvanel/window/decoder.h>
 #include "form_fixture.h"
 #include "qt_printers.h"
 #include "ui/listfile.h"
+
+using namespace orvanel::window;
 
 using namespace orvanel::ui;
 
@@ -257,8 +259,8 @@ TEST_F(EncodeTab, FullBatchLandsAtOnce) {
   click(form->btn1);
   const QStringList generated = lines(form->mmo1);
   ASSERT_EQ(generated.size(), 9999);
-  orvanel::DecoderOutputs last;
-  ASSERT_TRUE(orvanel::Decode(generated.last().toStdU16String(), last));
+  orvanel::window::DecoderOutputs last;
+  ASSERT_TRUE(orvanel::window::Decode(generated.last().toStdU16String(), last));
   EXPECT_EQ(last.urn, u"19570.99769.288009999");
   EXPECT_EQ(form->edtSerial->text(), "288010000");
   EXPECT_EQ(form->mmo1->verticalScrollBar()->value(), 0);  // not scrolled along

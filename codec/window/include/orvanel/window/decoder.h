@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel {
+namespace orvanel::window {
 
 struct DecoderOutputs {
   std::u16string workingBits;  // filled pair by pair, empty after a decode
@@ -27,4 +27,4 @@ struct DecoderOutputs {
 // item, serial and URN body, and throws InvalidInputError.
 bool Decode(std::u16string_view epc, DecoderOutputs& out);
 
-}  // namespace orvanel
+}  // namespace orvanel::window

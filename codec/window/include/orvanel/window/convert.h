@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel {
+namespace orvanel::window {
 
 // Reads a 32-bit integer: leading spaces (U+0020), one optional sign, then
 // decimal digits, or hex digits after "$", "x", "X", "0x" or "0X" (at most eight
@@ -50,4 +50,9 @@ void AppendIntText(std::int64_t value, std::u16string& out);  // appends, not re
 
 bool IsHexDigit(char16_t c);
 
-}  // namespace orvanel
+// The window's texts, which are UTF-16, from and to the UTF-8 of a command line (codec/text.h's
+// conversions: an ill-formed sequence becomes U+FFFD).
+std::u16string fromUtf8(std::string_view bytes);
+std::string toUtf8(std::u16string_view text);
+
+}  // namespace orvanel::window

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::window {
 
 struct EncoderInputs {
   std::u16string upc;        // 12 characters; the 12th (check digit) is not used
@@ -67,4 +67,4 @@ void GenerateBatch(EncoderState& state, const EpcSink& sink);
 // its refusal. The EPCs after the first differ from it only in the serial.
 std::int32_t CheckBatch(const EncoderState& state);
 
-}  // namespace orvanel
+}  // namespace orvanel::window

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel {
+namespace orvanel::window {
 
 class CodecError : public std::exception {
  public:
@@ -69,4 +69,4 @@ InvalidInputError batchPastLastSerial(std::int64_t firstSerial, std::int64_t qua
 InvalidInputError batchSerialNotNineDigits(std::u16string_view serialText, std::int64_t serial);
 InvalidInputError epcWidthInvalid(std::size_t bits);
 
-}  // namespace orvanel
+}  // namespace orvanel::window
