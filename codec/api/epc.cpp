@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -138,18 +139,29 @@ struct Epc::Internal {
 
   // SGTIN-96's 96 bits as the two words epc96.h reads them.
   static epc96::Bits words(const Epc& e) noexcept {
-    std::uint64_t high = 0;
-    std::uint32_t low = 0;
-    for (std::size_t i = 0; i < 8; ++i) high = high << 8 | e.bytes_[i];
-    for (std::size_t i = 8; i < 12; ++i) low = low << 8 | e.bytes_[i];
-    return {high, low};
+    std::uint64_t high;
+    std::uint32_t low;
+    std::memcpy(&high, e.bytes_.data(), 8);
+    std::memcpy(&low, e.bytes_.data() + 8, 4);
+    return {bigEndian(high), bigEndian(low)};
   }
   static void setWords(epc96::Bits bits, Epc& e) noexcept {
     e.bytes_ = {};
-    for (std::size_t i = 0; i < 8; ++i) e.bytes_[i] = std::uint8_t(bits.high >> (56 - 8 * i));
-    for (std::size_t i = 0; i < 4; ++i) e.bytes_[8 + i] = std::uint8_t(bits.low >> (24 - 8 * i));
+    const std::uint64_t high = bigEndian(bits.high);
+    const std::uint32_t low = bigEndian(bits.low);
+    std::memcpy(e.bytes_.data(), &high, 8);
+    std::memcpy(e.bytes_.data() + 8, &low, 4);
     e.size_ = sgtin96::kEpcBits;
     e.companyPrefixLength_ = -1;
+  }
+  // The bytes of a word most significant first, as the bits are held, and back.
+  static std::uint64_t bigEndian(std::uint64_t w) noexcept {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(w);
+    return w;
+  }
+  static std::uint32_t bigEndian(std::uint32_t w) noexcept {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(w);
+    return w;
   }
 
   // The codec's EPC as an Epc's bits, and as the thread's record of them.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "codec/tds/gs1_forms.h"
+#include "tests/library/vectors.h"
 
 namespace orvanel::tds {
 namespace {
@@ -251,37 +252,16 @@ const std::vector<Vector> kVectors = {
          nibbles("4330") + bin(1234, 20) + "1"},
 };
 
-// Hex that GS1's TDT 2.2 demonstration translator gives for these AIs (padded
-// with zeros to a 16-bit word), and that it reads back to them.
-struct TranslatorVector {
-  const char* scheme;
-  int filter;
-  const char* element_string;
-  const char* hex;
-};
-const std::vector<TranslatorVector> kTranslatorVectors = {
-    {"CPI+", 0, "(8010)0614141AB#7(8011)123456", "F000614141E8483091B761E24000"},
-    {"DSGTIN+", 2, "(01)09506000134352(21)A1-B2(17)251231(11)240101",
-     "FBA030210950600013435265035F81D85CCE7C00"},
-    {"GRAI+", 5, "(8003)09521141000014X-9(4321)0(8008)24013112",
-     "F1D09521141000014A39A60432140040607EC000"},
-    {"SGTIN+", 1, "(01)09506000134352(21)123456789012345", "F71095060001343520F1C12218377DE4"},
-    {"SSCC+", 7, "(00)106141411234567897(4330)001234-(7007)240101240131",
-     "F9F1061414112345678974330004D2B803CC084C0FC0"},
-    {"SGLN+", 3, "(414)9521141000014(254)ABC-12.:Z(4307)FR(7011)2401311259",
-     "F2B9521141000014A90694ADB9B3A3430715170114C0FD9D8000"},
-    {"GIAI+", 1, "(8004)0614141abc-_Z9", "FA10614141E6769B73EFD9F4"},
-    {"GDTI+", 4, "(253)9521141000014abcdef0(3103)001250", "F6C952114100001447ABCDEF03103004E200"},
-    {"SGCN+", 6, "(255)9521141000014000000012345", "F869521141000014C00000030390"},
-    {"GSRNP+", 2, "(8017)106141411234567897(10)Lot%7", "F5A106141411234567897108599BFA256E00"},
-};
+// Hex that GS1's TDT 2.2 demonstration translator gives for these AIs (padded with zeros to a
+// 16-bit word), and that it reads back to them (tests/library/vectors.h).
+using orvanel::testing::TranslatedPlus;
 
-class PlusTranslator : public ::testing::TestWithParam<TranslatorVector> {};
+class PlusTranslator : public ::testing::TestWithParam<TranslatedPlus> {};
 
 TEST_P(PlusTranslator, EncodesAndDecodesAsGs1sTranslator) {
-  const TranslatorVector& v = GetParam();
-  auto list = parseElementString(v.element_string);
-  ASSERT_TRUE(list) << v.element_string;
+  const TranslatedPlus& v = GetParam();
+  auto list = parseElementString(v.elementString);
+  ASSERT_TRUE(list) << v.elementString;
   auto bits = encodeText(v.scheme, static_cast<std::uint8_t>(v.filter), *list);
   ASSERT_TRUE(bits) << static_cast<int>(bits.refusal().kind) << " " << bits.refusal().field;
   EXPECT_EQ(bitsToHex(*bits), v.hex);
@@ -297,7 +277,8 @@ TEST_P(PlusTranslator, EncodesAndDecodesAsGs1sTranslator) {
   EXPECT_EQ(by_ai(epc->ais), by_ai(*list));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tdt22, PlusTranslator, ::testing::ValuesIn(kTranslatorVectors),
+INSTANTIATE_TEST_SUITE_P(Tdt22, PlusTranslator,
+                         ::testing::ValuesIn(orvanel::testing::kTranslatorPlus),
                          [](const auto& info) { return std::to_string(info.index); });
 
 // TDT's BARE_IDENTIFIER level: the artefacts' labels (GRAI+'s "grai", not its

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <orvanel/orvanel.h>
 
+#include <orvanel/epc.hpp>
+
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "vectors.h"
 
 namespace {
 
@@ -158,6 +163,46 @@ TEST(CInterface, WritesEachFormOrSaysHowLongItIs) {
             0u);
   EXPECT_EQ(refusal.kind, ORVANEL_BAD_ARGUMENT);
   orvanel_epc_free(epc);
+}
+
+// Every EPC GS1 publishes (vectors.h), read from its hex through C: its scheme, filter, fields and
+// every form, or the refusal of a form its scheme lacks, are the C++ Epc's.
+TEST(CInterface, EveryPublishedEpcIsTheCppEpcInEveryForm) {
+  std::vector<std::string_view> hexes;
+  for (const auto& p : orvanel::testing::kAnnexE) hexes.push_back(p.hex);
+  for (const auto& p : orvanel::testing::kTranslatorPlus) hexes.push_back(p.hex);
+  for (const std::string_view hex : hexes) {
+    SCOPED_TRACE(std::string(hex));
+    orvanel_refusal refusal;
+    orvanel_epc* epc = orvanel_epc_read(hex.data(), hex.size(), nullptr, &refusal);
+    ASSERT_NE(epc, nullptr) << refusal.message;
+    const auto cpp = orvanel::Epc::read(hex);
+    ASSERT_TRUE(cpp);
+    EXPECT_EQ(std::string(orvanel_epc_scheme(epc)), cpp->scheme().name);
+    EXPECT_EQ(orvanel_epc_filter(epc), cpp->filter());
+    const auto fields = cpp->fields();
+    ASSERT_EQ(orvanel_epc_field_count(epc), fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(orvanel_epc_field_name(epc, i), fields[i].name);
+      EXPECT_EQ(orvanel_epc_field_value(epc, i), fields[i].value);
+    }
+    for (std::size_t f = 0; f < orvanel::kFormNames.size(); ++f) {
+      const std::string name(orvanel::kFormNames[f]);
+      SCOPED_TRACE(name);
+      char buffer[2048];
+      orvanel_epc_write(epc, orvanel_form_named(name.c_str()), nullptr, buffer, sizeof buffer,
+                        &refusal);
+      const auto form = cpp->to(orvanel::Form(f));
+      if (form) {
+        EXPECT_EQ(refusal.kind, ORVANEL_OK) << refusal.message;
+        EXPECT_EQ(buffer, *form);
+      } else {
+        EXPECT_EQ(refusal.kind, int(form.refusal().kind));
+        EXPECT_EQ(refusal.message, orvanel::describe(form.refusal()));
+      }
+    }
+    orvanel_epc_free(epc);
+  }
 }
 
 TEST(CInterface, FieldsSchemeAndFormsByName) {

@@ -203,13 +203,14 @@ def test_a_serial_step_adds_to_the_serial(scheme, step):
 
 
 @given(st.integers(0, 2**88 - 1), st.booleans())
-def test_sgtin96_hex_held_as_its_fields_is_the_librarys_epc(rest, lower):
-    # read(hex) alone holds SGTIN-96 as its fields until a call needs more; read with a scheme
-    # named, it is the library's Epc from the start. Either way the same EPC, or the same refusal.
+def test_sgtin96_hex_read_by_its_own_road_is_the_epc_the_general_road_reads(rest, lower):
+    # read(hex) alone takes SGTIN-96's own road; with its own filter named, the general road,
+    # which converts to the filter asked for. Either way the same EPC, or the same refusal.
     text = "30%022X" % rest
     text = text.lower() if lower else text
+    own_filter = int(text[2:4], 16) >> 5
     try:
-        library = orvanel.read(text, scheme="SGTIN-96")
+        library = orvanel.read(text, filter=own_filter)
     except orvanel.Refusal as refused:
         with pytest.raises(orvanel.Refusal) as again:
             orvanel.read(text)
@@ -217,7 +218,7 @@ def test_sgtin96_hex_held_as_its_fields_is_the_librarys_epc(rest, lower):
             refused.kind, refused.field, refused.offset, str(refused))
         return
     fields, other = orvanel.read(text), orvanel.read(text.swapcase())
-    assert fields == other and hash(fields) == hash(library)  # compared as fields
+    assert fields == other and hash(fields) == hash(library)
     forms = ["hex", "tag-uri", "pure-uri", "digital-link", "bits"]
     assert [fields.to(f) for f in forms] == [library.to(f) for f in forms]
     assert (fields.scheme, fields.filter, fields.fields, repr(fields)) == (

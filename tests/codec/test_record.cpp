@@ -1,12 +1,15 @@
-// Any EPC through its one entry point: what a tag holds is written back as it was read, every
-// text is bounded however long it is, each scheme's filter is as wide as TDS makes it, and the
-// Digital Link stems taken are those that read back.
+// The codec's record of any EPC: what a tag holds is written back as it was read, every text is
+// bounded however long it is, each scheme's filter is as wide as TDS makes it, the Digital Link
+// stems taken are those that read back, and the library's own SGTIN-96 road reads and writes what
+// the record does.
 #include "codec/tds/epc_internal.h"
 #include "codec/tds/record.h"
 #include "tests/codec/bit_text.h"
 
 #include <gtest/gtest.h>
+#include <orvanel/epc.hpp>
 
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -15,6 +18,48 @@
 
 namespace orvanel::tds {
 namespace {
+
+// An Epc of SGTIN-96 reads its hex and writes its forms by a road of its own, straight from its
+// bits (codec/api/epc.cpp); the codec's record of the same hex holds it to the TDT definition:
+// every form that road writes, every field and the filter, over random bits of every partition,
+// in either case of hex, and the same refusals.
+TEST(Record, Sgtin96sOwnRoadReadsAndWritesWhatTheRecordDoes) {
+  constexpr Form kForms[] = {Form::Hex,    Form::Bits,          Form::TagUri,     Form::PureUri,
+                             Form::RawUri, Form::ElementString, Form::DigitalLink};
+  std::mt19937_64 rng(96);
+  std::size_t read = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t high = (rng() & 0x00FFFFFFFFFFFFFF) | std::uint64_t{0x30} << 56;
+    char text[25];
+    std::snprintf(text, sizeof text, i % 2 ? "%016llX%08llX" : "%016llx%08llx",
+                  static_cast<unsigned long long>(high),
+                  static_cast<unsigned long long>(rng() & 0xFFFFFFFF));
+    SCOPED_TRACE(text);
+    const auto epc = orvanel::Epc::read(text);
+    Record record;
+    const auto refused = readRecord(text, {}, record);
+    ASSERT_EQ(bool(epc), !refused) << (refused ? describe(*refused) : describe(epc.refusal()));
+    if (!epc) {
+      EXPECT_EQ(describe(epc.refusal()), describe(*refused));
+      continue;
+    }
+    ++read;
+    for (const Form form : kForms) {
+      EXPECT_EQ(*epc->to(form, "https://example.com/a/"),
+                *writeForm(record, form, "https://example.com/a/"))
+          << kFormNames[std::size_t(form)];
+    }
+    const auto fields = epc->fields();
+    const FieldList expected = Fields(record);
+    ASSERT_EQ(fields.size(), expected.size);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      EXPECT_EQ(fields[f].name, expected.items[f].name);
+      EXPECT_EQ(fields[f].value, expected.items[f].value);
+    }
+    EXPECT_EQ(epc->filter(), record.filter());
+  }
+  EXPECT_GT(read, 5000U);  // the values of every partition that has a row, not refusals alone
+}
 
 std::string bitsOf(unsigned value, unsigned width) {
   std::string out;

@@ -1,0 +1,89 @@
+// The EPCs GS1 publishes, shared by the tests of the library's faces (C++ and C), to hold each to
+// them whatever lies behind it.
+#pragma once
+
+#include <string_view>
+
+namespace orvanel::testing {
+
+// TDS 1.13 Annex E.3's worked example of every numbered scheme.
+struct Published {
+  std::string_view scheme, hex, tagUri, pureUri, elementString;  // no element string: no key
+};
+inline constexpr Published kAnnexE[] = {
+    {"SGTIN-96", "3074257BF7194E4000001A85", "urn:epc:tag:sgtin-96:3.0614141.812345.6789",
+     "urn:epc:id:sgtin:0614141.812345.6789", "(01)80614141123458(21)6789"},
+    {"SGTIN-198", "3674257BF6B7A659B2C2BF100000000000000000000000000000",
+     "urn:epc:tag:sgtin-198:3.0614141.712345.32a%2Fb", "urn:epc:id:sgtin:0614141.712345.32a%2Fb",
+     "(01)70614141123451(21)32a/b"},
+    {"SSCC-96", "3174257BF4499602D2000000", "urn:epc:tag:sscc-96:3.0614141.1234567890",
+     "urn:epc:id:sscc:0614141.1234567890", "(00)106141412345678908"},
+    {"SGLN-96", "3274257BF46072000000162E", "urn:epc:tag:sgln-96:3.0614141.12345.5678",
+     "urn:epc:id:sgln:0614141.12345.5678", "(414)0614141123452(254)5678"},
+    {"SGLN-195", "3974257BF46072CD9615F8800000000000000000000000000",
+     "urn:epc:tag:sgln-195:3.0614141.12345.32a%2Fb", "urn:epc:id:sgln:0614141.12345.32a%2Fb",
+     "(414)0614141123452(254)32a/b"},
+    {"GRAI-96", "3374257BF40C0E400000162E", "urn:epc:tag:grai-96:3.0614141.12345.5678",
+     "urn:epc:id:grai:0614141.12345.5678", "(8003)006141411234525678"},
+    {"GRAI-170", "3774257BF40C0E59B2C2BF100000000000000000000",
+     "urn:epc:tag:grai-170:3.0614141.12345.32a%2Fb", "urn:epc:id:grai:0614141.12345.32a%2Fb",
+     "(8003)0061414112345232a/b"},
+    {"GIAI-96", "3474257BF40000000000162E", "urn:epc:tag:giai-96:3.0614141.5678",
+     "urn:epc:id:giai:0614141.5678", "(8004)06141415678"},
+    {"GIAI-202", "3874257BF59B2C2BF10000000000000000000000000000000000",
+     "urn:epc:tag:giai-202:3.0614141.32a%2Fb", "urn:epc:id:giai:0614141.32a%2Fb",
+     "(8004)061414132a/b"},
+    {"GSRN-96", "2D74257BF4499602D2000000", "urn:epc:tag:gsrn-96:3.0614141.1234567890",
+     "urn:epc:id:gsrn:0614141.1234567890", "(8018)061414112345678902"},
+    {"GSRNP-96", "2E74257BF4499602D2000000", "urn:epc:tag:gsrnp-96:3.0614141.1234567890",
+     "urn:epc:id:gsrnp:0614141.1234567890", "(8017)061414112345678902"},
+    {"GDTI-96", "2C74257BF46072000000162E", "urn:epc:tag:gdti-96:3.0614141.12345.5678",
+     "urn:epc:id:gdti:0614141.12345.5678", "(253)06141411234525678"},
+    {"GDTI-174", "3E74F4E4E7039B061438997367D0C18B266D1AB66EE0",
+     "urn:epc:tag:gdti-174:3.4012345.98765.ABCDefgh012345678",
+     "urn:epc:id:gdti:4012345.98765.ABCDefgh012345678", "(253)4012345987652ABCDefgh012345678"},
+    {"CPI-96", "3C74257BF400C0E680003039", "urn:epc:tag:cpi-96:3.0614141.98765.12345",
+     "urn:epc:id:cpi:0614141.98765.12345", "(8010)061414198765(8011)12345"},
+    {"CPI-var", "3D74257BF75411DEF6B4CC00000003039",
+     "urn:epc:tag:cpi-var:3.0614141.5PQ7%2FZ43.12345", "urn:epc:id:cpi:0614141.5PQ7%2FZ43.12345",
+     "(8010)06141415PQ7/Z43(8011)12345"},
+    {"SGCN-96", "3F74F4E4E612640000019907", "urn:epc:tag:sgcn-96:3.4012345.67890.04711",
+     "urn:epc:id:sgcn:4012345.67890.04711", "(255)401234567890104711"},
+    {"GID-96", "350007AB70425D4000000586", "urn:epc:tag:gid-96:31415.271828.1414",
+     "urn:epc:id:gid:31415.271828.1414", ""},
+    {"USDOD-96", "2F320434147455900000162E", "urn:epc:tag:usdod-96:3.CAGEY.5678",
+     "urn:epc:id:usdod:CAGEY.5678", ""},
+    {"ADI-var", "3B0E0CF5E76C9047759AD00373DC7602E7200",
+     "urn:epc:tag:adi-var:3.35962.PQ7VZ4.M37GXB92", "urn:epc:id:adi:35962.PQ7VZ4.M37GXB92", ""},
+    {"ITIP-110", "4014F4E4E40C0E40820000000F54", "urn:epc:tag:itip-110:0.4012345.012345.01.02.981",
+     "urn:epc:id:itip:4012345.012345.01.02.981", "(8006)040123451234560102(21)981"},
+    {"ITIP-212", "4114F4E4E40C0E4082DBDD8B36600000000000000000000000000000",
+     "urn:epc:tag:itip-212:0.4012345.012345.01.02.mw133",
+     "urn:epc:id:itip:4012345.012345.01.02.mw133", "(8006)040123451234560102(21)mw133"},
+};
+
+// The '+' EPCs as GS1's TDT 2.2 demonstration translator writes them, from the element string with
+// the scheme and filter.
+struct TranslatedPlus {
+  std::string_view scheme;
+  unsigned filter;
+  std::string_view elementString, hex;
+};
+inline constexpr TranslatedPlus kTranslatorPlus[] = {
+      {"CPI+", 0, "(8010)0614141AB#7(8011)123456", "F000614141E8483091B761E24000"},
+    {"DSGTIN+", 2, "(01)09506000134352(21)A1-B2(17)251231(11)240101",
+     "FBA030210950600013435265035F81D85CCE7C00"},
+    {"GRAI+", 5, "(8003)09521141000014X-9(4321)0(8008)24013112",
+     "F1D09521141000014A39A60432140040607EC000"},
+    {"SGTIN+", 1, "(01)09506000134352(21)123456789012345", "F71095060001343520F1C12218377DE4"},
+    {"SSCC+", 7, "(00)106141411234567897(4330)001234-(7007)240101240131",
+     "F9F1061414112345678974330004D2B803CC084C0FC0"},
+    {"SGLN+", 3, "(414)9521141000014(254)ABC-12.:Z(4307)FR(7011)2401311259",
+     "F2B9521141000014A90694ADB9B3A3430715170114C0FD9D8000"},
+    {"GIAI+", 1, "(8004)0614141abc-_Z9", "FA10614141E6769B73EFD9F4"},
+    {"GDTI+", 4, "(253)9521141000014abcdef0(3103)001250", "F6C952114100001447ABCDEF03103004E200"},
+    {"SGCN+", 6, "(255)9521141000014000000012345", "F869521141000014C00000030390"},
+    {"GSRNP+", 2, "(8017)106141411234567897(10)Lot%7", "F5A106141411234567897108599BFA256E00"},
+};
+
+}  // namespace orvanel::testing
