@@ -193,13 +193,22 @@ size_t orvanel_epc_write(const orvanel_epc* epc, int form, const char* stem, cha
       fill(refusal, ORVANEL_BAD_ARGUMENT, 0, "", "no EPC, no such form, or no buffer");
       return 0;
     }
-    std::string text;
     const std::string_view link = stem == nullptr ? orvanel::kDefaultDigitalLinkStem : stem;
-    if (auto r = epc->epc.appendTo(static_cast<orvanel::Form>(form), link, text)) {
-      fill(refusal, *r);
+    // Written into the caller's buffer, less the byte of its NUL.
+    const auto length =
+        epc->epc.writeTo(static_cast<orvanel::Form>(form), link, {buffer, size > 0 ? size - 1 : 0});
+    if (!length) {
+      fill(refusal, length.refusal());
       return 0;
     }
-    return writeText(text, buffer, size, refusal);
+    if (*length >= size) {
+      fill(refusal, ORVANEL_BUFFER_TOO_SMALL, 0, "",
+           "the buffer holds fewer than " + std::to_string(*length + 1) + " bytes");
+      return *length;
+    }
+    buffer[*length] = '\0';
+    succeed(refusal);
+    return *length;
   });
 }
 

@@ -67,12 +67,12 @@ const SchemeInfo& noScheme() {
 }
 
 // A company prefix length is one GS1 assigns (4 to 12 digits) or -1, none given: one rule for
-// every caller, whatever its own checks.
-std::optional<Refusal> refusedOptions(const ReadOptions& o) {
-  const int length = o.companyPrefixLength;
-  if (length == -1 || (length >= kShortestCompanyPrefix && length <= kLongestCompanyPrefix)) {
-    return std::nullopt;
-  }
+// every caller, whatever its own checks. Looked at inline, refused out of line.
+constexpr bool lengthTaken(int length) noexcept {
+  return length == -1 || (length >= kShortestCompanyPrefix && length <= kLongestCompanyPrefix);
+}
+
+[[gnu::cold]] Refusal lengthRefused(int length) {
   Refusal r{RefusalKind::OutOfRange, "company prefix length"};
   r.minimum = kShortestCompanyPrefix;
   r.maximum = kLongestCompanyPrefix;
@@ -328,6 +328,39 @@ bool appendSgtin96(const Epc& epc, std::span<const Form> forms, std::string_view
   return true;
 }
 
+// The forms of an SGTIN-96 written straight into the caller's string: those without a stem.
+constexpr bool writesInPlace(Form form) noexcept {
+  return form == Form::Hex || form == Form::TagUri || form == Form::PureUri || form == Form::RawUri;
+}
+
+// The form written from `start` on, which has room for kLongestForm bytes; returns the end.
+char* writeSgtin96InPlace(const Epc& epc, Form form, char* const start) {
+  const epc96::Bits bits = Internal::words(epc);
+  sgtin96::Fields f{};
+  epc96::split(bits, f);
+  char* end = start;
+  switch (form) {
+    case Form::Hex:
+      epc96::writeHex(bits, start);
+      end = start + sgtin96::kEpcHexDigits;
+      break;
+    case Form::TagUri: end = sgtin96::writeTagUri(f, start); break;
+    case Form::PureUri: end = sgtin96::writePureIdentityUri(f, start); break;
+    case Form::RawUri:
+      end = std::copy(kRawUri96.begin(), kRawUri96.end(), start);
+      epc96::writeHex(bits, end);
+      end += sgtin96::kEpcHexDigits;
+      break;
+    default: break;
+  }
+  return end;
+}
+
+void appendSgtin96InPlace(const Epc& epc, Form form, std::string& out) {
+  std::array<char, sgtin96::kLongestForm> text;
+  out.append(text.data(), writeSgtin96InPlace(epc, form, text.data()));
+}
+
 // SGTIN-96's fields, in the order of its definition, their values written into `text`.
 std::size_t sgtin96FieldsInto(const Epc& epc, std::span<FieldView> out, std::string& text) {
   const sgtin96::Fields f = sgtin96Fields(epc);
@@ -377,7 +410,9 @@ Result<Epc> Epc::read(std::string_view text, const ReadOptions& options) {
 }
 
 std::optional<Refusal> Epc::assign(std::string_view text, const ReadOptions& options) {
-  if (auto r = refusedOptions(options)) return r;
+  if (!lengthTaken(options.companyPrefixLength)) {
+    return lengthRefused(options.companyPrefixLength);
+  }
   if (readSgtin96Hex(text, options, *this)) return std::nullopt;
   Kept& kept = records.fresh();
   if (auto r = tds::readRecord(text, options, kept.record)) return r;
@@ -446,7 +481,31 @@ Result<std::string> Epc::to(Form form, std::string_view stem) const {
 }
 
 std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::string& out) const {
+  // One form of an SGTIN-96 that takes no stem, the commonest call of a binding's loop, written
+  // in place: no stem or form list to check.
+  if (familyOf(*this) == Family::Sgtin96 && writesInPlace(form)) {
+    appendSgtin96InPlace(*this, form, out);
+    return std::nullopt;
+  }
   return appendTo(std::span(&form, 1), stem, std::span(&out, 1));
+}
+
+Result<std::size_t> Epc::writeTo(Form form, std::string_view stem, std::span<char> out) const {
+  if (familyOf(*this) == Family::Sgtin96 && writesInPlace(form)) {
+    if (out.size() >= sgtin96::kLongestForm) {
+      return std::size_t(writeSgtin96InPlace(*this, form, out.data()) - out.data());
+    }
+    std::array<char, sgtin96::kLongestForm> text;
+    const auto n = std::size_t(writeSgtin96InPlace(*this, form, text.data()) - text.data());
+    if (n <= out.size()) std::copy_n(text.data(), n, out.data());
+    return n;
+  }
+  // The thread's text, kept from one call to the next: a loop of writes asks for no memory.
+  thread_local std::string text;
+  text.clear();
+  if (auto r = appendTo(form, stem, text)) return *r;
+  if (text.size() <= out.size()) std::copy(text.begin(), text.end(), out.data());
+  return text.size();
 }
 
 std::optional<Refusal> Epc::appendTo(std::span<const Form> forms, std::string_view stem,
@@ -479,7 +538,9 @@ Result<Epc> Epc::withSerialStep(std::uint64_t step) const {
 
 std::optional<Refusal> Epc::convert(std::string_view text, const ReadOptions& options, Form form,
                                     std::string_view stem, std::string& out) {
-  if (auto r = refusedOptions(options)) return r;
+  if (!lengthTaken(options.companyPrefixLength)) {
+    return lengthRefused(options.companyPrefixLength);
+  }
   if (auto r = refusedForms(std::span(&form, 1), stem)) return r;
   if (sgtin96Writes(form) && readSgtin96Hex(text, options, *this)) {
     appendSgtin96(*this, std::span(&form, 1), stem, std::span(&out, 1));
@@ -501,7 +562,9 @@ std::optional<Refusal> Epc::convert(std::string_view text, const ReadOptions& op
 
 Result<Epc> Epc::as(const ReadOptions& options) const {
   if (size_ == 0) return Refusal{RefusalKind::UnknownScheme};
-  if (auto r = refusedOptions(options)) return *r;
+  if (!lengthTaken(options.companyPrefixLength)) {
+    return lengthRefused(options.companyPrefixLength);
+  }
   auto other = tds::convertRecord(recordOf(*this), options);
   if (!other) return other.refusal();
   Epc out;

@@ -179,6 +179,11 @@ class ORVANEL_API Epc {
   /// The same appended to `out`, which is as it was on a refusal.
   /// \return nothing when it wrote the form, else why not
   std::optional<Refusal> appendTo(Form form, std::string_view stem, std::string& out) const;
+  /// The same written into a buffer of the caller's, when it fits: for a caller that hands the
+  /// text on from memory of its own (the C interface, a binding).
+  /// \return the form's length in bytes; more than `out.size()` when it did not fit, and `out`
+  ///   then holds nothing of it; or why there is no such form
+  Result<std::size_t> writeTo(Form form, std::string_view stem, std::span<char> out) const;
   /// Each of `forms` appended to the string of the same index in `out`, what they share worked
   /// out once (the Application Identifiers of the element string, Digital Link and AI JSON): for
   /// a caller that writes several forms of every EPC. A form refused leaves its string as it was.

@@ -1,5 +1,6 @@
 // orvanel.Epc on CPython's C API, and the calls made once per EPC: read(text) and Epc.to(form).
 // Its other methods and properties are pybind11's, set on the type by module.cpp.
+#include <array>
 #include <new>
 #include <string>
 #include <vector>
@@ -188,11 +189,12 @@ bool isEpc(py::handle object) { return Py_TYPE(object.ptr()) == type; }
 
 PyObject* written(PyObject* self, Form form, std::string_view stem) {
   const Epc& epc = epcOf(self);
-  // The thread's text, kept from one call to the next, so that a loop of reads asks for no memory.
-  thread_local std::string text;
-  text.clear();
-  if (auto r = epc.appendTo(form, stem, text)) raise(*r, self, formRefusalText(epc, *r));
-  return asciiOrUtf8(text);
+  // Written on the stack, as nearly every form fits; the rest into a string of its own.
+  std::array<char, 512> text;
+  const auto length = epc.writeTo(form, stem, text);
+  if (!length) raise(length.refusal(), self, formRefusalText(epc, length.refusal()));
+  if (*length <= text.size()) return asciiOrUtf8({text.data(), *length});
+  return asciiOrUtf8(*epc.to(form, stem));
 }
 
 const Epc& epcOf(py::handle object) { return objectOf(object.ptr())->epc; }

@@ -164,7 +164,24 @@ PyObject* ascii(std::string_view text) {
 }
 
 PyObject* asciiOrUtf8(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+  // Copied into an ASCII str as it is looked at, eight bytes at a time; the rare text with a byte
+  // past ASCII is made again from its UTF-8.
+  if (text.size() >= 8) {
+    PyObject* out = PyUnicode_New(Py_ssize_t(text.size()), 127);
+    if (!out) throw py::error_already_set();
+    auto* to = static_cast<char*>(PyUnicode_DATA(out));
+    std::uint64_t high = 0, word;
+    for (std::size_t i = 0; i + 8 < text.size(); i += 8) {
+      std::memcpy(&word, text.data() + i, 8);
+      high |= word;
+      std::memcpy(to + i, &word, 8);
+    }
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    high |= word;
+    std::memcpy(to + text.size() - 8, &word, 8);
+    if ((high & 0x8080808080808080) == 0) return out;
+    Py_DECREF(out);
+  } else if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
     return ascii(text);
   }
   PyObject* out = PyUnicode_FromStringAndSize(text.data(), Py_ssize_t(text.size()));

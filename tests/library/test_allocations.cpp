@@ -76,6 +76,13 @@ TEST(Allocations, AnSgtin96ReadFromHexAndWrittenAsksForNoMemory) {
               }),
               0U);
     EXPECT_EQ(allocationsOf([&] { ASSERT_EQ(epc.fields(views, values), 3U); }), 0U);
+    std::array<char, 256> buffer;
+    for (const Form form : kForms) {
+      EXPECT_EQ(allocationsOf([&] {
+                  ASSERT_TRUE(epc.writeTo(form, orvanel::kDefaultDigitalLinkStem, buffer));
+                }),
+                0U);
+    }
     EXPECT_EQ(allocationsOf([&] {
                 const Epc copy = epc;
                 ASSERT_EQ(copy, epc);

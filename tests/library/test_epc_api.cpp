@@ -291,3 +291,44 @@ TEST(EpcApi, AnEpcMovedFromIsEmptyUntilItReadsAgain) {
   assigned = copy;  // an empty EPC assigned over a full one
   EXPECT_TRUE(assigned.scheme().name.empty());
 }
+
+namespace {
+
+// writeTo() writes what to() writes into the caller's buffer when it fits, and else only says how
+// long the form is, the buffer untouched: by SGTIN-96's own road and by the record's, for buffers
+// of every size around the form's length.
+TEST(EpcApi, AFormIsWrittenIntoABufferWhenItFits) {
+  const struct {
+    std::string_view text;
+    Form form;
+  } cases[] = {
+      {"3074257BF7194E4000001A85", Form::TagUri},
+      {"3074257BF7194E4000001A85", Form::Hex},
+      {"3074257BF7194E4000001A85", Form::DigitalLink},
+      {"urn:epc:tag:sgtin-198:3.0614141.712345.32a%2Fb", Form::PureUri},
+      {"urn:epc:tag:sgtin-198:3.0614141.712345.32a%2Fb", Form::ElementString},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::string(kFormNames[std::size_t(c.form)]));
+    const auto epc = Epc::read(c.text);
+    ASSERT_TRUE(epc);
+    const std::string form = *epc->to(c.form);
+    for (std::size_t size = form.size() - 2; size <= 100; ++size) {
+      std::string buffer(size, '#');
+      const auto length = epc->writeTo(c.form, orvanel::kDefaultDigitalLinkStem, buffer);
+      ASSERT_TRUE(length);
+      EXPECT_EQ(*length, form.size());
+      EXPECT_EQ(buffer, size >= form.size() ? form + std::string(size - form.size(), '#')
+                                            : std::string(size, '#'))
+          << size;
+    }
+  }
+  const auto gid = Epc::read("urn:epc:tag:gid-96:95100000.12345.400");
+  ASSERT_TRUE(gid);
+  std::array<char, 64> buffer{};
+  const auto refused = gid->writeTo(Form::ElementString, orvanel::kDefaultDigitalLinkStem, buffer);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.refusal().kind, RefusalKind::DoesNotFit);
+}
+
+}  // namespace
