@@ -1,6 +1,7 @@
 // What the files of the codec's record (record.h) share: making a record from a numbered
-// scheme's fields or a '+' scheme's AIs (from_ais.cpp), the AIs a text holds (read_text.cpp), and
-// the AI forms (write_form.cpp).
+// scheme's fields or a '+' scheme's AIs (from_ais.cpp), a text read in a form already told
+// (read_text.cpp), a record carried to the scheme or filter asked for (convert.cpp), and the AI
+// forms (write_form.cpp).
 #pragma once
 
 #include <optional>
