@@ -207,7 +207,8 @@ thread_local Records records;
 // The codec's record of an EPC of a numbered or '+' scheme: the thread's, or decoded from its
 // bits, which were a valid EPC's when the library made them.
 const tds::Record& recordOf(const Epc& epc) {
-  for (unsigned i = 0; i < records.slots.size(); ++i) {
+  // The slot used last first: an EPC just read, then written form after form.
+  for (const unsigned i : {records.used, records.used ^ 1U}) {
     if (Internal::same(records.slots[i].epc, epc)) {
       records.used = i;
       return records.slots[i].record;
