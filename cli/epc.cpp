@@ -318,8 +318,9 @@ class Runner {
     if (escapes) {
       for (const auto& field : fields) size += 2 * field.value.size();
     }
+    // The column's storage only grows, so that a stream sizes it once.
     std::string& text = fieldsColumn_;
-    text.resize(size);
+    if (text.size() < size) text.resize(size);
     char* const start = text.data();
     char* at = start;
     for (const auto& [name, value] : fields) {
@@ -339,8 +340,7 @@ class Runner {
         at = writeHexByte(static_cast<unsigned char>(c), at);
       }
     }
-    text.resize(std::size_t(at - start));
-    values[n++] = text;
+    values[n++] = {start, std::size_t(at - start)};
     printer_.print({values.data(), n});
     return true;
   }
