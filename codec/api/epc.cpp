@@ -271,14 +271,37 @@ sgtin96::Fields sgtin96Fields(const Epc& epc) noexcept {
 
 constexpr std::string_view kRawUri96 = "urn:epc:raw:96.x";
 
-bool sgtin96Writes(Form form) noexcept {
+// The forms of an SGTIN-96 that need no stem, each written by writeSgtin96Form into kSgtin96Room
+// bytes; the element string and Digital Link besides, which share one GTIN (appendSgtin96).
+constexpr std::size_t kSgtin96Room = sgtin96::kEpcBits;
+static_assert(kSgtin96Room >= sgtin96::kLongestForm);
+constexpr bool writesInPlace(Form form) noexcept {
   return form == Form::Hex || form == Form::Bits || form == Form::TagUri || form == Form::PureUri ||
-         form == Form::RawUri || form == Form::ElementString || form == Form::DigitalLink;
+         form == Form::RawUri;
+}
+constexpr bool sgtin96Writes(Form form) noexcept {
+  return writesInPlace(form) || form == Form::ElementString || form == Form::DigitalLink;
+}
+
+// A form that writesInPlace() from `start` on; returns the end.
+[[gnu::always_inline]] inline char* writeSgtin96Form(const sgtin96::Fields& f, epc96::Bits bits,
+                                                     Form form, char* const start) {
+  switch (form) {
+    case Form::Hex: epc96::writeHex(bits, start); return start + sgtin96::kEpcHexDigits;
+    case Form::Bits: epc96::writeBitText(bits, start); return start + sgtin96::kEpcBits;
+    case Form::TagUri: return sgtin96::writeTagUri(f, start);
+    case Form::PureUri: return sgtin96::writePureIdentityUri(f, start);
+    case Form::RawUri: {
+      char* const hex = std::copy(kRawUri96.begin(), kRawUri96.end(), start);
+      epc96::writeHex(bits, hex);
+      return hex + sgtin96::kEpcHexDigits;
+    }
+    default: return start;
+  }
 }
 
 // The forms of an SGTIN-96, when it has code of its own for each; false leaves them all to the
-// record's writer. Each is written on the stack and appended; the element string and Digital
-// Link share one GTIN.
+// record's writer. Each is written on the stack and appended.
 bool appendSgtin96(const Epc& epc, std::span<const Form> forms, std::string_view stem,
                    std::span<std::string> out) {
   const std::size_t n = std::min(forms.size(), out.size());
@@ -287,79 +310,24 @@ bool appendSgtin96(const Epc& epc, std::span<const Form> forms, std::string_view
   sgtin96::Fields f{};
   epc96::split(bits, f);
   stem = tds::stemOfLink(stem);
-  std::array<char, sgtin96::kEpcBits> text;
+  std::array<char, kSgtin96Room> text;
   // The two GS1 forms, written once when one is asked for: a stem has at most 1,024 bytes.
   std::array<char, tds::kMaxDigitalLinkStem + 2 * sgtin96::kLongestForm> gs1Text;
   std::optional<sgtin96::Gs1FormsEnd> gs1;
   for (std::size_t i = 0; i < n; ++i) {
-    char* const start = text.data();
-    std::string_view written;
-    auto upTo = [&](const char* end) { return std::string_view(start, std::size_t(end - start)); };
-    switch (forms[i]) {
-      case Form::Hex:
-        epc96::writeHex(bits, start);
-        written = upTo(start + sgtin96::kEpcHexDigits);
-        break;
-      case Form::Bits:
-        epc96::writeBitText(bits, start);
-        written = upTo(start + sgtin96::kEpcBits);
-        break;
-      case Form::TagUri: written = upTo(sgtin96::writeTagUri(f, start)); break;
-      case Form::PureUri: written = upTo(sgtin96::writePureIdentityUri(f, start)); break;
-      case Form::RawUri: {
-        char* const hex = std::copy(kRawUri96.begin(), kRawUri96.end(), start);
-        epc96::writeHex(bits, hex);
-        written = upTo(hex + sgtin96::kEpcHexDigits);
-        break;
-      }
-      case Form::ElementString:
-      case Form::DigitalLink: {
-        if (!gs1) gs1 = sgtin96::writeGs1Forms(f, stem, gs1Text.data());
-        const char* const from =
-            forms[i] == Form::ElementString ? gs1Text.data() : gs1->elementString;
-        const char* const to =
-            forms[i] == Form::ElementString ? gs1->elementString : gs1->digitalLink;
-        written = {from, std::size_t(to - from)};
-        break;
-      }
-      default: break;
+    const char* from = text.data();
+    const char* to = nullptr;
+    if (writesInPlace(forms[i])) {
+      to = writeSgtin96Form(f, bits, forms[i], text.data());
+    } else {
+      if (!gs1) gs1 = sgtin96::writeGs1Forms(f, stem, gs1Text.data());
+      const bool link = forms[i] == Form::DigitalLink;
+      from = link ? gs1->elementString : gs1Text.data();
+      to = link ? gs1->digitalLink : gs1->elementString;
     }
-    out[i] += written;
+    out[i].append(from, std::size_t(to - from));
   }
   return true;
-}
-
-// The forms of an SGTIN-96 written straight into the caller's string: those without a stem.
-constexpr bool writesInPlace(Form form) noexcept {
-  return form == Form::Hex || form == Form::TagUri || form == Form::PureUri || form == Form::RawUri;
-}
-
-// The form written from `start` on, which has room for kLongestForm bytes; returns the end.
-char* writeSgtin96InPlace(const Epc& epc, Form form, char* const start) {
-  const epc96::Bits bits = Internal::words(epc);
-  sgtin96::Fields f{};
-  epc96::split(bits, f);
-  char* end = start;
-  switch (form) {
-    case Form::Hex:
-      epc96::writeHex(bits, start);
-      end = start + sgtin96::kEpcHexDigits;
-      break;
-    case Form::TagUri: end = sgtin96::writeTagUri(f, start); break;
-    case Form::PureUri: end = sgtin96::writePureIdentityUri(f, start); break;
-    case Form::RawUri:
-      end = std::copy(kRawUri96.begin(), kRawUri96.end(), start);
-      epc96::writeHex(bits, end);
-      end += sgtin96::kEpcHexDigits;
-      break;
-    default: break;
-  }
-  return end;
-}
-
-void appendSgtin96InPlace(const Epc& epc, Form form, std::string& out) {
-  std::array<char, sgtin96::kLongestForm> text;
-  out.append(text.data(), writeSgtin96InPlace(epc, form, text.data()));
 }
 
 // SGTIN-96's fields, in the order of its definition, their values written into `text`.
@@ -393,13 +361,14 @@ Family familyOf(const Epc& epc) noexcept {
 
 }  // namespace
 
-Epc::Epc(Epc&& other) noexcept : Epc(static_cast<const Epc&>(other)) { other = Epc(); }
+// The EPC moved from is the empty one.
+static const Epc kNoEpc;
+
+Epc::Epc(Epc&& other) noexcept : Epc(static_cast<const Epc&>(other)) { other = kNoEpc; }
 Epc& Epc::operator=(Epc&& other) noexcept {
   if (this != &other) {
     *this = static_cast<const Epc&>(other);
-    other.size_ = 0;
-    other.bytes_ = {};
-    other.companyPrefixLength_ = -1;
+    other = kNoEpc;
   }
   return *this;
 }
@@ -482,22 +451,21 @@ Result<std::string> Epc::to(Form form, std::string_view stem) const {
 }
 
 std::optional<Refusal> Epc::appendTo(Form form, std::string_view stem, std::string& out) const {
-  // One form of an SGTIN-96 that takes no stem, the commonest call of a binding's loop, written
-  // in place: no stem or form list to check.
-  if (familyOf(*this) == Family::Sgtin96 && writesInPlace(form)) {
-    appendSgtin96InPlace(*this, form, out);
-    return std::nullopt;
-  }
   return appendTo(std::span(&form, 1), stem, std::span(&out, 1));
 }
 
 Result<std::size_t> Epc::writeTo(Form form, std::string_view stem, std::span<char> out) const {
+  // A form of an SGTIN-96 that needs no stem: written in place, or on the stack into a buffer
+  // shorter than the room it may take.
   if (familyOf(*this) == Family::Sgtin96 && writesInPlace(form)) {
-    if (out.size() >= sgtin96::kLongestForm) {
-      return std::size_t(writeSgtin96InPlace(*this, form, out.data()) - out.data());
+    const epc96::Bits bits = Internal::words(*this);
+    sgtin96::Fields f{};
+    epc96::split(bits, f);
+    if (out.size() >= kSgtin96Room) {
+      return std::size_t(writeSgtin96Form(f, bits, form, out.data()) - out.data());
     }
-    std::array<char, sgtin96::kLongestForm> text;
-    const auto n = std::size_t(writeSgtin96InPlace(*this, form, text.data()) - text.data());
+    std::array<char, kSgtin96Room> text;
+    const auto n = std::size_t(writeSgtin96Form(f, bits, form, text.data()) - text.data());
     if (n <= out.size()) std::copy_n(text.data(), n, out.data());
     return n;
   }
