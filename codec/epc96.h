@@ -61,7 +61,6 @@ constexpr std::array<std::uint8_t, 128> makeHexValues() {
 }
 
 inline constexpr std::array<std::uint8_t, 128> kHexValues = makeHexValues();
-inline constexpr std::string_view kUpperHexDigits = kHexDigits;  // <orvanel/hex.hpp>
 
 // The eight bit characters of each byte value, most significant first.
 template <class Char>
@@ -78,8 +77,7 @@ template <class Char>
 inline constexpr auto kByteHex = [] {
   std::array<std::array<Char, 2>, 256> table{};
   for (unsigned v = 0; v < 256; ++v) {
-    table[v] = {static_cast<Char>(kUpperHexDigits[v >> 4]),
-                static_cast<Char>(kUpperHexDigits[v & 0xF])};
+    table[v] = {static_cast<Char>(kHexDigits[v >> 4]), static_cast<Char>(kHexDigits[v & 0xF])};
   }
   return table;
 }();
@@ -200,7 +198,7 @@ constexpr int hexValueOrNegative(Char c) noexcept {
 // The upper-case hex digit of a value from 0 to 15.
 template <class Char>
 constexpr Char hexDigit(unsigned value) noexcept {
-  return static_cast<Char>(detail::kUpperHexDigits[value & 0xF]);
+  return static_cast<Char>(kHexDigits[value & 0xF]);  // <orvanel/hex.hpp>
 }
 
 // 24 upper-case hex digits written at out[0..23].
