@@ -149,42 +149,48 @@ void setPythonError() noexcept {
   }
 }
 
-PyObject* ascii(std::string_view text) {
+namespace {
+
+// An ASCII str of the text's bytes, eight at a time, the last eight overlapping: a form of tens of
+// bytes without a call. `high` gathers their bits, so that a caller can tell a byte past ASCII.
+PyObject* copiedAscii(std::string_view text, std::uint64_t& high) {
   PyObject* out = PyUnicode_New(Py_ssize_t(text.size()), 127);
   if (!out) throw py::error_already_set();
   auto* to = static_cast<char*>(PyUnicode_DATA(out));
+  high = 0;
   if (text.size() < 8) {
-    std::copy(text.begin(), text.end(), to);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      to[i] = text[i];
+      high |= static_cast<unsigned char>(text[i]);
+    }
     return out;
   }
-  // Eight bytes at a time, the last eight overlapping: a form of tens of bytes without a call.
-  for (std::size_t i = 0; i + 8 < text.size(); i += 8) std::memcpy(to + i, text.data() + i, 8);
-  std::memcpy(to + text.size() - 8, text.data() + text.size() - 8, 8);
+  std::uint64_t word;
+  for (std::size_t i = 0; i + 8 < text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+    std::memcpy(to + i, &word, 8);
+  }
+  std::memcpy(&word, text.data() + text.size() - 8, 8);
+  high |= word;
+  std::memcpy(to + text.size() - 8, &word, 8);
   return out;
 }
 
+}  // namespace
+
+PyObject* ascii(std::string_view text) {
+  std::uint64_t high;
+  return copiedAscii(text, high);
+}
+
 PyObject* asciiOrUtf8(std::string_view text) {
-  // Copied into an ASCII str as it is looked at, eight bytes at a time; the rare text with a byte
-  // past ASCII is made again from its UTF-8.
-  if (text.size() >= 8) {
-    PyObject* out = PyUnicode_New(Py_ssize_t(text.size()), 127);
-    if (!out) throw py::error_already_set();
-    auto* to = static_cast<char*>(PyUnicode_DATA(out));
-    std::uint64_t high = 0, word;
-    for (std::size_t i = 0; i + 8 < text.size(); i += 8) {
-      std::memcpy(&word, text.data() + i, 8);
-      high |= word;
-      std::memcpy(to + i, &word, 8);
-    }
-    std::memcpy(&word, text.data() + text.size() - 8, 8);
-    high |= word;
-    std::memcpy(to + text.size() - 8, &word, 8);
-    if ((high & 0x8080808080808080) == 0) return out;
-    Py_DECREF(out);
-  } else if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
-    return ascii(text);
-  }
-  PyObject* out = PyUnicode_FromStringAndSize(text.data(), Py_ssize_t(text.size()));
+  // Every form is ASCII but the rare UTF-8 of a '+' EPC's or a URI's: that one is made again.
+  std::uint64_t high;
+  PyObject* out = copiedAscii(text, high);
+  if ((high & 0x8080808080808080) == 0) return out;
+  Py_DECREF(out);
+  out = PyUnicode_FromStringAndSize(text.data(), Py_ssize_t(text.size()));
   if (!out) throw py::error_already_set();
   return out;
 }
