@@ -74,17 +74,20 @@ T guarded(orvanel_refusal* refusal, T failed, Call call) {
 
 // `text` into the caller's buffer with its NUL, or nothing when it does not fit: its length
 // either way, and the refusal says which.
-std::size_t writeText(std::string_view text, char* buffer, std::size_t size,
-                      orvanel_refusal* refusal) {
-  if (text.size() >= size) {
+// A text of `length` bytes, written at the start of the caller's buffer when it fits (copying
+// what `text` gives, if anything), ended there by its NUL; else refused as too small. Its length
+// either way.
+std::size_t ended(std::size_t length, char* buffer, std::size_t size, orvanel_refusal* refusal,
+                  std::string_view text = {}) {
+  if (length >= size) {
     fill(refusal, ORVANEL_BUFFER_TOO_SMALL, 0, "",
-         "the buffer holds fewer than " + std::to_string(text.size() + 1) + " bytes");
-    return text.size();
+         "the buffer holds fewer than " + std::to_string(length + 1) + " bytes");
+    return length;
   }
-  std::memcpy(buffer, text.data(), text.size());
-  buffer[text.size()] = '\0';
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
+  buffer[length] = '\0';
   succeed(refusal);
-  return text.size();
+  return length;
 }
 
 // A name of the MDID list (a whole std::string of it, ended by its NUL), or "" for none.
@@ -201,14 +204,7 @@ size_t orvanel_epc_write(const orvanel_epc* epc, int form, const char* stem, cha
       fill(refusal, length.refusal());
       return 0;
     }
-    if (*length >= size) {
-      fill(refusal, ORVANEL_BUFFER_TOO_SMALL, 0, "",
-           "the buffer holds fewer than " + std::to_string(*length + 1) + " bytes");
-      return *length;
-    }
-    buffer[*length] = '\0';
-    succeed(refusal);
-    return *length;
+    return ended(*length, buffer, size, refusal);
   });
 }
 
@@ -280,7 +276,7 @@ size_t orvanel_tid_stid_uri(const orvanel_tid* tid, char* buffer, size_t size,
       fill(refusal, uri.refusal());
       return 0;
     }
-    return writeText(*uri, buffer, size, refusal);
+    return ended(uri->size(), buffer, size, refusal, *uri);
   });
 }
 
