@@ -89,14 +89,13 @@ std::string escaped(std::string_view text) {
     }
     // A well-formed multi-byte sequence passes unless it is a C1 control.
     const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-    bool wellFormed = length > 0 && byte < 0xF5 && i + length <= text.size();
-    for (std::size_t k = 1; wellFormed && k < length; ++k) {
-      wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
     // Its code point, which must be the shortest form of one and no surrogate (RFC 3629).
+    bool wellFormed = length > 0 && byte < 0xF5 && i + length <= text.size();
     char32_t c = wellFormed ? char32_t(byte & (0x7F >> length)) : 0;
     for (std::size_t k = 1; wellFormed && k < length; ++k) {
-      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      wellFormed = (next & 0xC0) == 0x80;
+      c = c << 6 | (next & 0x3F);
     }
     constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
     wellFormed =
